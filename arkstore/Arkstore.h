@@ -1,0 +1,115 @@
+// Arkstore: a small embedded record database.
+//
+// One database is three files beside each other: "<path>.ind" (header and
+// index, in clear), "<path>.tmp" (the index journal) and "<path>.dat" (the
+// records' blocks, enciphered page by page). The byte layouts are written
+// down in arkstore/FORMAT.md.
+//
+// This header is the whole contract between the engine and its callers. The
+// order of the virtual operations is part of the binary interface: never
+// reorder, insert or remove a slot.
+//
+// Results are 0 for success and a negative error code otherwise, unless an
+// operation says different. Strings are NUL-terminated UTF-16. Paths,
+// passwords and buffers stay owned by the caller; the engine fills buffers
+// that the caller has sized.
+#pragma once
+
+#include <cstdint>
+
+#if defined(ARKSTORE_BUILD)
+#define ARKSTORE_EXPORT __attribute__((visibility("default")))
+#else
+#define ARKSTORE_EXPORT
+#endif
+
+// Error codes.
+enum : int32_t {
+    kArkNotFound = -1,        // no entry has the id, or a chain ends early
+    kArkIoError = -2,         // read, write, size query or flush failed
+    kArkNoMemory = -4,        // out of memory (also: the index is full)
+    kArkTruncateSeek = -5,    // cutting a file: positioning failed
+    kArkSeekError = -6,       // reading or writing: positioning failed
+    kArkNotOpen = -8,         // the file is not open
+    kArkIdInUse = -11,        // AddRecord: a live record has the wanted id
+    kArkPathNotFound = -12,   // file or path not found
+    kArkAlreadyOpen = -14,    // the file object is already open
+    kArkOpenFailed = -19,     // opening or creating failed otherwise
+    kArkWrongType = -20,      // the header's type id differs
+    kArkEndOfFile = -25,      // a data page lies beyond the end of the file
+};
+
+// Record times, changes of deleted records, purging and empty copies.
+// Reached through MArkDatabase::GetChangeAccess; has no destructor slot.
+class MArkChangeAccess {
+public:
+    // Modification time of the entry with the id (deleted or not); 0 if none.
+    virtual uint32_t GetRecordTime(uint32_t id) = 0;
+    // Like FindRecords over every entry, deleted ones included, matching the
+    // entry's flags instead of its kind. Always 0.
+    virtual int32_t FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t value,
+                                       uint16_t mask, int32_t mode) = 0;
+    virtual int32_t GetRecordFlags(uint32_t id, uint16_t* flags) = 0;
+    // Empties the database; the password and id counter stay.
+    virtual int32_t PurgeAll() = 0;
+    // Writes an empty database with this one's header (and key blob) at path.
+    virtual int32_t CreateEmptyCopy(const char16_t* path) = 0;
+
+protected:
+    ~MArkChangeAccess() = default;
+};
+
+class MArkDatabase {
+public:
+    // Closes the files without saving anything; every completed operation
+    // has already saved its change. Changes of an unfinished batch are lost.
+    virtual ~MArkDatabase() = default;
+
+    virtual int32_t Initialize() = 0;
+    // path is the full file name without extension (at most 251 characters).
+    virtual int32_t Open(const char16_t* path, uint32_t typeId) = 0;
+    virtual int32_t Create(const char16_t* path, uint32_t typeId, const char16_t* name,
+                           uint16_t version, int16_t blockSize) = 0;
+
+    virtual int32_t HasPassword() = 0;
+    virtual int32_t ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) = 0;
+    virtual int32_t SetPassword(const char16_t* password) = 0;
+    // 1 when the password opens the database (the data key is installed), else 0.
+    virtual int32_t CheckPassword(const char16_t* password) = 0;
+
+    // Valid while the object lives.
+    virtual const char16_t* GetName() = 0;
+    virtual int16_t GetPayloadSize() = 0;
+    virtual uint16_t GetReservedWord() = 0;
+    virtual uint16_t GetUserWord() = 0;
+    virtual uint32_t GetCreationTime() = 0;
+    virtual uint32_t GetModificationTime() = 0;
+    virtual uint32_t GetReservedLong() = 0;
+    virtual int32_t SetUserWord(uint16_t value) = 0;
+
+    // Between BeginBatch and EndBatch the index is saved once, at EndBatch.
+    virtual void BeginBatch() = 0;
+    virtual int32_t EndBatch() = 0;
+
+    // parent 0xFFFFFFFF matches any parent. ids may be null to only count.
+    // mode 0: (kind & mask) == value; mode 1: (kind & value & mask) != 0.
+    virtual int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
+                                uint16_t mask, int32_t mode) = 0;
+    virtual int32_t GetRecordSize(uint32_t id, int32_t* length) = 0;
+    virtual int32_t GetRecordParent(uint32_t id, uint32_t* parent) = 0;
+    // buffer must hold GetRecordSize bytes.
+    virtual int32_t ReadRecord(uint32_t id, void* buffer) = 0;
+    virtual int32_t WriteRecord(uint32_t id, const void* data, int32_t length) = 0;
+    // *id in: the wanted id or 0; out: the id used.
+    virtual int32_t AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
+                              uint16_t kind) = 0;
+    virtual int32_t DeleteRecord(uint32_t id, int32_t cascade) = 0;
+    virtual int32_t SetRecordParent(uint32_t id, uint32_t parent) = 0;
+    virtual int32_t SetRecordKind(uint32_t id, uint16_t kind) = 0;
+    virtual int32_t GetRecordKind(uint32_t id, uint16_t* kind) = 0;
+    virtual MArkChangeAccess* GetChangeAccess() = 0;
+};
+
+// Creates a database object, or returns null when memory runs out. The caller
+// owns it and ends it with delete.
+extern "C" ARKSTORE_EXPORT MArkDatabase* ArkCreateDatabase();
