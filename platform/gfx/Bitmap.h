@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "platform/gfx/GdiDefs.h"
 #include "platform/gfx/GdiObject.h"
 #include "platform/gfx/TextMark.h"
 
@@ -75,6 +76,5 @@ private:
     std::vector<TextMark> marks_;
 };
 
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 }  // namespace platform

@@ -37,6 +37,9 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
+    // True for a context that exists (not yet deleted).
+    static bool IsLive(const DeviceContext* dc);
+
     bool IsMemory() const { return memory_; }
     Bitmap* Target() const { return target_; }
     POINT Origin() const { return origin_; }

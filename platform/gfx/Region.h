@@ -1,5 +1,5 @@
 // A set of pixels made of non-overlapping rectangles: the clipping region of
-// a device context and the object behind HRGN.
+// a device context, and (as RegionObject) the object behind HRGN.
 #pragma once
 
 #include <vector>
@@ -9,9 +9,9 @@
 
 namespace platform {
 
-class Region : public GdiObject {
+class Region {
 public:
-    Region() : GdiObject(GdiKind::Region) {}
+    Region() = default;
     explicit Region(const RECT& r);
 
     const std::vector<RECT>& Rects() const { return rects_; }
@@ -29,6 +29,12 @@ public:
 
 private:
     std::vector<RECT> rects_;
+};
+
+class RegionObject : public GdiObject {
+public:
+    explicit RegionObject(const RECT& r) : GdiObject(GdiKind::Region), region(r) {}
+    Region region;
 };
 
 bool RectIsEmpty(const RECT& r);
