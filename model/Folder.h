@@ -1,0 +1,63 @@
+// A folder of cards, stored as one record of kind 1 with parent 0 (icon,
+// name). The folder owns its cards; the SafeDatabase is borrowed and set by
+// the FolderList. Destroying a folder never touches the safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Card;
+class RecordReader;
+class SafeDatabase;
+
+class Folder {
+public:
+    // SetName keeps at most this many code units.
+    static constexpr size_t kMaxName = 254;
+
+    Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    virtual ~Folder();
+
+    bool Load(RecordReader& reader);
+    // Rewrites the record when stored, else adds it (parent 0, kind 1) and
+    // takes the new id. False without a SafeDatabase or on failure.
+    bool Save();
+    // Cuts the text to kMaxName units (never inside a surrogate pair); saves
+    // when stored and returns the save's result.
+    bool SetName(const char16_t* text);
+
+    // Takes ownership. Sets the card's folder id and database, gives it an
+    // empty note when it has none, and stores a card whose id is 0 (the
+    // result of that save is the result; the card stays in the folder).
+    bool AddCard(std::unique_ptr<Card> card);
+    // Deletes the card's record (no cascade) when stored and attached, then
+    // destroys the card.
+    void RemoveCardAt(size_t index);
+    // Nothing when the card is not in this folder.
+    void RemoveCard(const Card* card);
+    // Takes the card out without touching the safe; null outside the range.
+    std::unique_ptr<Card> DetachCardAt(size_t index);
+    // Orders the cards by Title, case-insensitively.
+    void SortCards();
+
+    size_t CardCount() const { return cards_.size(); }
+    Card* CardAt(size_t index) const;
+    uint32_t Id() const { return id_; }
+    void SetId(uint32_t id) { id_ = id; }
+    const std::u16string& Name() const { return name_; }
+    uint16_t Icon() const { return icon_; }
+    SafeDatabase* Database() const { return database_; }
+    void SetDatabase(SafeDatabase* database) { database_ = database; }
+
+private:
+    SafeDatabase* database_ = nullptr;
+    uint32_t id_ = 0;
+    std::u16string name_;
+    uint16_t icon_ = 0;
+    std::vector<std::unique_ptr<Card>> cards_;
+};

@@ -1,0 +1,80 @@
+#include "model/FolderList.h"
+
+#include <algorithm>
+
+#include "model/Card.h"
+#include "model/Folder.h"
+#include "model/NoCaseCompare.h"
+#include "model/RecordReader.h"
+#include "model/RecordWriter.h"
+#include "model/SafeDatabase.h"
+
+namespace {
+constexpr size_t kFolderGrowStep = 32;
+}  // namespace
+
+FolderList::FolderList() = default;
+FolderList::~FolderList() = default;
+
+bool FolderList::Add(std::unique_ptr<Folder> folder) {
+    if (!folder) return false;
+    Folder* added = folder.get();
+    if (folders_.size() == folders_.capacity()) folders_.reserve(folders_.size() + kFolderGrowStep);
+    folders_.push_back(std::move(folder));
+    added->SetDatabase(database_);
+    return added->Id() == 0 ? added->Save() : true;
+}
+
+Folder* FolderList::FindById(uint32_t id) const {
+    for (const auto& folder : folders_)
+        if (folder->Id() == id) return folder.get();
+    return nullptr;
+}
+
+Folder* FolderList::At(size_t index) const {
+    return index < folders_.size() ? folders_[index].get() : nullptr;
+}
+
+void FolderList::Sort() {
+    std::stable_sort(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
+        return CompareNoCase(a->Name(), b->Name()) < 0;
+    });
+}
+
+bool FolderList::MoveCard(Folder* target, Card* card) {
+    if (!target || !card) return false;
+    Folder* source = FindById(card->FolderId());
+    if (!source) return false;
+    const uint32_t oldId = card->Id();
+
+    RecordWriter writer;
+    if (!card->Serialize(writer)) return false;
+    auto moved = std::make_unique<Card>();
+    RecordReader reader(writer.Data(), writer.Length());
+    if (!moved->Load(reader)) return false;
+
+    Card* stored = moved.get();
+    if (!target->AddCard(std::move(moved))) {
+        // Not stored: take the copy out again (its id is 0, so the safe is
+        // not touched) and leave the original where it was.
+        for (size_t i = target->CardCount(); i-- > 0;) {
+            if (target->CardAt(i) == stored) {
+                target->DetachCardAt(i);
+                break;
+            }
+        }
+        return false;
+    }
+    source->RemoveCard(card);
+    if (database_ && oldId != 0 && target->Id() != 0)
+        return database_->SetParent(oldId, target->Id());
+    return true;
+}
+
+bool FolderList::RemoveAt(size_t index) {
+    if (index >= folders_.size()) return false;
+    const uint32_t id = folders_[index]->Id();
+    if (database_ && id != 0) database_->DeleteRecord(id, true);
+    folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
+    return true;
+}

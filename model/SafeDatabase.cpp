@@ -1,0 +1,127 @@
+#include "model/SafeDatabase.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "arkstore/Arkstore.h"
+#include "model/RecordReader.h"
+
+namespace {
+
+std::string NativePath(std::u16string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
+#ifndef ZAFORA_NO_ENGINE
+    if (!factory_) factory_ = &ArkCreateDatabase;
+#endif
+}
+
+SafeDatabase::~SafeDatabase() { delete engine_; }
+
+bool SafeDatabase::Exists(const char16_t* path) {
+    if (!path) return false;
+    struct stat info {};
+    return stat((NativePath(path) + ".ind").c_str(), &info) == 0;
+}
+
+bool SafeDatabase::NewEngine() {
+    delete engine_;
+    engine_ = factory_ ? factory_() : nullptr;
+    return engine_ && engine_->Initialize() == 0;
+}
+
+bool SafeDatabase::Create(const char16_t* path) {
+    return NewEngine() && engine_->Create(path, kTypeId, u"Safe", kVersion, kBlockSize) == 0;
+}
+
+bool SafeDatabase::Open(const char16_t* path) {
+    return NewEngine() && engine_->Open(path, kTypeId) == 0;
+}
+
+bool SafeDatabase::SetPassword(const char16_t* password) {
+    return engine_ && engine_->SetPassword(password) == 0;
+}
+
+bool SafeDatabase::CheckPassword(const char16_t* password) {
+    return engine_ && engine_->CheckPassword(password) > 0;
+}
+
+bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
+    return engine_ && engine_->ChangePassword(oldPassword, newPassword) == 0;
+}
+
+bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {
+    if (!engine_) return false;
+    int32_t length = 0;
+    if (engine_->GetRecordSize(id, &length) != 0 || length <= 0) return false;
+    RecordReader filled(static_cast<size_t>(length));
+    if (filled.Size() != static_cast<size_t>(length)) return false;
+    if (engine_->ReadRecord(id, filled.Data()) != 0) return false;
+    reader = std::move(filled);
+    return true;
+}
+
+bool SafeDatabase::AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind,
+                             uint32_t& id) {
+    if (!engine_ || length > INT32_MAX) return false;
+    uint32_t wanted = 0;
+    if (engine_->AddRecord(parent, data, static_cast<int32_t>(length), &wanted, kind) != 0)
+        return false;
+    id = wanted;
+    return true;
+}
+
+bool SafeDatabase::WriteRecord(const void* data, size_t length, uint32_t id) {
+    return engine_ && length <= INT32_MAX &&
+           engine_->WriteRecord(id, data, static_cast<int32_t>(length)) == 0;
+}
+
+bool SafeDatabase::DeleteRecord(uint32_t id, bool cascade) {
+    return engine_ && engine_->DeleteRecord(id, cascade ? 1 : 0) == 0;
+}
+
+bool SafeDatabase::SetParent(uint32_t id, uint32_t parent) {
+    return engine_ && engine_->SetRecordParent(id, parent) == 0;
+}
+
+bool SafeDatabase::ListRecords(std::vector<uint32_t>& ids) {
+    ids.clear();
+    if (!engine_) return false;
+    int32_t count = 0;
+    if (engine_->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0) != 0 || count < 0) return false;
+    if (count == 0) return true;
+    ids.resize(static_cast<size_t>(count));
+    int32_t found = count;
+    if (engine_->FindRecords(0xFFFFFFFF, ids.data(), &found, 0, 0, 0) != 0 || found < 0)
+        return false;
+    if (found < count) ids.resize(static_cast<size_t>(found));
+    return true;
+}

@@ -1,0 +1,85 @@
+// The program's one handle on the engine: creates or opens the safe, passes
+// passwords on, reads and writes single records, and builds the folder and
+// template lists. Every operation answers true for success and false for
+// failure; engine error codes stop here.
+//
+// Owns the engine object (deleted with the SafeDatabase or replaced by the
+// next Create/Open). Folders and cards keep a pointer to the SafeDatabase,
+// never to the engine object, so a re-open after a lock keeps them valid.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/Types.h"
+
+class MArkDatabase;
+class FolderList;
+class RecordReader;
+class TemplateList;
+
+class SafeDatabase {
+public:
+    static constexpr uint32_t kTypeId = 268475117;  // 0x10009AED
+    static constexpr uint16_t kVersion = 1;
+    static constexpr int16_t kBlockSize = 256;
+    static constexpr uint16_t kKindCard = 0;
+    static constexpr uint16_t kKindFolder = 1;
+    static constexpr uint16_t kKindTemplate = 2;
+    static constexpr uint16_t kSampleRecords = 125;
+    static constexpr uint16_t kTemplateRecords = 126;
+
+    using EngineFactory = std::function<MArkDatabase*()>;
+    using ModuleSource = std::function<HMODULE()>;
+
+    // factory makes each engine object (empty: the engine library's own).
+    explicit SafeDatabase(EngineFactory factory = {});
+    SafeDatabase(const SafeDatabase&) = delete;
+    SafeDatabase& operator=(const SafeDatabase&) = delete;
+    virtual ~SafeDatabase();
+
+    // The safe's index file path + ".ind" exists; opens nothing.
+    static bool Exists(const char16_t* path);
+    bool Create(const char16_t* path);
+    bool Open(const char16_t* path);
+    bool SetPassword(const char16_t* password);
+    // False for a wrong password and when nothing is open.
+    bool CheckPassword(const char16_t* password);
+    bool ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
+
+    // Fills reader with the record's bytes; false for a missing or empty record.
+    bool ReadRecord(uint32_t id, RecordReader& reader);
+    bool AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind, uint32_t& id);
+    bool WriteRecord(const void* data, size_t length, uint32_t id);
+    bool DeleteRecord(uint32_t id, bool cascade);
+    bool SetParent(uint32_t id, uint32_t parent);
+
+    // Builds list from the safe: folders, then each folder's cards, sorted.
+    // Records that fail to load, and cards whose folder is missing, stay
+    // in the safe untouched and are left out of the list.
+    bool LoadFolders(FolderList& list);
+    // Templates stored in the safe, then the built-in ones of resourceId.
+    bool LoadTemplates(uint16_t resourceId, TemplateList* list);
+    bool LoadCustomTemplates(TemplateList& list);
+    // Fills a new safe with the sample folders and cards of resourceId.
+    bool SeedSamples(uint16_t resourceId);
+
+    // Where the card template resources are looked up first (the current
+    // language module); unset or null: only the program's own resources.
+    void SetModuleSource(ModuleSource source) { moduleSource_ = std::move(source); }
+    HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
+
+    // The engine object, or null; owned by this object.
+    MArkDatabase* Engine() const { return engine_; }
+
+private:
+    bool NewEngine();
+    // Every live record's id, in the engine's order.
+    bool ListRecords(std::vector<uint32_t>& ids);
+
+    EngineFactory factory_;
+    MArkDatabase* engine_ = nullptr;
+    ModuleSource moduleSource_;
+};

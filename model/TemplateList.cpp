@@ -1,0 +1,18 @@
+#include "model/TemplateList.h"
+
+namespace {
+constexpr size_t kGrowStep = 32;
+}  // namespace
+
+TemplateList::TemplateList() = default;
+TemplateList::~TemplateList() = default;
+
+void TemplateList::Push(std::unique_ptr<CardTemplate> entry) {
+    if (!entry) return;
+    if (templates_.size() == templates_.capacity()) templates_.reserve(templates_.size() + kGrowStep);
+    templates_.push_back(std::move(entry));
+}
+
+CardTemplate* TemplateList::At(size_t index) const {
+    return index < templates_.size() ? templates_[index].get() : nullptr;
+}

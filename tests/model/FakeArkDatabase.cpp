@@ -1,0 +1,136 @@
+#include "tests/model/FakeArkDatabase.h"
+
+#include <cstring>
+#include <string_view>
+
+int32_t FakeArkDatabase::Open(const char16_t*, uint32_t) {
+    if (!store_.exists) return kArkPathNotFound;
+    open_ = true;
+    return 0;
+}
+
+int32_t FakeArkDatabase::Create(const char16_t*, uint32_t, const char16_t*, uint16_t, int16_t) {
+    store_ = FakeStore{};
+    store_.exists = true;
+    open_ = true;
+    return 0;
+}
+
+int32_t FakeArkDatabase::CheckPassword(const char16_t* password) {
+    return open_ && password && std::u16string_view(password) == kFakePassword ? 1 : 0;
+}
+
+FakeRecord* FakeArkDatabase::Live(uint32_t id) {
+    auto it = store_.records.find(id);
+    return it == store_.records.end() || it->second.deleted ? nullptr : &it->second;
+}
+
+int32_t FakeArkDatabase::FindRecords(uint32_t parent, uint32_t* ids, int32_t* count,
+                                     uint16_t value, uint16_t mask, int32_t mode) {
+    int32_t n = 0;
+    const int32_t capacity = *count;
+    for (const auto& [id, r] : store_.records) {
+        if (r.deleted || (parent != 0xFFFFFFFF && r.parent != parent)) continue;
+        const bool match = mode == 0 ? (r.kind & mask) == value : (r.kind & value & mask) != 0;
+        if (!match) continue;
+        if (ids) {
+            if (n >= capacity) break;
+            ids[n] = id;
+        }
+        ++n;
+    }
+    *count = n;
+    return 0;
+}
+
+int32_t FakeArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    *length = static_cast<int32_t>(r->data.size());
+    return 0;
+}
+
+int32_t FakeArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    *parent = r->parent;
+    return 0;
+}
+
+int32_t FakeArkDatabase::ReadRecord(uint32_t id, void* buffer) {
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    if (!r->data.empty()) std::memcpy(buffer, r->data.data(), r->data.size());
+    return 0;
+}
+
+int32_t FakeArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {
+    if (store_.failWrites > 0) {
+        --store_.failWrites;
+        return kArkIoError;
+    }
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    const auto* p = static_cast<const uint8_t*>(data);
+    r->data.assign(p, p + length);
+    r->time = ++store_.clock;
+    return 0;
+}
+
+int32_t FakeArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length,
+                                   uint32_t* id, uint16_t kind) {
+    if (store_.failAdds > 0) {
+        --store_.failAdds;
+        return kArkIoError;
+    }
+    uint32_t chosen = *id;
+    if (chosen == 0) {
+        chosen = store_.nextId++;
+    } else if (Live(chosen)) {
+        return kArkIdInUse;
+    }
+    FakeRecord r;
+    r.parent = parent;
+    r.kind = kind;
+    r.time = chosen <= 0xFFFF ? 0 : ++store_.clock;
+    const auto* p = static_cast<const uint8_t*>(data);
+    r.data.assign(p, p + length);
+    store_.records[chosen] = std::move(r);
+    *id = chosen;
+    return 0;
+}
+
+int32_t FakeArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
+    if (store_.failDeletes > 0) {
+        --store_.failDeletes;
+        return kArkIoError;
+    }
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    r->deleted = true;
+    if (cascade)
+        for (auto& [child, c] : store_.records)
+            if (c.parent == id) c.deleted = true;
+    return 0;
+}
+
+int32_t FakeArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
+    auto it = store_.records.find(id);  // deleted records keep their entry
+    if (it == store_.records.end()) return kArkNotFound;
+    it->second.parent = parent;
+    return 0;
+}
+
+int32_t FakeArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    r->kind = kind;
+    return 0;
+}
+
+int32_t FakeArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
+    FakeRecord* r = Live(id);
+    if (!r) return kArkNotFound;
+    *kind = r->kind;
+    return 0;
+}

@@ -1,0 +1,75 @@
+// An in-memory stand-in for the engine: live and deleted records with
+// parents, kinds and times, cascade deletes, and switches that make the
+// next writes fail. Enough of the engine's contract for the model's tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "arkstore/Arkstore.h"
+
+struct FakeRecord {
+    uint32_t parent = 0;
+    uint16_t kind = 0;
+    bool deleted = false;
+    uint32_t time = 0;
+    std::vector<uint8_t> data;
+};
+
+// The records of one fake safe; survives the engine objects that open it,
+// like the files on disk survive a re-open.
+struct FakeStore {
+    std::map<uint32_t, FakeRecord> records;
+    uint32_t nextId = 65536;
+    uint32_t clock = 1000;
+    bool exists = false;
+    int failAdds = 0;    // the next n AddRecord calls fail
+    int failWrites = 0;  // the next n WriteRecord calls fail
+    int failDeletes = 0;
+};
+
+class FakeArkDatabase final : public MArkDatabase {
+public:
+    explicit FakeArkDatabase(FakeStore& store) : store_(store) {}
+
+    int32_t Initialize() override { return 0; }
+    int32_t Open(const char16_t*, uint32_t typeId) override;
+    int32_t Create(const char16_t*, uint32_t typeId, const char16_t*, uint16_t, int16_t) override;
+    int32_t HasPassword() override { return 1; }
+    int32_t ChangePassword(const char16_t*, const char16_t*) override { return open_ ? 0 : kArkNotOpen; }
+    int32_t SetPassword(const char16_t*) override { return open_ ? 0 : kArkNotOpen; }
+    int32_t CheckPassword(const char16_t* password) override;
+    const char16_t* GetName() override { return u"Safe"; }
+    int16_t GetPayloadSize() override { return 252; }
+    uint16_t GetReservedWord() override { return 0; }
+    uint16_t GetUserWord() override { return 0; }
+    uint32_t GetCreationTime() override { return 0; }
+    uint32_t GetModificationTime() override { return 0; }
+    uint32_t GetReservedLong() override { return 0; }
+    int32_t SetUserWord(uint16_t) override { return 0; }
+    void BeginBatch() override {}
+    int32_t EndBatch() override { return 0; }
+    int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
+                        uint16_t mask, int32_t mode) override;
+    int32_t GetRecordSize(uint32_t id, int32_t* length) override;
+    int32_t GetRecordParent(uint32_t id, uint32_t* parent) override;
+    int32_t ReadRecord(uint32_t id, void* buffer) override;
+    int32_t WriteRecord(uint32_t id, const void* data, int32_t length) override;
+    int32_t AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
+                      uint16_t kind) override;
+    int32_t DeleteRecord(uint32_t id, int32_t cascade) override;
+    int32_t SetRecordParent(uint32_t id, uint32_t parent) override;
+    int32_t SetRecordKind(uint32_t id, uint16_t kind) override;
+    int32_t GetRecordKind(uint32_t id, uint16_t* kind) override;
+    MArkChangeAccess* GetChangeAccess() override { return nullptr; }
+
+private:
+    FakeRecord* Live(uint32_t id);
+
+    FakeStore& store_;
+    bool open_ = false;
+};
+
+// The password every fake safe accepts.
+inline constexpr const char16_t* kFakePassword = u"secret";

@@ -1,0 +1,77 @@
+// A SafeDatabase over a fake engine whose records survive "re-opening":
+// Reopen() builds a fresh SafeDatabase and folder list from the same store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "model/Card.h"
+#include "model/Folder.h"
+#include "model/NoCaseCompare.h"
+#include "model/FolderList.h"
+#include "model/RecordReader.h"
+#include "model/RecordWriter.h"
+#include "model/SafeDatabase.h"
+#include "tests/model/FakeArkDatabase.h"
+
+class ModelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        safe = MakeSafe();
+        ASSERT_TRUE(safe->Create(u"Safe"));
+        ASSERT_TRUE(safe->SetPassword(kFakePassword));
+        folders = std::make_unique<FolderList>();
+        ASSERT_TRUE(safe->LoadFolders(*folders));
+    }
+
+    std::unique_ptr<SafeDatabase> MakeSafe() {
+        return std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
+    }
+
+    // A new SafeDatabase and FolderList read back from the store.
+    void Reopen() {
+        folders.reset();
+        safe = MakeSafe();
+        ASSERT_TRUE(safe->Open(u"Safe"));
+        ASSERT_TRUE(safe->CheckPassword(kFakePassword));
+        folders = std::make_unique<FolderList>();
+        ASSERT_TRUE(safe->LoadFolders(*folders));
+    }
+
+    Folder* AddFolder(const char16_t* name) {
+        auto folder = std::make_unique<Folder>();
+        folder->SetName(name);
+        Folder* raw = folder.get();
+        EXPECT_TRUE(folders->Add(std::move(folder)));
+        return raw;
+    }
+
+    static std::unique_ptr<Card> MakeCard(std::initializer_list<std::u16string> values) {
+        auto card = std::make_unique<Card>();
+        for (const auto& value : values) {
+            auto field = std::make_unique<Field>();
+            field->Init(kFieldText, u"Name", value);
+            card->InsertField(std::move(field), card->FieldCount());
+        }
+        return card;
+    }
+
+    Card* AddCard(Folder* folder, std::initializer_list<std::u16string> values) {
+        auto card = MakeCard(values);
+        Card* raw = card.get();
+        EXPECT_TRUE(folder->AddCard(std::move(card)));
+        return raw;
+    }
+
+    size_t LiveRecords() const {
+        size_t n = 0;
+        for (const auto& [id, r] : store.records) n += r.deleted ? 0 : 1;
+        return n;
+    }
+
+    FakeStore store;
+    std::unique_ptr<SafeDatabase> safe;
+    std::unique_ptr<FolderList> folders;
+};
