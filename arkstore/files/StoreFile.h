@@ -1,0 +1,47 @@
+// The one file interface of the engine (Part 2.2). PlainFile and
+// EncryptedPageFile implement it; tests put their own implementations below
+// EncryptedPageFile to fail or "crash" at any write, truncate or flush.
+//
+// Except Close, every operation returns 0 or an error code of Arkstore.h.
+// Offsets and sizes are bytes; for EncryptedPageFile, Read and Write work in
+// clear offsets and the others in offsets of the enciphered file.
+#pragma once
+
+#include <cstdint>
+
+namespace ark {
+
+class StoreFile {
+public:
+    virtual ~StoreFile() = default;
+
+    // Create replaces an existing file; Open needs one. Both deny a second
+    // writer of the same file while this object holds it open.
+    virtual int32_t Create(const char16_t* path) = 0;
+    virtual int32_t Open(const char16_t* path) = 0;
+    virtual void Close() = 0;
+    // A read that finds fewer bytes than asked is not an error; the missing
+    // bytes of the buffer are zero.
+    virtual int32_t Read(int32_t offset, void* buffer, int32_t length) = 0;
+    virtual int32_t Write(int32_t offset, const void* data, int32_t length) = 0;
+    virtual int32_t GetSize(int32_t* size) = 0;
+    // Durable: returns once the written bytes are on stable storage.
+    virtual int32_t Flush() = 0;
+    virtual int32_t Truncate(int32_t size) = 0;
+};
+
+// Makes the plain files of one database object. The engine asks for one file
+// per role; tests hand the engine a factory of their own.
+enum class FileRole { kIndex, kJournal, kData, kCopy };
+
+class StoreFileFactory {
+public:
+    virtual ~StoreFileFactory() = default;
+    // Returns a closed file object owned by the caller, or null (out of memory).
+    virtual StoreFile* NewFile(FileRole role) = 0;
+};
+
+// The factory of real POSIX files (PlainFile). Lives for the whole process.
+StoreFileFactory* DefaultFileFactory();
+
+}  // namespace ark

@@ -1,0 +1,125 @@
+// Block chains in the data file (Part 2.4): a block is a 4-byte next offset
+// (-1 at the end of the chain) and payloadSize data bytes.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_set>
+
+#include "arkstore/records/ArkDatabase.h"
+
+namespace ark {
+
+int32_t ArkDatabase::DataSize(int32_t* size) {
+    if (dataFile_ == nullptr) return kArkNotOpen;
+    return dataFile_->GetSize(size);
+}
+
+// A damaged index or chain may point anywhere: only whole blocks inside the
+// data file are ever followed.
+bool ArkDatabase::BlockInFile(int32_t offset, int32_t dataSize) const {
+    return offset >= 0 && int64_t{offset} + 4 + header_.payloadSize <= dataSize;
+}
+
+int32_t ArkDatabase::ReadBlock(int32_t offset, uint8_t* payload, int32_t* next) {
+    const int32_t payloadSize = header_.payloadSize;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
+    if (!block) return kArkNoMemory;
+    if (int32_t r = dataFile_->Read(offset, block.get(), 4 + payloadSize)) return r;
+    std::memcpy(next, block.get(), 4);
+    std::memcpy(payload, block.get() + 4, static_cast<size_t>(payloadSize));
+    return 0;
+}
+
+// The next offset and the payload go out in one write (the Part writes them
+// one after the other; the bytes on disk are the same).
+int32_t ArkDatabase::WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next) {
+    const int32_t payloadSize = header_.payloadSize;
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size)) return r;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
+    if (!block) return kArkNoMemory;
+    int32_t existing = -1;
+    if (int64_t{offset} + payloadSize + 4 <= size) {
+        if (int32_t r = dataFile_->Read(offset, &existing, 4)) return r;
+    }
+    std::memcpy(block.get(), &existing, 4);
+    std::memcpy(block.get() + 4, payload, static_cast<size_t>(payloadSize));
+    if (int32_t r = dataFile_->Write(offset, block.get(), 4 + payloadSize)) return r;
+    *next = existing;
+    return 0;
+}
+
+int32_t ArkDatabase::AllocateBlock(int32_t exclude, int32_t* block) {
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size)) return r;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        IndexEntry& e = entries_[i];
+        if (i == exclude || !e.IsDeleted() || e.firstBlock < 0) continue;
+        if (!BlockInFile(e.firstBlock, size)) {
+            e.firstBlock = -1;  // a damaged pointer: forget it rather than follow it
+            continue;
+        }
+        *block = e.firstBlock;
+        e.firstBlock = -1;
+        e.length = 0;
+        return 0;
+    }
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[header_.payloadSize]());
+    if (!scratch) return kArkNoMemory;
+    int32_t next = 0;
+    if (int32_t r = WriteBlock(size, scratch.get(), &next)) return r;
+    *block = size;
+    return 0;
+}
+
+int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
+    int32_t index = 0;
+    if (int32_t r = AllocateEntry(false, &index)) return r;
+    entries_[index].firstBlock = firstBlock;
+    entries_[index].flags = kEntryDeleted;
+    return 0;
+}
+
+// Writes data over the chain that starts at first (Part 2.4 WriteRecord steps
+// 3 and 4): follows the chain's own next offsets, appends blocks when it is
+// too short and hands the surplus of a longer chain to a holder. exclude is
+// the entry whose chain this is (AllocateBlock must not take it).
+int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
+                                int32_t length) {
+    const int32_t payloadSize = header_.payloadSize;
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]());
+    if (!scratch) return kArkNoMemory;
+    std::unordered_set<int32_t> visited;
+    int32_t block = first;
+    int32_t written = 0;
+    int32_t next = -1;
+    for (;;) {
+        const int32_t n = std::min(length - written, payloadSize);
+        std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
+        if (int32_t r = WriteBlock(block, scratch.get(), &next)) return r;
+        visited.insert(block);
+        written += n;
+        if (written >= length) break;
+        int32_t size = 0;
+        if (int32_t r = DataSize(&size)) return r;
+        if (BlockInFile(next, size) && visited.count(next) == 0) {
+            block = next;
+            continue;
+        }
+        int32_t added = 0;
+        if (int32_t r = AllocateBlock(exclude, &added)) return r;
+        if (int32_t r = dataFile_->Write(block, &added, 4)) return r;
+        block = added;
+    }
+    if (next != -1) {
+        const int32_t end = -1;
+        int32_t size = 0;
+        if (dataFile_->Write(block, &end, 4) == 0 && DataSize(&size) == 0 &&
+            BlockInFile(next, size) && visited.count(next) == 0) {
+            return HoldFreeChain(next);
+        }
+    }
+    return 0;
+}
+
+}  // namespace ark

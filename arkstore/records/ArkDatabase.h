@@ -1,0 +1,120 @@
+// ArkDatabase: the one class behind MArkDatabase and MArkChangeAccess
+// (Part 2.1), split over several sources by layer:
+//   ArkDatabase.cpp   lifecycle, open and create, header accessors, batch,
+//                     purge and empty copies (Part 2.1)
+//   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation (Parts 2.2, 2.4)
+//   ArkPasswords.cpp  password operations (Part 2.3)
+//   ArkRecords.cpp    record operations (Part 2.4)
+//   ArkBlocks.cpp     block chains: allocation, reading, writing, holders (Part 2.4)
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "arkstore/Arkstore.h"
+#include "arkstore/files/EncryptedPageFile.h"
+#include "arkstore/files/StoreFile.h"
+#include "arkstore/format/DatabaseHeader.h"
+#include "arkstore/format/IndexEntry.h"
+
+class CAlgorithm;
+
+namespace ark {
+
+class ArkDatabase final : public MArkDatabase, public MArkChangeAccess {
+public:
+    // files makes the three plain files (and those of CreateEmptyCopy); null
+    // means real POSIX files. A factory given here must outlive the object.
+    explicit ArkDatabase(StoreFileFactory* files = nullptr);
+    ~ArkDatabase() override;
+    ArkDatabase(const ArkDatabase&) = delete;
+    ArkDatabase& operator=(const ArkDatabase&) = delete;
+
+    // MArkDatabase
+    int32_t Initialize() override;
+    int32_t Open(const char16_t* path, uint32_t typeId) override;
+    int32_t Create(const char16_t* path, uint32_t typeId, const char16_t* name,
+                   uint16_t version, int16_t blockSize) override;
+    int32_t HasPassword() override;
+    int32_t ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) override;
+    int32_t SetPassword(const char16_t* password) override;
+    int32_t CheckPassword(const char16_t* password) override;
+    const char16_t* GetName() override { return header_.name; }
+    int16_t GetPayloadSize() override { return header_.payloadSize; }
+    uint16_t GetReservedWord() override { return header_.reservedWord; }
+    uint16_t GetUserWord() override { return header_.userWord; }
+    uint32_t GetCreationTime() override { return header_.created; }
+    uint32_t GetModificationTime() override { return header_.modified; }
+    uint32_t GetReservedLong() override { return header_.reservedLong; }
+    int32_t SetUserWord(uint16_t value) override;
+    void BeginBatch() override { batch_ = 1; }
+    int32_t EndBatch() override;
+    int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
+                        uint16_t mask, int32_t mode) override;
+    int32_t GetRecordSize(uint32_t id, int32_t* length) override;
+    int32_t GetRecordParent(uint32_t id, uint32_t* parent) override;
+    int32_t ReadRecord(uint32_t id, void* buffer) override;
+    int32_t WriteRecord(uint32_t id, const void* data, int32_t length) override;
+    int32_t AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
+                      uint16_t kind) override;
+    int32_t DeleteRecord(uint32_t id, int32_t cascade) override;
+    int32_t SetRecordParent(uint32_t id, uint32_t parent) override;
+    int32_t SetRecordKind(uint32_t id, uint16_t kind) override;
+    int32_t GetRecordKind(uint32_t id, uint16_t* kind) override;
+    MArkChangeAccess* GetChangeAccess() override { return this; }
+
+    // MArkChangeAccess
+    uint32_t GetRecordTime(uint32_t id) override;
+    int32_t FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t value, uint16_t mask,
+                               int32_t mode) override;
+    int32_t GetRecordFlags(uint32_t id, uint16_t* flags) override;
+    int32_t PurgeAll() override;
+    int32_t CreateEmptyCopy(const char16_t* path) override;
+
+private:
+    // ArkDatabase.cpp
+    void CloseAll();
+
+    // ArkIndex.cpp
+    int32_t SaveIndex();
+    int32_t LoadIndex(uint32_t typeId);
+    int32_t WriteIndexCopy(StoreFile* file);
+    int32_t FindEntry(uint32_t id);
+    int32_t AllocateEntry(bool newId, int32_t* index);
+    int32_t GrowIndex();
+    void ResetEntry(IndexEntry* entry, uint32_t id);
+
+    // ArkPasswords.cpp
+    int32_t StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check);
+    bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
+
+    // ArkBlocks.cpp
+    int32_t AllocateBlock(int32_t exclude, int32_t* block);
+    int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
+    int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
+    int32_t HoldFreeChain(int32_t firstBlock);
+    int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data, int32_t length);
+    int32_t DataSize(int32_t* size);
+    bool BlockInFile(int32_t offset, int32_t dataSize) const;
+
+    int32_t EntryCount() const { return header_.entryCount; }
+
+    DatabaseHeader header_;
+    StoreFile* indexFile_ = nullptr;
+    StoreFile* journalFile_ = nullptr;
+    EncryptedPageFile* dataFile_ = nullptr;
+    IndexEntry* entries_ = nullptr;
+    int32_t capacity_ = 0;
+    int32_t batch_ = 0;
+    CAlgorithm* keyCipher_ = nullptr;
+    CAlgorithm* digest_ = nullptr;
+    int32_t lastFound_ = 0;
+
+    StoreFileFactory* files_;
+    // Set while the index file may hold a half-written save: the journal then
+    // holds the last complete copy and must not be cut before the index file
+    // has been written whole again.
+    bool indexSuspect_ = false;
+};
+
+}  // namespace ark

@@ -1,0 +1,206 @@
+// Record operations (Part 2.4). Id 0 marks free-chain holders and is never a
+// record id: every operation by id answers -1 (or 0 time) for it.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_set>
+
+#include "arkstore/records/ArkDatabase.h"
+#include "arkstore/util/Clock.h"
+
+namespace ark {
+namespace {
+
+bool Matches(uint16_t field, uint16_t value, uint16_t mask, int32_t mode) {
+    if (mode == 0) return (field & mask) == value;
+    if (mode == 1) return (field & value & mask) != 0;
+    return false;
+}
+
+}  // namespace
+
+int32_t ArkDatabase::FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
+                                 uint16_t mask, int32_t mode) {
+    auto match = [&](const IndexEntry& e) {
+        return e.IsLive() && e.id != 0 && (parent == 0xFFFFFFFFu || e.parent == parent) &&
+               Matches(e.kind, value, mask, mode);
+    };
+    int32_t n = 0;
+    for (int32_t i = 0; i < EntryCount(); ++i) n += match(entries_[i]) ? 1 : 0;
+    if (count != nullptr) *count = n;
+    if (n == 0 || ids == nullptr) return 0;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (match(entries_[i])) *ids++ = entries_[i].id;
+    }
+    return 0;
+}
+
+int32_t ArkDatabase::FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t value,
+                                        uint16_t mask, int32_t mode) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        n += Matches(entries_[i].flags, value, mask, mode) ? 1 : 0;
+    }
+    if (count != nullptr) *count = n;
+    if (n == 0 || ids == nullptr) return 0;
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (Matches(entries_[i].flags, value, mask, mode)) *ids++ = entries_[i].id;
+    }
+    return 0;
+}
+
+int32_t ArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    *length = entries_[i].length;
+    return 0;
+}
+
+int32_t ArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    *parent = entries_[i].parent;
+    return 0;
+}
+
+int32_t ArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    *kind = entries_[i].kind;
+    return 0;
+}
+
+uint32_t ArkDatabase::GetRecordTime(uint32_t id) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    return i < 0 ? 0 : entries_[i].time;
+}
+
+int32_t ArkDatabase::GetRecordFlags(uint32_t id, uint16_t* flags) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    *flags = entries_[i].flags;
+    return 0;
+}
+
+int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    if (dataFile_ == nullptr) return kArkNotOpen;
+    const IndexEntry entry = entries_[i];
+    if (entry.length < 0) return kArkNotFound;
+    const int32_t payloadSize = header_.payloadSize;
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]);
+    if (!scratch) return kArkNoMemory;
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size)) return r;
+    std::unordered_set<int32_t> visited;
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t block = entry.firstBlock;
+    int32_t copied = 0;
+    while (copied < entry.length) {
+        // A chain that ends early, leaves the file or comes back on itself.
+        if (!BlockInFile(block, size) || !visited.insert(block).second) return kArkNotFound;
+        int32_t next = -1;
+        if (int32_t r = ReadBlock(block, scratch.get(), &next)) return r;
+        const int32_t n = std::min(payloadSize, entry.length - copied);
+        std::memcpy(out + copied, scratch.get(), static_cast<size_t>(n));
+        copied += n;
+        block = next;
+    }
+    return 0;
+}
+
+int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    if (length < 0 || (data == nullptr && length > 0)) return kArkIoError;
+    if (dataFile_ == nullptr) return kArkNotOpen;
+    if (entries_[i].firstBlock < 0) {
+        int32_t block = 0;
+        if (int32_t r = AllocateBlock(i, &block)) return r;
+        entries_[i].firstBlock = block;
+    }
+    int32_t r = WriteChain(entries_[i].firstBlock, i, static_cast<const uint8_t*>(data), length);
+    dataFile_->Flush();
+    if (r != 0) {
+        entries_[i].flags = kEntryDeleted;
+        entries_[i].length = 0;
+        SaveIndex();
+        return r;
+    }
+    entries_[i].length = length;
+    entries_[i].time = LocalNow();
+    return SaveIndex();
+}
+
+int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
+                               uint16_t kind) {
+    const uint32_t wanted = id != nullptr ? *id : 0;
+    int32_t i = -1;
+    if (wanted != 0 && (i = FindEntry(wanted)) >= 0) {
+        if (entries_[i].IsLive()) return kArkIdInUse;
+        entries_[i].time = LocalNow();
+    }
+    if (i < 0) {
+        if (int32_t r = AllocateEntry(wanted == 0, &i)) return r;
+    }
+    IndexEntry& e = entries_[i];
+    e.parent = parent;
+    e.kind = kind;
+    e.flags = kEntryLive;
+    if (wanted != 0) e.id = wanted;
+    const uint32_t used = e.id;
+    if (id != nullptr) *id = used;
+    lastFound_ = i;  // WriteRecord then finds this entry, not an older one with the id
+    if (int32_t r = WriteRecord(used, data, length)) {
+        // Whatever step failed, the caller sees no record (Part 2.4).
+        if (entries_[i].IsLive() || entries_[i].length != 0) {
+            entries_[i].flags = kEntryDeleted;
+            entries_[i].length = 0;
+            SaveIndex();
+        }
+        return r;
+    }
+    if (used <= 65535) {
+        entries_[i].time = 0;
+        SaveIndex();
+    }
+    return 0;
+}
+
+int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    const uint32_t now = LocalNow();
+    entries_[i].flags |= kEntryDeleted;
+    entries_[i].time = now;
+    for (int32_t k = 0; k < EntryCount(); ++k) {
+        IndexEntry& child = entries_[k];
+        if (!child.IsLive() || child.id == 0 || child.parent != id) continue;
+        if (cascade != 0) {
+            child.flags |= kEntryDeleted;
+        } else {
+            child.parent = 0;
+        }
+        child.time = now;
+    }
+    return SaveIndex();
+}
+
+int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    entries_[i].parent = parent;
+    entries_[i].time = LocalNow();
+    return SaveIndex();
+}
+
+int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
+    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    if (i < 0) return kArkNotFound;
+    entries_[i].kind = kind;
+    entries_[i].time = LocalNow();
+    return SaveIndex();
+}
+
+}  // namespace ark

@@ -1,0 +1,16 @@
+// Time and the id-base generator of the engine.
+#pragma once
+
+#include <cstdint>
+
+namespace ark {
+
+// Now (Part 2.1): local calendar time as seconds since 1970-01-01 00:00,
+// or 0 when the conversion fails.
+uint32_t LocalNow();
+
+// A pseudo-random number in 0..32767 from a generator seeded with the
+// millisecond tick count.
+uint32_t RandomIdBaseSeed();
+
+}  // namespace ark

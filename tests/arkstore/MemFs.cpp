@@ -1,0 +1,176 @@
+#include "MemFs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "arkstore/Arkstore.h"
+
+namespace arktest {
+namespace {
+
+void Apply(Bytes& bytes, const PendingOp& op) {
+    if (op.truncate) {
+        bytes.resize(static_cast<size_t>(op.offset));
+        return;
+    }
+    const size_t end = static_cast<size_t>(op.offset) + op.bytes.size();
+    if (bytes.size() < end) bytes.resize(end);
+    std::copy(op.bytes.begin(), op.bytes.end(), bytes.begin() + op.offset);
+}
+
+class MemFile final : public ark::StoreFile {
+public:
+    explicit MemFile(MemFs* fs) : fs_(fs) {}
+    ~MemFile() override { Close(); }
+
+    int32_t Create(const char16_t* path) override {
+        if (data_ != nullptr) return kArkAlreadyOpen;
+        MemFileData* d = fs_->Find(path);
+        if (d != nullptr && d->openForWriting) return kArkOpenFailed;
+        if (fs_->Frozen()) return kArkIoError;
+        d = fs_->CreateFile(path);
+        d->openForWriting = true;
+        data_ = d;
+        return 0;
+    }
+    int32_t Open(const char16_t* path) override {
+        if (data_ != nullptr) return kArkAlreadyOpen;
+        MemFileData* d = fs_->Find(path);
+        if (d == nullptr) return kArkPathNotFound;
+        if (d->openForWriting) return kArkOpenFailed;
+        d->openForWriting = true;
+        data_ = d;
+        return 0;
+    }
+    void Close() override {
+        if (data_ != nullptr) data_->openForWriting = false;
+        data_ = nullptr;
+    }
+    int32_t Read(int32_t offset, void* buffer, int32_t length) override {
+        if (data_ == nullptr) return kArkNotOpen;
+        if (offset < 0) return kArkSeekError;
+        if (length < 0) return kArkIoError;
+        auto* out = static_cast<uint8_t*>(buffer);
+        std::memset(out, 0, static_cast<size_t>(length));
+        const Bytes& b = data_->current;
+        if (static_cast<size_t>(offset) < b.size()) {
+            size_t n = std::min(static_cast<size_t>(length), b.size() - offset);
+            std::memcpy(out, b.data() + offset, n);
+        }
+        return 0;
+    }
+    int32_t Write(int32_t offset, const void* data, int32_t length) override {
+        if (data_ == nullptr) return kArkNotOpen;
+        if (offset < 0) return kArkSeekError;
+        if (length < 0) return kArkIoError;
+        if (int32_t r = fs_->Mutation()) return r;
+        PendingOp op;
+        op.offset = offset;
+        op.bytes.assign(static_cast<const uint8_t*>(data),
+                        static_cast<const uint8_t*>(data) + length);
+        Apply(data_->current, op);
+        data_->pending.push_back(std::move(op));
+        return 0;
+    }
+    int32_t GetSize(int32_t* size) override {
+        if (data_ == nullptr) return kArkNotOpen;
+        *size = static_cast<int32_t>(data_->current.size());
+        return 0;
+    }
+    int32_t Flush() override {
+        if (data_ == nullptr) return kArkNotOpen;
+        if (int32_t r = fs_->Mutation()) return r;
+        data_->durable = data_->current;
+        data_->pending.clear();
+        return 0;
+    }
+    int32_t Truncate(int32_t size) override {
+        if (data_ == nullptr) return kArkNotOpen;
+        if (size < 0) return kArkTruncateSeek;
+        if (int32_t r = fs_->Mutation()) return r;
+        PendingOp op;
+        op.truncate = true;
+        op.offset = size;
+        Apply(data_->current, op);
+        data_->pending.push_back(std::move(op));
+        return 0;
+    }
+
+private:
+    MemFs* fs_;
+    MemFileData* data_ = nullptr;
+};
+
+}  // namespace
+
+MemFs::MemFs(const Disk& disk) {
+    for (const auto& [path, bytes] : disk) {
+        files_[path].current = bytes;
+        files_[path].durable = bytes;
+    }
+}
+
+ark::StoreFile* MemFs::NewFile(ark::FileRole) { return new MemFile(this); }
+
+void MemFs::Arm(Fault fault, int64_t at) {
+    fault_ = fault;
+    at_ = at;
+    mutations_ = 0;
+    hit_ = false;
+    frozen_ = false;
+}
+
+MemFileData* MemFs::Find(const std::u16string& path) {
+    auto it = files_.find(path);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+MemFileData* MemFs::CreateFile(const std::u16string& path) {
+    MemFileData& d = files_[path];
+    // Creating (or emptying) a file is durable at once in this model.
+    d.current.clear();
+    d.durable.clear();
+    d.pending.clear();
+    return &d;
+}
+
+int32_t MemFs::Mutation() {
+    if (frozen_) return kArkIoError;
+    ++mutations_;
+    if (fault_ == Fault::kNone || mutations_ < at_) return 0;
+    if (fault_ == Fault::kErrorOnce && mutations_ > at_) return 0;
+    hit_ = true;
+    if (fault_ == Fault::kCrash) {
+        crashState_ = files_;
+        frozen_ = true;
+    }
+    return kArkIoError;
+}
+
+Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
+    const auto& state = frozen_ ? crashState_ : files_;
+    std::mt19937 random(seed);
+    Disk disk;
+    for (const auto& [path, d] : state) {
+        if (loss == Loss::kProcessCrash) {
+            disk[path] = d.current;
+            continue;
+        }
+        Bytes bytes = d.durable;
+        if (loss == Loss::kRandomSubset) {
+            for (const PendingOp& op : d.pending) {
+                if (random() & 1) Apply(bytes, op);
+            }
+        }
+        disk[path] = std::move(bytes);
+    }
+    return disk;
+}
+
+Disk MemFs::Current() const {
+    Disk disk;
+    for (const auto& [path, d] : files_) disk[path] = d.current;
+    return disk;
+}
+
+}  // namespace arktest

@@ -1,0 +1,86 @@
+// An in-memory file system behind the engine's StoreFile seam, for tests.
+//
+// Every file keeps its current bytes, its durable bytes (as of its last
+// Flush) and the writes and truncates made since. Fault injection counts the
+// mutating operations (Write, Truncate, Flush) across all files, 1-based:
+//   Fault::kCrash            the k-th one never happens, nor does any later
+//                            one (the process died there); DiskAfterCrash()
+//                            then gives what a restart would find.
+//   Fault::kErrorOnce        the k-th one fails with -2, later ones work.
+//   Fault::kErrorFromThenOn  the k-th and every later one fail with -2.
+// Reads never fail. A second writer of a file is refused with -19.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arkstore/files/StoreFile.h"
+
+namespace arktest {
+
+using Bytes = std::vector<uint8_t>;
+using Disk = std::map<std::u16string, Bytes>;
+
+enum class Fault { kNone, kCrash, kErrorOnce, kErrorFromThenOn };
+
+// What survives a crash of the files' unflushed changes.
+enum class Loss {
+    kProcessCrash,  // everything written survives (the kernel had it)
+    kDropUnflushed, // power loss: only what was flushed survives
+    kRandomSubset,  // power loss: each unflushed change survives or not, at random
+};
+
+struct PendingOp {
+    bool truncate = false;
+    int32_t offset = 0;  // write offset, or the truncate size
+    Bytes bytes;
+};
+
+struct MemFileData {
+    Bytes current;
+    Bytes durable;
+    std::vector<PendingOp> pending;
+    bool openForWriting = false;
+};
+
+class MemFs final : public ark::StoreFileFactory {
+public:
+    MemFs() = default;
+    explicit MemFs(const Disk& disk);
+
+    ark::StoreFile* NewFile(ark::FileRole role) override;
+
+    void Arm(Fault fault, int64_t at);
+    int64_t mutations() const { return mutations_; }
+    bool faultHit() const { return hit_; }
+
+    // The files as a restart after the crash (or now, without one) finds them.
+    Disk DiskAfterCrash(Loss loss, uint32_t seed = 0) const;
+    // The files' current bytes.
+    Disk Current() const;
+
+    bool Exists(const std::u16string& path) const { return files_.count(path) != 0; }
+    Bytes& Contents(const std::u16string& path) { return files_[path].current; }
+    void Remove(const std::u16string& path) { files_.erase(path); }
+
+    // Used by the file objects.
+    MemFileData* Find(const std::u16string& path);
+    MemFileData* CreateFile(const std::u16string& path);
+    // 0 to go on, -2 to fail; counts one mutation.
+    int32_t Mutation();
+    bool Frozen() const { return frozen_; }
+
+private:
+    std::map<std::u16string, MemFileData> files_;
+    std::map<std::u16string, MemFileData> crashState_;
+    Fault fault_ = Fault::kNone;
+    int64_t at_ = 0;
+    int64_t mutations_ = 0;
+    bool hit_ = false;
+    bool frozen_ = false;
+};
+
+}  // namespace arktest

@@ -1,0 +1,121 @@
+// Helpers shared by the engine's tests: databases over MemFs with the cheap
+// key stretch, and record read-back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "MemFs.h"
+#include "arkstore/crypto/KeyWrap.h"
+#include "arkstore/files/EncryptedPageFile.h"
+#include "arkstore/format/DatabaseHeader.h"
+#include "arkstore/format/IndexEntry.h"
+#include "arkstore/records/ArkDatabase.h"
+#include "crypt/CryptTesting.h"
+
+namespace arktest {
+
+inline constexpr uint32_t kType = 0x5A415246;
+inline constexpr const char16_t* kPath = u"/safe";
+inline const std::u16string kInd = u"/safe.ind";
+inline const std::u16string kTmp = u"/safe.tmp";
+inline const std::u16string kDat = u"/safe.dat";
+
+// Tests over MemFs switch the key stretch to its cheap cost.
+class CheapStretch : public ::testing::Test {
+protected:
+    void SetUp() override { CryptUseCheapStretchForTesting(1); }
+    void TearDown() override { CryptUseCheapStretchForTesting(0); }
+};
+
+inline std::unique_ptr<ark::ArkDatabase> NewDb(MemFs& fs) {
+    auto db = std::make_unique<ark::ArkDatabase>(&fs);
+    EXPECT_EQ(db->Initialize(), 0);
+    return db;
+}
+
+inline std::unique_ptr<ark::ArkDatabase> CreateDb(MemFs& fs, const char16_t* password = u"pw",
+                                                  int16_t blockSize = 256) {
+    auto db = NewDb(fs);
+    EXPECT_EQ(db->Create(kPath, kType, u"Safe", 1, blockSize), 0);
+    if (password != nullptr) {
+        EXPECT_EQ(db->SetPassword(password), 0);
+    }
+    return db;
+}
+
+// Open + CheckPassword; null when either fails (*result tells which code).
+inline std::unique_ptr<ark::ArkDatabase> OpenDb(MemFs& fs, const char16_t* password = u"pw",
+                                                int32_t* result = nullptr) {
+    auto db = NewDb(fs);
+    int32_t r = db->Open(kPath, kType);
+    if (result != nullptr) *result = r;
+    if (r != 0) return nullptr;
+    if (password != nullptr && db->CheckPassword(password) != 1) {
+        if (result != nullptr) *result = 1;
+        return nullptr;
+    }
+    return db;
+}
+
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+inline Bytes Pattern(size_t n, uint32_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 131 + seed * 7 + i / 7) & 0xFF);
+    return b;
+}
+
+// The record's bytes, or nothing with *ok false.
+inline Bytes ReadAll(MArkDatabase* db, uint32_t id, bool* ok = nullptr) {
+    int32_t length = 0;
+    if (db->GetRecordSize(id, &length) != 0 || length < 0) {
+        if (ok) *ok = false;
+        return {};
+    }
+    Bytes b(static_cast<size_t>(length));
+    int32_t r = db->ReadRecord(id, b.data());
+    if (ok) *ok = r == 0;
+    return b;
+}
+
+inline uint32_t Add(MArkDatabase* db, const Bytes& data, uint32_t parent = 0, uint16_t kind = 0,
+                    uint32_t wanted = 0) {
+    uint32_t id = wanted;
+    EXPECT_EQ(db->AddRecord(parent, data.data(), static_cast<int32_t>(data.size()), &id, kind), 0);
+    return id;
+}
+
+inline ark::DatabaseHeader HeaderOf(const Bytes& file) {
+    ark::DatabaseHeader h{};
+    std::memcpy(&h, file.data(), std::min(file.size(), sizeof h));
+    return h;
+}
+
+inline ark::IndexEntry EntryOf(const Bytes& file, int index) {
+    ark::IndexEntry e{};
+    std::memcpy(&e, file.data() + ark::EntryOffset(index), sizeof e);
+    return e;
+}
+
+// Writes clear bytes into the closed database's data file under its data key
+// (unwrapped with password), as a damaged or hand-made file would hold them.
+inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const void* bytes,
+                      int32_t length) {
+    const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
+    CAlgorithm* keyCipher = CreateCryptAlgorithm(1, 1, 56);
+    uint8_t kek[56], key[56], check[16];
+    bool ok = ark::DeriveKey(keyCipher, password, kek) &&
+              ark::UnwrapKey(keyCipher, kek, h.keyBlob, key, check);
+    delete keyCipher;
+    ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+    ok = ok && file.Open(kDat.c_str()) == 0 && file.cipher()->SetKey(key) == 0 &&
+         file.Write(offset, bytes, length) == 0;
+    file.Close();
+    return ok;
+}
+
+}  // namespace arktest
