@@ -148,15 +148,17 @@ void Save(const Canvas& canvas, const std::string& path) {
 }
 
 // Icons in rows of `perRow`, each in a cell over the list background.
-int IconGrid(Canvas& c, const Picture& back, const std::vector<Icon>& icons, int top, int cell,
-             int perRow, int zoom) {
+int IconGrid(Canvas& c, const Picture& back, const std::vector<Icon>& icons, int left, int top,
+             int cell, int perRow, int zoom) {
     const int rows = (static_cast<int>(icons.size()) + perRow - 1) / perRow;
     const int height = rows * (cell + 14);
     for (int y = 0; y < height; y += back.height)
-        for (int x = 0; x < perRow * cell + 20; x += back.width) c.Copy(back, 10 + x, top + y);
+        for (int x = 0; x < perRow * cell + 20; x += back.width)
+            c.Copy(back, left + x, top + y, 1, 0, 0, std::min(back.width, perRow * cell + 20 - x),
+                   std::min(back.height, height - y));
     for (std::size_t k = 0; k < icons.size(); ++k) {
         const int col = static_cast<int>(k) % perRow, row = static_cast<int>(k) / perRow;
-        const int x = 20 + col * cell, y = top + row * (cell + 14);
+        const int x = left + 10 + col * cell, y = top + row * (cell + 14);
         const int size = icons[k].colour.width * zoom;
         c.Blend(icons[k], x + (cell - size) / 2, y + 4, zoom);
         c.Number(static_cast<int>(k) + 1, x + cell / 2 - 8, y + size + 6, 0x5B6B7A);
@@ -203,20 +205,18 @@ int main(int argc, char** argv) {
     const std::string data = std::string(argv[1]) + "/", out = std::string(argv[2]) + "/";
     const Picture back = LoadPicture(data + "listbk.240.por.png");
 
-    Canvas sheet(920, 1240);
+    Canvas sheet(920, 1800);
     int y = 10;
     const auto cards_low = LoadIconPack(data + "icon.low.pak");
     const auto cards_high = LoadIconPack(data + "icon.hgh.pak");
-    y = IconGrid(sheet, back, cards_low, y, 50, 17, 1);
-    y = IconGrid(sheet, back, cards_low, y, 72, 12, 2);
-    y = IconGrid(sheet, back, cards_high, y, 72, 12, 1);
+    y = IconGrid(sheet, back, cards_low, 10, y, 50, 17, 1);
+    y = IconGrid(sheet, back, cards_low, 10, y, 72, 12, 2);
+    y = IconGrid(sheet, back, cards_high, 10, y, 72, 12, 1);
     const auto folders_low = LoadIconPack(data + "folder.low.pak");
     const auto folders_high = LoadIconPack(data + "folder.hgh.pak");
-    std::vector<Icon> folders = folders_low;
-    y = IconGrid(sheet, back, folders, y, 72, 4, 1);
-    y -= 86;
-    IconGrid(sheet, back, folders_high, y, 80, 2, 1);
-    y += 100;
+    IconGrid(sheet, back, folders_low, 10, y, 50, 4, 1);
+    IconGrid(sheet, back, folders_low, 240, y, 72, 4, 2);
+    y = IconGrid(sheet, back, folders_high, 560, y, 80, 4, 1);
 
     // Selection rows of the sizes the lists use, on the list background.
     const auto sel = LoadSkinPack(data + "selection.pak");
@@ -261,16 +261,15 @@ int main(int argc, char** argv) {
     sheet.pic.pixels.resize(static_cast<std::size_t>(sheet.pic.width) * sheet.pic.height * 4);
     Save(sheet, out + "icons.png");
 
-    // Backgrounds at half size: one row per class, one column per shape.
+    // Backgrounds at half size, packed in rows: one row per class, the
+    // list backgrounds first, then the password-screen backgrounds.
     const char* suffixes[5] = {"por", "lan", "sqr", "pwd", "lwd"};
-    Canvas bg(2 * (5 * 440 + 10), 4 * 450 + 10);
-    int row = 0;
+    std::vector<std::vector<Picture>> rows;
     for (int cls : {176, 240, 320, 480}) {
-        for (int n = 0; n < 2; ++n) {
-            for (int s = 0; s < 5; ++s) {
-                const std::string name = std::string(n ? "zf_wm_back." : "listbk.") +
-                                         std::to_string(cls) + "." + suffixes[s] + ".png";
-                const Picture p = LoadPicture(data + name);
+        rows.emplace_back();
+        for (const char* base : {"listbk.", "zf_wm_back."}) {
+            for (const char* suffix : suffixes) {
+                const Picture p = LoadPicture(data + base + std::to_string(cls) + "." + suffix + ".png");
                 Picture half{p.width / 2, p.height / 2, 4, Bytes(p.width / 2 * (p.height / 2) * 4)};
                 for (int j = 0; j < half.height; ++j)
                     for (int i = 0; i < half.width; ++i)
@@ -278,12 +277,28 @@ int main(int argc, char** argv) {
                             half.Row(j)[4 * i + k] = static_cast<std::uint8_t>(
                                 (p.Row(2 * j)[8 * i + k] + p.Row(2 * j)[8 * i + 4 + k] +
                                  p.Row(2 * j + 1)[8 * i + k] + p.Row(2 * j + 1)[8 * i + 4 + k]) / 4);
-                const int x = 10 + n * (5 * 440) + s * 440, top = 10 + row * 450;
-                bg.Fill(x - 1, top - 1, half.width + 2, half.height + 2, 0x8A99A8);
-                bg.Copy(half, x, top);
+                rows.back().push_back(std::move(half));
             }
         }
-        ++row;
+    }
+    int sheetWidth = 0, sheetHeight = 10;
+    for (const auto& row : rows) {
+        int w = 10, h = 0;
+        for (const Picture& p : row) w += p.width + 10, h = std::max(h, p.height);
+        sheetWidth = std::max(sheetWidth, w);
+        sheetHeight += h + 10;
+    }
+    Canvas bg(sheetWidth, sheetHeight);
+    int top = 10;
+    for (const auto& row : rows) {
+        int x = 10, h = 0;
+        for (const Picture& p : row) {
+            bg.Fill(x - 1, top - 1, p.width + 2, p.height + 2, 0x8A99A8);
+            bg.Copy(p, x, top);
+            x += p.width + 10;
+            h = std::max(h, p.height);
+        }
+        top += h + 10;
     }
     Save(bg, out + "backgrounds.png");
     return 0;
