@@ -1,0 +1,243 @@
+// Fault injection below the encryption (MemFs behind the StoreFile seam).
+// For each operation, and for every write, truncate and flush k that the
+// operation makes, the k-th one crashes the process, loses power, or fails
+// (once, or from then on). Reopening must then give the state before or the
+// state after the operation, with every record whole, and the database must
+// go on working.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "TestDb.h"
+
+namespace arktest {
+namespace {
+
+struct Rec {
+    uint32_t parent = 0;
+    uint16_t kind = 0;
+    Bytes data;
+    bool readable = true;
+    bool operator==(const Rec&) const = default;
+};
+using State = std::map<uint32_t, Rec>;  // live records only
+
+void PrintTo(const Rec& r, std::ostream* os) {
+    *os << "{parent " << r.parent << ", kind " << r.kind << ", " << r.data.size() << " bytes"
+        << (r.readable ? "" : ", unreadable") << "}";
+}
+
+State ReadState(MArkDatabase* db) {
+    State state;
+    int32_t count = 0;
+    db->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);
+    std::vector<uint32_t> ids(static_cast<size_t>(count));
+    if (count > 0) db->FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
+    for (uint32_t id : ids) {
+        Rec r;
+        db->GetRecordParent(id, &r.parent);
+        db->GetRecordKind(id, &r.kind);
+        r.data = ReadAll(db, id, &r.readable);
+        state[id] = r;
+    }
+    return state;
+}
+
+struct Op {
+    const char* name;
+    std::function<int32_t(MArkDatabase*)> run;
+    uint32_t rewrites = 0;  // the record whose stored bytes the operation replaces
+    const char16_t* passwordAfter = u"pw";
+};
+
+// The database every operation starts from: a folder with three cards, a top
+// card, a tombstone that owns a chain and a holder of surplus blocks.
+struct Fixture {
+    Disk disk;
+    uint32_t folder, small, mid, large, top;
+};
+
+Fixture MakeFixture() {
+    MemFs fs;
+    Fixture f;
+    auto db = CreateDb(fs);
+    f.folder = Add(db.get(), Text("folder"), 0, 1);
+    f.small = Add(db.get(), Pattern(100, 1), f.folder);
+    f.mid = Add(db.get(), Pattern(300, 2), f.folder);
+    f.large = Add(db.get(), Pattern(700, 3), f.folder);
+    f.top = Add(db.get(), Pattern(500, 4));
+    uint32_t gone = Add(db.get(), Pattern(600, 5));
+    db->DeleteRecord(gone, 0);
+    uint32_t shrunk = Add(db.get(), Pattern(1200, 6));
+    const Bytes shorter = Pattern(200, 7);
+    db->WriteRecord(shrunk, shorter.data(), 200);
+    db.reset();
+    f.disk = fs.Current();
+    return f;
+}
+
+std::vector<Op> Operations(const Fixture& f) {
+    auto write = [](uint32_t id, Bytes data) {
+        return [id, data](MArkDatabase* db) {
+            return db->WriteRecord(id, data.data(), static_cast<int32_t>(data.size()));
+        };
+    };
+    return {
+        {"Grow", write(f.small, Pattern(900, 11)), f.small},
+        {"RewriteSameLength", write(f.mid, Pattern(300, 12)), f.mid},
+        {"Shrink", write(f.large, Pattern(50, 13)), f.large},
+        {"Add",
+         [&f](MArkDatabase* db) {
+             uint32_t id = 0;
+             const Bytes data = Pattern(400, 14);
+             return db->AddRecord(f.folder, data.data(), 400, &id, 0);
+         }},
+        {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
+        {"ChangePassword",
+         [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0, u"new pw"},
+    };
+}
+
+// Whether rewriting a record's bytes is all or nothing (issue 9). Before it,
+// the Part's in-place rewrite may leave the rewritten record torn, and only
+// the other records are held to "before or after".
+constexpr bool kRewriteIsAtomic = false;
+
+State Without(State s, uint32_t id) {
+    s.erase(id);
+    return s;
+}
+
+bool BeforeOrAfter(const State& got, const State& before, const State& after, uint32_t rewrites) {
+    if (got == before || got == after) return true;
+    if (kRewriteIsAtomic || rewrites == 0) return false;
+    // The Part's failed write also deletes the record ("sets exactly 1").
+    State g = Without(got, rewrites);
+    return g == Without(before, rewrites) || g == Without(after, rewrites);
+}
+
+// Reopens disk and checks it; then rewrites every record, adds two and reads
+// everything back, which fails if any two chains share a block.
+void CheckReopened(const Disk& disk, const Op& op, const State& before, const State& after,
+                   const std::string& where, bool mustBeAfter) {
+    MemFs fs(disk);
+    auto db = OpenDb(fs, u"pw");
+    if (db == nullptr) db = OpenDb(fs, op.passwordAfter);
+    ASSERT_NE(db, nullptr) << where << ": the database no longer opens";
+    const State got = ReadState(db.get());
+    ASSERT_TRUE(BeforeOrAfter(got, before, after, op.rewrites))
+        << where << ": neither the state before nor the one after";
+    if (mustBeAfter) {
+        ASSERT_EQ(got, after) << where << ": a reported success was lost";
+    }
+    const Bytes& journal = fs.Contents(kTmp);
+    EXPECT_TRUE(journal.size() < 240 || (journal[0x4C] & 1) == 0)
+        << where << ": a complete journal outlived the open";
+    // Before issue 9 an interrupted in-place rewrite may leave a holder that
+    // shares blocks with the rewritten record: reuse would cross-link them.
+    if (!kRewriteIsAtomic && op.rewrites != 0) return;
+
+    State expected = got;
+    uint32_t n = 100;
+    for (auto& [id, rec] : expected) {
+        rec.data = Pattern(50 + (n * 37) % 900, n);
+        ++n;
+        ASSERT_EQ(db->WriteRecord(id, rec.data.data(), static_cast<int32_t>(rec.data.size())), 0)
+            << where;
+        rec.readable = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Rec rec{0, 0, Pattern(333 * (i + 1), n++), true};
+        uint32_t id = Add(db.get(), rec.data);
+        expected[id] = rec;
+    }
+    db.reset();
+    auto again = OpenDb(fs, u"pw");
+    if (again == nullptr) again = OpenDb(fs, op.passwordAfter);
+    ASSERT_NE(again, nullptr) << where;
+    EXPECT_EQ(ReadState(again.get()), expected) << where << ": records cross-linked after reuse";
+}
+
+struct Mode {
+    const char* name;
+    Fault fault;
+    Loss loss;
+    uint32_t seed;
+};
+
+const Mode kModes[] = {
+    {"crash", Fault::kCrash, Loss::kProcessCrash, 0},
+    {"power loss, unflushed dropped", Fault::kCrash, Loss::kDropUnflushed, 0},
+    {"power loss, unflushed kept in part (seed 1)", Fault::kCrash, Loss::kRandomSubset, 1},
+    {"power loss, unflushed kept in part (seed 2)", Fault::kCrash, Loss::kRandomSubset, 2},
+    {"power loss, unflushed kept in part (seed 3)", Fault::kCrash, Loss::kRandomSubset, 3},
+    {"I/O error once", Fault::kErrorOnce, Loss::kProcessCrash, 0},
+    {"I/O error from then on", Fault::kErrorFromThenOn, Loss::kProcessCrash, 0},
+};
+
+class FaultInjection : public CheapStretch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
+    const Fixture fixture = MakeFixture();
+    const Op op = Operations(fixture)[static_cast<size_t>(GetParam())];
+
+    MemFs reference(fixture.disk);
+    State before, after;
+    int64_t points = 0;
+    {
+        auto db = OpenDb(reference);
+        ASSERT_NE(db, nullptr);
+        before = ReadState(db.get());
+        reference.Arm(Fault::kNone, 0);
+        ASSERT_EQ(op.run(db.get()), 0);
+        points = reference.mutations();
+        after = ReadState(db.get());
+    }
+    ASSERT_GT(points, 0);
+    if (op.passwordAfter == std::u16string(u"pw")) {
+        ASSERT_NE(before, after);
+    }
+
+    for (const Mode& mode : kModes) {
+        for (int64_t k = 1; k <= points; ++k) {
+            const std::string where = std::string(op.name) + ", " + mode.name + " at point " +
+                                      std::to_string(k) + " of " + std::to_string(points);
+            MemFs fs(fixture.disk);
+            auto db = OpenDb(fs);
+            ASSERT_NE(db, nullptr);
+            fs.Arm(mode.fault, k);
+            const int32_t result = op.run(db.get());
+            ASSERT_TRUE(fs.faultHit()) << where;
+            Disk disk;
+            if (mode.fault == Fault::kCrash) {
+                disk = fs.DiskAfterCrash(mode.loss, mode.seed * 1000 + static_cast<uint32_t>(k));
+            } else {
+                // The error is reported, and what this session reads is whole.
+                // An error may go unreported only where the save is already
+                // durable (cutting the emptied journal); then it is "after".
+                if (result == 0) {
+                    EXPECT_EQ(ReadState(db.get()), after) << where;
+                }
+                const State session = ReadState(db.get());
+                EXPECT_TRUE(BeforeOrAfter(session, before, after, op.rewrites)) << where;
+                db.reset();
+                disk = fs.Current();
+            }
+            db.reset();
+            CheckReopened(disk, op, before, after, where,
+                          mode.fault != Fault::kCrash && result == 0);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 6),
+                         [](const auto& info) {
+                             static const Fixture f = MakeFixture();
+                             return std::string(Operations(f)[info.param].name);
+                         });
+
+}  // namespace
+}  // namespace arktest
