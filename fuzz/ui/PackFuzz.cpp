@@ -24,7 +24,8 @@ void ReadBoth(std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
     std::vector<ui::pack::PackEntry> entries;
     if (ui::pack::ReadSkinDirectory(bytes, fileSize, entries) == ui::pack::PackStatus::Ok &&
         fileSize == whole.size()) {
-        for (const auto& e : entries) CheckInside(whole, e);
+        for (const auto& e : entries)
+            CheckInside(whole, e);
     }
     std::vector<ui::pack::IconEntry> icons;
     if (ui::pack::ReadIconDirectory(bytes, fileSize, icons) == ui::pack::PackStatus::Ok &&
@@ -39,11 +40,13 @@ void ReadBoth(std::span<const std::uint8_t> bytes, std::uint64_t fileSize,
 // A picture of up to 7 x 7 pixels taken from the data, blended into a
 // target of up to 8 x 8; pixels must match the one-pixel blend.
 void Blend(std::span<const std::uint8_t> data) {
-    if (data.size() < 4) return;
+    if (data.size() < 4)
+        return;
     const int w = data[0] % 8, h = data[1] % 8, tw = data[2] % 9, th = data[3] % 9;
     data = data.subspan(4);
     const std::size_t need = static_cast<std::size_t>(w) * h * 3;
-    if (data.size() < need) return;
+    if (data.size() < need)
+        return;
     std::vector<std::uint16_t> colour(w * h), target(tw * th, 0x5555);
     std::vector<std::uint8_t> opacity(w * h);
     for (int i = 0; i < w * h; ++i) {
@@ -51,16 +54,20 @@ void Blend(std::span<const std::uint8_t> data) {
         opacity[i] = data[3 * i + 2];
     }
     const bool fits = w <= tw && h <= th;
-    const bool done = ui::pack::BlendInto(
-        {reinterpret_cast<std::uint8_t*>(target.data()), 2 * tw, tw, th},
-        {reinterpret_cast<const std::uint8_t*>(colour.data()), 2 * w, w, h}, {opacity.data(), w, w, h});
-    if (done != fits) std::abort();
+    const bool done =
+        ui::pack::BlendInto({reinterpret_cast<std::uint8_t*>(target.data()), 2 * tw, tw, th},
+                            {reinterpret_cast<const std::uint8_t*>(colour.data()), 2 * w, w, h},
+                            {opacity.data(), w, w, h});
+    if (done != fits)
+        std::abort();
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x) {
             const bool covered = fits && x < w && y < h;
             const std::uint16_t want =
-                covered ? ui::pack::Blend565(0x5555, colour[y * w + x], opacity[y * w + x]) : 0x5555;
-            if (target[y * tw + x] != want) std::abort();
+                covered ? ui::pack::Blend565(0x5555, colour[y * w + x], opacity[y * w + x])
+                        : 0x5555;
+            if (target[y * tw + x] != want)
+                std::abort();
         }
 }
 

@@ -59,7 +59,8 @@ int Flatten(const std::vector<std::string>& args) {
     art::Picture in;
     art::Bytes bytes;
     std::string error;
-    if (!Load(args[0], in, error) || !Encode(art::Flatten(in, rgb[0], rgb[1], rgb[2]), bytes, error)) {
+    if (!Load(args[0], in, error) ||
+        !Encode(art::Flatten(in, rgb[0], rgb[1], rgb[2]), bytes, error)) {
         return Fail(error);
     }
     return art::WriteFile(args[1], bytes) ? 0 : Fail("cannot write " + args[1]);
@@ -163,9 +164,13 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "flatten") return Flatten(args);
-    if (command == "crop") return Crop(args);
-    if (command == "skin") return Skin(args);
-    if (command == "icon") return Icon(args);
+    if (command == "flatten")
+        return Flatten(args);
+    if (command == "crop")
+        return Crop(args);
+    if (command == "skin")
+        return Skin(args);
+    if (command == "icon")
+        return Icon(args);
     return Fail("unknown command " + command);
 }

@@ -28,18 +28,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) Die("cannot read " + path);
+    if (!in)
+        Die("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 Picture Decode(std::span<const std::uint8_t> bytes) {
     Picture p;
     std::string error;
-    if (bytes.empty() || !art::DecodePngRgba(bytes.data(), bytes.size(), p, error)) Die("bad picture");
+    if (bytes.empty() || !art::DecodePngRgba(bytes.data(), bytes.size(), p, error))
+        Die("bad picture");
     return p;
 }
 
-Picture LoadPicture(const std::string& path) { return Decode(ReadAll(path)); }
+Picture LoadPicture(const std::string& path) {
+    return Decode(ReadAll(path));
+}
 
 struct Icon {
     Picture colour, opacity;
@@ -63,7 +67,8 @@ std::vector<Picture> LoadSkinPack(const std::string& path) {
     if (ui::pack::ReadSkinDirectory(file, file.size(), entries) != ui::pack::PackStatus::Ok)
         Die("bad skin pack " + path);
     std::vector<Picture> images;
-    for (const auto& e : entries) images.push_back(Decode(ui::pack::EntryBytes(file, e)));
+    for (const auto& e : entries)
+        images.push_back(Decode(ui::pack::EntryBytes(file, e)));
     return images;
 }
 
@@ -97,13 +102,17 @@ struct Canvas {
     // Copies a picture, optionally magnified, with one colour left out.
     void Copy(const Picture& src, int x, int y, int zoom = 1, int sx = 0, int sy = 0, int w = -1,
               int h = -1, long transparent = -1) {
-        if (w < 0) w = src.width - sx;
-        if (h < 0) h = src.height - sy;
+        if (w < 0)
+            w = src.width - sx;
+        if (h < 0)
+            h = src.height - sy;
         for (int j = 0; j < h * zoom; ++j)
             for (int i = 0; i < w * zoom; ++i) {
                 const std::uint8_t* s = src.Row(sy + j / zoom) + 4 * (sx + i / zoom);
-                if (transparent >= 0 && (s[0] << 16 | s[1] << 8 | s[2]) == transparent) continue;
-                if (Inside(x + i, y + j)) std::copy(s, s + 3, At(x + i, y + j));
+                if (transparent >= 0 && (s[0] << 16 | s[1] << 8 | s[2]) == transparent)
+                    continue;
+                if (Inside(x + i, y + j))
+                    std::copy(s, s + 3, At(x + i, y + j));
             }
     }
     // Blends an icon at (x, y) exactly as the program does: through 5-6-5.
@@ -135,7 +144,8 @@ struct Canvas {
         for (char c : text) {
             const char* g = glyphs[c - '0'];
             for (int k = 0; k < 15; ++k)
-                if (g[k] == '1') Fill(x + (k % 3) * 2, y + (k / 3) * 2, 2, 2, rgb);
+                if (g[k] == '1')
+                    Fill(x + (k % 3) * 2, y + (k / 3) * 2, 2, 2, rgb);
             x += 8;
         }
     }
@@ -144,7 +154,8 @@ struct Canvas {
 void Save(const Canvas& canvas, const std::string& path) {
     Bytes bytes;
     std::string error;
-    if (!art::EncodePng(canvas.pic, bytes, error) || !art::WriteFile(path, bytes)) Die("cannot write " + path);
+    if (!art::EncodePng(canvas.pic, bytes, error) || !art::WriteFile(path, bytes))
+        Die("cannot write " + path);
 }
 
 // Icons in rows of `perRow`, each in a cell over the list background.
@@ -201,7 +212,8 @@ void ScrollBar(Canvas& c, const std::vector<Picture>& p, int x, int y, int h, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) Die("usage: art_sheet <data folder> <out folder>");
+    if (argc != 3)
+        Die("usage: art_sheet <data folder> <out folder>");
     const std::string data = std::string(argv[1]) + "/", out = std::string(argv[2]) + "/";
     const Picture back = LoadPicture(data + "listbk.240.por.png");
 
@@ -269,14 +281,16 @@ int main(int argc, char** argv) {
         rows.emplace_back();
         for (const char* base : {"listbk.", "zf_wm_back."}) {
             for (const char* suffix : suffixes) {
-                const Picture p = LoadPicture(data + base + std::to_string(cls) + "." + suffix + ".png");
+                const Picture p =
+                    LoadPicture(data + base + std::to_string(cls) + "." + suffix + ".png");
                 Picture half{p.width / 2, p.height / 2, 4, Bytes(p.width / 2 * (p.height / 2) * 4)};
                 for (int j = 0; j < half.height; ++j)
                     for (int i = 0; i < half.width; ++i)
                         for (int k = 0; k < 4; ++k)
                             half.Row(j)[4 * i + k] = static_cast<std::uint8_t>(
                                 (p.Row(2 * j)[8 * i + k] + p.Row(2 * j)[8 * i + 4 + k] +
-                                 p.Row(2 * j + 1)[8 * i + k] + p.Row(2 * j + 1)[8 * i + 4 + k]) / 4);
+                                 p.Row(2 * j + 1)[8 * i + k] + p.Row(2 * j + 1)[8 * i + 4 + k]) /
+                                4);
                 rows.back().push_back(std::move(half));
             }
         }
@@ -284,7 +298,8 @@ int main(int argc, char** argv) {
     int sheetWidth = 0, sheetHeight = 10;
     for (const auto& row : rows) {
         int w = 10, h = 0;
-        for (const Picture& p : row) w += p.width + 10, h = std::max(h, p.height);
+        for (const Picture& p : row)
+            w += p.width + 10, h = std::max(h, p.height);
         sheetWidth = std::max(sheetWidth, w);
         sheetHeight += h + 10;
     }

@@ -15,7 +15,9 @@ struct Picture {
     int channels = 0;
     std::vector<std::uint8_t> pixels;
 
-    std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * channels; }
+    std::uint8_t* Row(int y) {
+        return pixels.data() + static_cast<std::size_t>(y) * width * channels;
+    }
     const std::uint8_t* Row(int y) const {
         return pixels.data() + static_cast<std::size_t>(y) * width * channels;
     }

@@ -12,7 +12,9 @@ std::uint16_t Load16(const std::uint8_t* p) {
     return v;
 }
 
-void Store16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
+void Store16(std::uint8_t* p, std::uint16_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 }  // namespace
 

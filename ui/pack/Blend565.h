@@ -51,8 +51,10 @@ constexpr std::uint16_t Blend565(std::uint16_t dest, std::uint16_t source, std::
     const std::uint32_t s = source;
     // A negative difference wraps around; the logical shift then carries
     // the wrap into bits above the mask, which the mask removes again.
-    const std::uint32_t rb = ((d & 0xF81Fu) + ((((s & 0xF81Fu) - (d & 0xF81Fu)) * w) >> 6)) & 0xF81Fu;
-    const std::uint32_t g = ((d & 0x07E0u) + ((((s & 0x07E0u) - (d & 0x07E0u)) * w) >> 6)) & 0x07E0u;
+    const std::uint32_t rb =
+        ((d & 0xF81Fu) + ((((s & 0xF81Fu) - (d & 0xF81Fu)) * w) >> 6)) & 0xF81Fu;
+    const std::uint32_t g =
+        ((d & 0x07E0u) + ((((s & 0x07E0u) - (d & 0x07E0u)) * w) >> 6)) & 0x07E0u;
     return static_cast<std::uint16_t>(rb | g);
 }
 

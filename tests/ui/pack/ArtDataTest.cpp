@@ -29,7 +29,8 @@ Bytes ReadAll(const std::string& name) {
 
 std::set<std::string> Installed() {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(kData)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(kData))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -63,7 +64,8 @@ Decoded Decode(std::span<const std::uint8_t> bytes) {
     if (out.grey) {
         out.level = std::move(pixels);
     } else {
-        for (std::size_t i = 3; i < pixels.size(); i += 4) out.level.push_back(pixels[i]);
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            out.level.push_back(pixels[i]);
     }
     return out;
 }
@@ -72,7 +74,8 @@ TEST(ArtData, EveryFileAskedForOnEveryScreenIsInstalled) {
     const std::set<std::string> installed = Installed();
     for (const auto& screen : art_test::KnownScreens()) {
         for (const std::string& name : art_test::AskedFor(screen)) {
-            EXPECT_TRUE(installed.count(name)) << name << " for " << screen.width << "x" << screen.height;
+            EXPECT_TRUE(installed.count(name))
+                << name << " for " << screen.width << "x" << screen.height;
         }
     }
 }
@@ -81,18 +84,21 @@ TEST(ArtData, CleanupKeepsWhatTheScreenAsksFor) {
     const std::set<std::string> installed = Installed();
     for (const auto& screen : art_test::KnownScreens()) {
         const std::set<std::string> kept = art_test::KeptByCleanup(screen, installed);
-        const std::string device = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        const std::string device =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height);
         for (const std::string& name : art_test::AskedFor(screen)) {
             // In landscape on the 480 class the scroll bar's usable side is
             // below its threshold, so it asks for the low pack that the clean-up
             // removes there; the bar then draws itself plainly.
-            if (name == "scrollbar.low.pak" && art_test::ScreenClass(screen) == 480) continue;
+            if (name == "scrollbar.low.pak" && art_test::ScreenClass(screen) == 480)
+                continue;
             EXPECT_TRUE(kept.count(name)) << name << " deleted on " << device;
         }
         // Of the backgrounds only the ones of this class and shape stay.
-        const int backgrounds = static_cast<int>(std::count_if(kept.begin(), kept.end(), [](const std::string& n) {
-            return n.rfind("listbk.", 0) == 0 || n.rfind("zf_wm_back.", 0) == 0;
-        }));
+        const int backgrounds =
+            static_cast<int>(std::count_if(kept.begin(), kept.end(), [](const std::string& n) {
+                return n.rfind("listbk.", 0) == 0 || n.rfind("zf_wm_back.", 0) == 0;
+            }));
         EXPECT_EQ(backgrounds, screen.width == screen.height ? 2 : 4) << device;
     }
 }
@@ -100,9 +106,11 @@ TEST(ArtData, CleanupKeepsWhatTheScreenAsksFor) {
 TEST(ArtData, BackgroundsCoverTheirScreensInBothOrientations) {
     for (const auto& screen : art_test::KnownScreens()) {
         const int cls = art_test::ScreenClass(screen);
-        for (const auto& [w, h] : {std::pair{screen.width, screen.height}, std::pair{screen.height, screen.width}}) {
+        for (const auto& [w, h] :
+             {std::pair{screen.width, screen.height}, std::pair{screen.height, screen.width}}) {
             for (const char* base : {"listbk.", "zf_wm_back."}) {
-                const std::string name = base + std::to_string(cls) + "." + art_test::OrientationSuffix(cls, w, h) + ".png";
+                const std::string name = base + std::to_string(cls) + "." +
+                                         art_test::OrientationSuffix(cls, w, h) + ".png";
                 const Decoded d = Decode(ReadAll(name));
                 ASSERT_TRUE(d.ok) << name;
                 EXPECT_FALSE(d.alpha) << name;
@@ -136,12 +144,15 @@ struct IconPackCase {
 };
 
 TEST(ArtData, IconPacksHoldEveryIconAsColourAndGreyOpacity) {
-    const IconPackCase packs[] = {{"icon.low.pak", 34, 28}, {"icon.hgh.pak", 34, 56},
-                                  {"folder.low.pak", 0, 32}, {"folder.hgh.pak", 0, 64}};
+    const IconPackCase packs[] = {{"icon.low.pak", 34, 28},
+                                  {"icon.hgh.pak", 34, 56},
+                                  {"folder.low.pak", 0, 32},
+                                  {"folder.hgh.pak", 0, 64}};
     for (const IconPackCase& pack : packs) {
         const Bytes file = ReadAll(pack.name);
         std::vector<ui::pack::IconEntry> icons;
-        ASSERT_EQ(ui::pack::ReadIconDirectory(file, file.size(), icons), PackStatus::Ok) << pack.name;
+        ASSERT_EQ(ui::pack::ReadIconDirectory(file, file.size(), icons), PackStatus::Ok)
+            << pack.name;
         if (pack.count) {
             EXPECT_EQ(static_cast<int>(icons.size()), pack.count) << pack.name;
         }
@@ -168,19 +179,23 @@ std::vector<Decoded> SkinImages(const char* name) {
     std::vector<ui::pack::PackEntry> entries;
     EXPECT_EQ(ui::pack::ReadSkinDirectory(file, file.size(), entries), PackStatus::Ok) << name;
     std::vector<Decoded> images;
-    for (const auto& e : entries) images.push_back(Decode(ui::pack::EntryBytes(file, e)));
+    for (const auto& e : entries)
+        images.push_back(Decode(ui::pack::EntryBytes(file, e)));
     return images;
 }
 
 TEST(ArtData, SelectionPackHasNineMatchingParts) {
     const auto p = SkinImages("selection.pak");
     ASSERT_EQ(p.size(), 9u);
-    for (std::size_t i = 0; i < p.size(); ++i) ExpectOpaqueColour(p[i], "selection " + std::to_string(i));
+    for (std::size_t i = 0; i < p.size(); ++i)
+        ExpectOpaqueColour(p[i], "selection " + std::to_string(i));
     // Columns 0-2, 3-5, 6-8 share widths; rows 0/3/6, 1/4/7, 2/5/8 share heights.
     for (int c = 0; c < 3; ++c)
-        for (int r = 1; r < 3; ++r) EXPECT_EQ(p[3 * c + r].width, p[3 * c].width);
+        for (int r = 1; r < 3; ++r)
+            EXPECT_EQ(p[3 * c + r].width, p[3 * c].width);
     for (int r = 0; r < 3; ++r)
-        for (int c = 1; c < 3; ++c) EXPECT_EQ(p[3 * c + r].height, p[r].height);
+        for (int c = 1; c < 3; ++c)
+            EXPECT_EQ(p[3 * c + r].height, p[r].height);
     // The middle parts are cut to the row height: taller than any row.
     EXPECT_GE(p[1].height, 200);
 }
@@ -200,9 +215,12 @@ TEST(ArtData, ScrollBarPacksMatchTheBarSizes) {
             EXPECT_FALSE(p[i].alpha) << what;
             EXPECT_EQ(p[i].grey, i == 5 || i == 7) << what;
         }
-        for (int i : {0, 1, 8, 9}) EXPECT_EQ(p[i].height, pack.arrow) << pack.name << " " << i;
-        for (int cap : {4, 11}) EXPECT_EQ(p[cap].height, p[5].height);
-        for (int cap : {6, 12}) EXPECT_EQ(p[cap].height, p[7].height);
+        for (int i : {0, 1, 8, 9})
+            EXPECT_EQ(p[i].height, pack.arrow) << pack.name << " " << i;
+        for (int cap : {4, 11})
+            EXPECT_EQ(p[cap].height, p[5].height);
+        for (int cap : {6, 12})
+            EXPECT_EQ(p[cap].height, p[7].height);
         EXPECT_EQ(p[3].height, p[10].height);
     }
 }
@@ -212,8 +230,8 @@ TEST(ArtData, SinglePicturesHaveTheirSizes) {
         const char* name;
         int minWidth, minHeight;
     } pictures[] = {{"select_icon.240.png", 28, 28}, {"select_icon.480.png", 56, 56},
-                    {"Yell.240.png", 240, 1},         {"Yell.480.png", 480, 1},
-                    {"Info.240.png", 240, 1},         {"Info.480.png", 480, 1}};
+                    {"Yell.240.png", 240, 1},        {"Yell.480.png", 480, 1},
+                    {"Info.240.png", 240, 1},        {"Info.480.png", 480, 1}};
     for (const auto& pic : pictures) {
         const Decoded d = Decode(ReadAll(pic.name));
         ExpectOpaqueColour(d, pic.name);

@@ -13,18 +13,21 @@ const std::uint16_t kSamples[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x7BEF
 
 TEST(Blend565, OpacityZeroKeepsTheDestination) {
     for (std::uint16_t d : kSamples)
-        for (std::uint16_t s : kSamples) EXPECT_EQ(Blend565(d, s, 0), d);
+        for (std::uint16_t s : kSamples)
+            EXPECT_EQ(Blend565(d, s, 0), d);
 }
 
 TEST(Blend565, OpacityFullCopiesTheSourceExactly) {
     for (std::uint16_t d : kSamples)
-        for (std::uint16_t s : kSamples) EXPECT_EQ(Blend565(d, s, 255), s);
+        for (std::uint16_t s : kSamples)
+            EXPECT_EQ(Blend565(d, s, 255), s);
 }
 
 TEST(Blend565, OpacityOneToThreeKeepsTheDestination) {
     for (std::uint8_t a : {1, 2, 3})
         for (std::uint16_t d : kSamples)
-            for (std::uint16_t s : kSamples) EXPECT_EQ(Blend565(d, s, a), d) << int(a);
+            for (std::uint16_t s : kSamples)
+                EXPECT_EQ(Blend565(d, s, a), d) << int(a);
 }
 
 struct MidCase {
@@ -67,7 +70,8 @@ struct Section {
     Section(int w, int h, std::uint16_t fill) : width(w), height(h) {
         bytes.assign(SectionRowBytes(w, 16) * h, 0xEE);  // padding stays 0xEE
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) Set(x, y, fill);
+            for (int x = 0; x < w; ++x)
+                Set(x, y, fill);
     }
     // (x, y) counted from the top, as on screen.
     std::uint8_t* Pixel(int x, int y) {
@@ -90,7 +94,8 @@ struct Opacity8 {
         bytes.assign(SectionRowBytes(w, 8) * h, 0);
         auto it = topDown.begin();
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) bytes[SectionRowBytes(w, 8) * (h - 1 - y) + x] = *it++;
+            for (int x = 0; x < w; ++x)
+                bytes[SectionRowBytes(w, 8) * (h - 1 - y) + x] = *it++;
     }
     ConstPlane cplane() const { return BottomUpPlane(bytes.data(), width, height, 8); }
 };
@@ -143,8 +148,9 @@ TEST(OpacityFromBgr24, GreyGivesItsBrightnessAndGreenCountsTwice) {
     // Two pixels, 6 bytes, row padded to 8: grey 200, then blue 40 green 100 red 255.
     std::vector<std::uint8_t> bgr = {200, 200, 200, 40, 100, 255, 0, 0};
     std::vector<std::uint8_t> alpha(4, 0);
-    ASSERT_TRUE(OpacityFromBgr24(BottomUpPlane(static_cast<const std::uint8_t*>(bgr.data()), 2, 1, 24),
-                                 BottomUpPlane(alpha.data(), 2, 1, 8)));
+    ASSERT_TRUE(
+        OpacityFromBgr24(BottomUpPlane(static_cast<const std::uint8_t*>(bgr.data()), 2, 1, 24),
+                         BottomUpPlane(alpha.data(), 2, 1, 8)));
     EXPECT_EQ(alpha[0], 200);
     EXPECT_EQ(alpha[1], (255 + 2 * 100 + 40) / 4);
 }

@@ -10,17 +10,22 @@ namespace art_test {
 namespace {
 
 bool IsWide(int cls, int w, int h) {
-    if (w == h || cls == 176) return false;
+    if (w == h || cls == 176)
+        return false;
     const int shorter = std::min(w, h), longer = std::max(w, h);
     return 134 * shorter < 100 * longer;
 }
 
 int BarHeight(int cls, bool smartphone) {
     switch (cls) {
-        case 176: return 22;
-        case 320: return 35;
-        case 480: return 52;
-        default: return smartphone ? 27 : 26;
+        case 176:
+            return 22;
+        case 320:
+            return 35;
+        case 480:
+            return 52;
+        default:
+            return smartphone ? 27 : 26;
     }
 }
 
@@ -45,15 +50,20 @@ const std::vector<DeviceScreen>& KnownScreens() {
 
 int ScreenClass(const DeviceScreen& s) {
     const int shorter = std::min(s.width, s.height);
-    if (shorter == 176) return 176;
-    if (shorter == 320) return s.width == s.height ? 320 : 240;
-    if (shorter == 480) return 480;
+    if (shorter == 176)
+        return 176;
+    if (shorter == 320)
+        return s.width == s.height ? 320 : 240;
+    if (shorter == 480)
+        return 480;
     return 240;
 }
 
 std::string OrientationSuffix(int cls, int width, int height) {
-    if (width == height) return "sqr";
-    if (width > height) return IsWide(cls, width, height) ? "lwd" : "lan";
+    if (width == height)
+        return "sqr";
+    if (width > height)
+        return IsWide(cls, width, height) ? "lwd" : "lan";
     return IsWide(cls, width, height) ? "pwd" : "por";
 }
 
@@ -62,14 +72,17 @@ std::set<std::string> AskedFor(const DeviceScreen& s) {
     const bool high = cls == 480;  // Scale(1) is 2
     const std::string size = high ? "hgh" : "low";
     std::set<std::string> names = {
-        "selection.pak", "icon." + size + ".pak", "folder." + size + ".pak",
+        "selection.pak",
+        "icon." + size + ".pak",
+        "folder." + size + ".pak",
         std::string("select_icon.") + (high ? "480" : "240") + ".png",
     };
     const int pictureClass = cls < 480 ? 240 : 480;
     names.insert(Format("Yell.%d.png", pictureClass));
     names.insert(Format("Info.%d.png", pictureClass));
     for (const auto& [w, h] : {std::pair{s.width, s.height}, std::pair{s.height, s.width}}) {
-        const std::string variant = "." + std::to_string(cls) + "." + OrientationSuffix(cls, w, h) + ".png";
+        const std::string variant =
+            "." + std::to_string(cls) + "." + OrientationSuffix(cls, w, h) + ".png";
         names.insert("listbk" + variant);
         names.insert("zf_wm_back" + variant);
         const bool landscape = h < w;
@@ -97,13 +110,15 @@ std::set<std::string> KeptByCleanup(const DeviceScreen& s, const std::set<std::s
                   {"*.%d.pwd.png", wide}};
     for (int k : {176, 240, 320, 480})
         for (const auto& shape : shapes)
-            if (k != cls || !shape.keep) patterns.push_back(Format(shape.pattern, k));
+            if (k != cls || !shape.keep)
+                patterns.push_back(Format(shape.pattern, k));
     std::set<std::string> kept;
     for (const std::string& name : installed) {
-        const bool deleted = std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) {
-            return fnmatch(p.c_str(), name.c_str(), 0) == 0;
-        });
-        if (!deleted) kept.insert(name);
+        const bool deleted = std::any_of(
+            patterns.begin(), patterns.end(),
+            [&](const std::string& p) { return fnmatch(p.c_str(), name.c_str(), 0) == 0; });
+        if (!deleted)
+            kept.insert(name);
     }
     return kept;
 }

@@ -11,7 +11,7 @@
 namespace art_test {
 
 struct DeviceScreen {
-    int width;   // as held at start
+    int width;  // as held at start
     int height;
     bool smartphone;
 };

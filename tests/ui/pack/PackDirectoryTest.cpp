@@ -16,7 +16,8 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Words(std::initializer_list<std::uint32_t> words) {
     Bytes out;
     for (std::uint32_t w : words) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
     }
     return out;
 }
@@ -36,7 +37,8 @@ Bytes BuiltSkinPack() {
 Bytes BuiltIconPack() {
     Bytes pack;
     std::string error;
-    EXPECT_TRUE(art::BuildIconPack({{Bytes{1, 2}, Bytes{3}}, {Bytes{4, 5, 6}, Bytes{7, 8}}}, pack, error));
+    EXPECT_TRUE(
+        art::BuildIconPack({{Bytes{1, 2}, Bytes{3}}, {Bytes{4, 5, 6}, Bytes{7, 8}}}, pack, error));
     return pack;
 }
 
@@ -57,7 +59,8 @@ TEST(SkinPackDirectory, DirectoryPrefixIsEnoughWhenTheFileSizeIsKnown) {
     const Bytes pack = BuiltSkinPack();
     const std::size_t directory = SkinDirectorySize(3);
     std::vector<PackEntry> entries;
-    EXPECT_EQ(ReadSkinDirectory(std::span(pack).first(directory), pack.size(), entries), PackStatus::Ok);
+    EXPECT_EQ(ReadSkinDirectory(std::span(pack).first(directory), pack.size(), entries),
+              PackStatus::Ok);
     EXPECT_EQ(entries.size(), 3u);
     // The same prefix with a file that ends early: the last entry is outside.
     EXPECT_EQ(ReadSkinDirectory(std::span(pack).first(directory), pack.size() - 1, entries),
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ShortCount", {1, 0, 0}, PackStatus::Truncated},
         RefusalCase{"CountZero", WithTail(Words({0}), 16), PackStatus::NoImages},
         RefusalCase{"DirectoryCutShort", Words({2, 12, 0}), PackStatus::Truncated},
-        RefusalCase{"HugeCountOnSmallFile", WithTail(Words({0xFFFFFFFF}), 64), PackStatus::Truncated},
+        RefusalCase{"HugeCountOnSmallFile", WithTail(Words({0xFFFFFFFF}), 64),
+                    PackStatus::Truncated},
         RefusalCase{"EntryPastEnd", WithTail(Words({1, 12, 5}), 4), PackStatus::EntryOutsideFile},
         RefusalCase{"OffsetPastEnd", WithTail(Words({1, 100, 0}), 4), PackStatus::EntryOutsideFile},
         RefusalCase{"OffsetPlusSizeWraps", WithTail(Words({1, 0xFFFFFFF0, 0x20}), 4),
