@@ -1,0 +1,195 @@
+#include "platform/system/DevicePaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <strings.h>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string g_deviceFolder;
+
+}  // namespace
+
+std::string ToUtf8(const std::u16string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string FromUtf8(const std::string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t c = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+        }
+        if (len > 1) {
+            if (i + len > s.size()) {
+                len = 1;
+            } else {
+                c = b & (0xFF >> (len + 1));
+                for (size_t k = 1; k < len; ++k) {
+                    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc & 0xC0) != 0x80) {
+                        c = 0xFFFD;
+                        len = 1;
+                        break;
+                    }
+                    c = (c << 6) | (cc & 0x3F);
+                }
+            }
+        }
+        i += len;
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+        }
+    }
+    return out;
+}
+
+std::string DefaultDeviceFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/zafora/device";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/zafora/device";
+}
+
+std::string DeviceFolder() {
+    if (g_deviceFolder.empty()) g_deviceFolder = DefaultDeviceFolder();
+    return g_deviceFolder;
+}
+
+void SetDeviceFolder(const std::string& hostPath) {
+    g_deviceFolder = hostPath;
+    while (g_deviceFolder.size() > 1 && g_deviceFolder.back() == '/') g_deviceFolder.pop_back();
+}
+
+const char16_t* ProgramFolderDevicePath() { return u"\\Program Files\\Zafora"; }
+const char16_t* ProgramModuleDevicePath() { return u"\\Program Files\\Zafora\\zafora.exe"; }
+
+std::string DeviceToHostPath(const char16_t* devicePath) {
+    if (!devicePath) return std::string();
+    return DeviceToHostPath(std::u16string(devicePath));
+}
+
+std::string DeviceToHostPath(const std::u16string& devicePath) {
+    // Split on either separator; drop "." and resolve ".." inside the device.
+    std::vector<std::string> parts;
+    std::u16string part;
+    auto flush = [&] {
+        if (part.empty() || part == u".") {
+        } else if (part == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else {
+            parts.push_back(ToUtf8(part));
+        }
+        part.clear();
+    };
+    for (char16_t c : devicePath) {
+        if (c == u'\\' || c == u'/') flush();
+        else part += c;
+    }
+    flush();
+    std::string path = DeviceFolder();
+    bool exists = true;
+    for (const std::string& name : parts) {
+        std::string next = path + "/" + name;
+        std::error_code ec;
+        if (exists && !fs::exists(next, ec)) {
+            // The device's file system ignores case: find the stored spelling.
+            bool found = false;
+            for (const auto& entry : fs::directory_iterator(path, ec)) {
+                const std::string stored = entry.path().filename().string();
+                if (!strcasecmp(stored.c_str(), name.c_str())) {
+                    next = path + "/" + stored;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) exists = false;
+        }
+        path = next;
+    }
+    return path;
+}
+
+bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
+    std::error_code ec;
+    const std::string device = DeviceFolder();
+    const std::string program = device + "/Program Files/Zafora";
+    fs::create_directories(device + "/Windows", ec);
+    if (ec) {
+        if (error) *error = "cannot create the device folder " + device + ": " + ec.message();
+        return false;
+    }
+    if (fs::exists(program, ec)) return true;
+    const std::string staging = device + "/Program Files/.Zafora.preparing";
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging, ec);
+    auto fail = [&](const std::string& what) {
+        std::error_code ignore;
+        fs::remove_all(staging, ignore);
+        if (error) *error = what;
+        return false;
+    };
+    if (ec) return fail("cannot create " + staging + ": " + ec.message());
+    for (const char* sub : {"data", "loc"}) {
+        const std::string from = installDir + "/" + sub;
+        if (!fs::is_directory(from, ec)) continue;
+        fs::copy(from, staging + "/" + sub, fs::copy_options::recursive, ec);
+        if (ec) return fail("cannot copy " + from + ": " + ec.message());
+    }
+    for (const auto& entry : fs::directory_iterator(installDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("loc_zf.", 0) != 0 || !entry.is_regular_file()) continue;
+        fs::copy_file(entry.path(), staging + "/" + name, ec);
+        if (ec) return fail("cannot copy " + entry.path().string() + ": " + ec.message());
+    }
+    // The folder appears complete or not at all.
+    fs::rename(staging, program, ec);
+    if (ec) return fail("cannot create " + program + ": " + ec.message());
+    return true;
+}
+
+}  // namespace platform

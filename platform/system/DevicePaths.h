@@ -1,0 +1,46 @@
+// The device folder and device paths.
+//
+// The program runs inside a writable device folder (per user by default:
+// $XDG_DATA_HOME/zafora/device or ~/.local/share/zafora/device; or
+// ZAFORA_DEVICE_DIR). It holds what a device's storage held: the program
+// folder "\Program Files\Zafora" with its data/ and loc/ folders and
+// language modules, the safe's files, "\Windows", and the registry file.
+// Device paths use backslashes; an absolute device path ("\test.png",
+// "\Program Files\Zafora\Safe") lies inside the device folder. Names are
+// found without regard to case, as on the device; ".." never leaves the
+// device folder.
+#pragma once
+
+#include <string>
+
+#include "platform/Types.h"
+
+namespace platform {
+
+// Host path of the device folder (no trailing slash).
+std::string DeviceFolder();
+void SetDeviceFolder(const std::string& hostPath);
+// The per-user default, from XDG_DATA_HOME or HOME.
+std::string DefaultDeviceFolder();
+
+// The program's folder and module file on the device.
+const char16_t* ProgramFolderDevicePath();  // u"\\Program Files\\Zafora"
+const char16_t* ProgramModuleDevicePath();  // u"\\Program Files\\Zafora\\zafora.exe"
+
+// Host path for a device path (existing components matched without regard
+// to case). Empty for a null path.
+std::string DeviceToHostPath(const char16_t* devicePath);
+std::string DeviceToHostPath(const std::u16string& devicePath);
+
+// Copies the installed program files (data/, loc/ and language modules
+// "loc_zf.*" from `installDir`, the folder of the installed program) into
+// the device's program folder when that folder does not exist yet, and
+// makes "\Windows". Installed files are only read. False with a message on
+// failure (a half-made program folder is removed again).
+bool PrepareDeviceFolder(const std::string& installDir, std::string* error);
+
+// UTF-16 <-> UTF-8 for host paths and messages (invalid units become U+FFFD).
+std::string ToUtf8(const std::u16string& s);
+std::u16string FromUtf8(const std::string& s);
+
+}  // namespace platform
