@@ -103,6 +103,31 @@ TEST(ArtData, CleanupKeepsWhatTheScreenAsksFor) {
     }
 }
 
+TEST(ArtData, EveryInstalledFileReadsBack) {
+    int pictures = 0, packs = 0;
+    for (const std::string& name : Installed()) {
+        const Bytes file = ReadAll(name);
+        if (name.ends_with(".png")) {
+            ++pictures;
+            EXPECT_TRUE(Decode(file).ok) << name;
+        } else if (name.ends_with(".pak")) {
+            ++packs;
+            const bool icons = name.starts_with("icon.") || name.starts_with("folder.");
+            std::vector<ui::pack::PackEntry> entries;
+            std::vector<ui::pack::IconEntry> iconEntries;
+            EXPECT_EQ(icons ? ui::pack::ReadIconDirectory(file, file.size(), iconEntries)
+                            : ui::pack::ReadSkinDirectory(file, file.size(), entries),
+                      PackStatus::Ok)
+                << name;
+        } else {
+            ADD_FAILURE() << "unexpected file " << name;
+        }
+    }
+    // 2 x 20 backgrounds, 2 grid highlights, 4 message pictures; 7 packs.
+    EXPECT_EQ(pictures, 46);
+    EXPECT_EQ(packs, 7);
+}
+
 TEST(ArtData, BackgroundsCoverTheirScreensInBothOrientations) {
     for (const auto& screen : art_test::KnownScreens()) {
         const int cls = art_test::ScreenClass(screen);
