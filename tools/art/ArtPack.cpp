@@ -100,14 +100,14 @@ int Skin(const std::vector<std::string>& args) {
     std::vector<art::Bytes> images;
     std::string error;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& spec = args[i];
-        const std::size_t colon = spec.find(':');
-        const std::string kind = spec.substr(0, colon);
+        const std::string& item = args[i];
+        const std::size_t colon = item.find(':');
+        const std::string kind = item.substr(0, colon);
         if (colon == std::string::npos || (kind != "colour" && kind != "opacity")) {
-            return Fail("not colour:<png> or opacity:<png>: " + spec);
+            return Fail("not colour:<png> or opacity:<png>: " + item);
         }
         art::Picture in, colour, opacity;
-        if (!Load(spec.substr(colon + 1), in, error)) {
+        if (!Load(item.substr(colon + 1), in, error)) {
             return Fail(error);
         }
         art::SplitOpacity(in, colour, opacity);
