@@ -15,11 +15,10 @@
 
 #include <cstdint>
 
-#if defined(CRYPT_BUILD)
+// Default visibility on both sides: the library hides everything else, and
+// users built with -fvisibility=hidden (the engine) still see the class's
+// type information, which UBSan's checks of virtual calls need.
 #define CRYPT_EXPORT __attribute__((visibility("default")))
-#else
-#define CRYPT_EXPORT
-#endif
 
 // Results of the operations.
 enum : int32_t {
@@ -37,7 +36,7 @@ enum : uint8_t { kCryptModeCbc = 4 };
 // The operations in table-slot order (Part 2.3 fixes slots 2 to 8 and 14 to
 // 16; the others are ours). Slots that do not apply to an algorithm return
 // kCryptUnsupported.
-class CAlgorithm {
+class CRYPT_EXPORT CAlgorithm {
 public:
     virtual ~CAlgorithm();                                              // 0
     virtual int32_t GetAlgorithm() const = 0;                           // 1: 1 or 3

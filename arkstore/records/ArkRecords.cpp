@@ -115,6 +115,10 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     if (i < 0) return kArkNotFound;
     if (length < 0 || (data == nullptr && length > 0)) return kArkIoError;
     if (dataFile_ == nullptr) return kArkNotOpen;
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size)) return r;
+    // A damaged entry's chain that starts outside the file is not followed.
+    if (!BlockInFile(entries_[i].firstBlock, size)) entries_[i].firstBlock = -1;
     if (entries_[i].firstBlock < 0) {
         int32_t block = 0;
         if (int32_t r = AllocateBlock(i, &block)) return r;
