@@ -39,9 +39,7 @@ std::string NativePath(std::u16string_view text) {
 }  // namespace
 
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
-#ifndef ZAFORA_NO_ENGINE
     if (!factory_) factory_ = &ArkCreateDatabase;
-#endif
 }
 
 SafeDatabase::~SafeDatabase() { delete engine_; }

@@ -51,9 +51,9 @@ int32_t FakeArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
 }
 
 int32_t FakeArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
-    FakeRecord* r = Live(id);
-    if (!r) return kArkNotFound;
-    *parent = r->parent;
+    auto it = store_.records.find(id);  // deleted entries keep their parent
+    if (it == store_.records.end()) return kArkNotFound;
+    *parent = it->second.parent;
     return 0;
 }
 
@@ -129,8 +129,8 @@ int32_t FakeArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
 }
 
 int32_t FakeArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
-    FakeRecord* r = Live(id);
-    if (!r) return kArkNotFound;
-    *kind = r->kind;
+    auto it = store_.records.find(id);
+    if (it == store_.records.end()) return kArkNotFound;
+    *kind = it->second.kind;
     return 0;
 }

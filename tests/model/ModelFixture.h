@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,15 +20,33 @@
 
 class ModelFixture : public ::testing::Test {
 protected:
+    // Runs over the real engine in a fresh temporary folder instead of the fake.
+    void UseRealEngine() {
+        real = true;
+        char pattern[] = "/tmp/zafora-model-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        const std::string safePath = folder + "/Safe";
+        path.assign(safePath.begin(), safePath.end());
+    }
+
+    void TearDown() override {
+        folders.reset();
+        safe.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+
     void SetUp() override {
+        folders.reset();
         safe = MakeSafe();
-        ASSERT_TRUE(safe->Create(u"Safe"));
+        ASSERT_TRUE(safe->Create(path.c_str()));
         ASSERT_TRUE(safe->SetPassword(kFakePassword));
         folders = std::make_unique<FolderList>();
         ASSERT_TRUE(safe->LoadFolders(*folders));
     }
 
     std::unique_ptr<SafeDatabase> MakeSafe() {
+        if (real) return std::make_unique<SafeDatabase>();
         return std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
     }
 
@@ -34,7 +54,7 @@ protected:
     void Reopen() {
         folders.reset();
         safe = MakeSafe();
-        ASSERT_TRUE(safe->Open(u"Safe"));
+        ASSERT_TRUE(safe->Open(path.c_str()));
         ASSERT_TRUE(safe->CheckPassword(kFakePassword));
         folders = std::make_unique<FolderList>();
         ASSERT_TRUE(safe->LoadFolders(*folders));
@@ -71,6 +91,9 @@ protected:
         return n;
     }
 
+    bool real = false;
+    std::string folder;        // temporary folder of a real safe
+    std::u16string path = u"Safe";
     FakeStore store;
     std::unique_ptr<SafeDatabase> safe;
     std::unique_ptr<FolderList> folders;

@@ -71,3 +71,5 @@ void TestResources::Install() {
     }
     platform::RegisterProgramResources(entries_.data(), entries_.size());
 }
+
+TestResources::~TestResources() { platform::RegisterProgramResources(nullptr, 0); }

@@ -25,6 +25,11 @@ std::vector<uint8_t> NamesResource(const std::vector<std::u16string>& names);
 // Keeps the blobs alive and installs them as the program's resources.
 class TestResources {
 public:
+    TestResources() = default;
+    TestResources(const TestResources&) = delete;
+    TestResources& operator=(const TestResources&) = delete;
+    // Takes the table away from the program module again.
+    ~TestResources();
     void Add(const char16_t* typeName, uint16_t typeId, uint16_t id, std::vector<uint8_t> data);
     void Install();
 

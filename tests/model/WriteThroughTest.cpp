@@ -1,4 +1,6 @@
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "tests/model/ModelFixture.h"
 
@@ -6,9 +8,21 @@ namespace {
 
 class WriteThrough : public ModelFixture {};
 
+// Runs over the fake and the real engine.
+class WriteThroughBoth : public ModelFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) UseRealEngine();
+        ModelFixture::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, WriteThroughBoth, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Real" : "Fake"; });
+
 // Each change of a stored card or folder must be in the safe after a re-open,
 // without any save step.
-TEST_F(WriteThrough, EveryChangeIsInTheSafeAfterReopening) {
+TEST_P(WriteThroughBoth, EveryChangeIsInTheSafeAfterReopening) {
     struct Case {
         const char* what;
         std::function<void(Folder&, Card&)> change;
@@ -44,17 +58,24 @@ TEST_F(WriteThrough, EveryChangeIsInTheSafeAfterReopening) {
         {"folder name", [](Folder& f, Card&) { f.SetName(u"Renamed folder"); },
          [](const Folder& f, const Card&) { EXPECT_EQ(f.Name(), u"Renamed folder"); }},
     };
+    // Every case gets a folder and a card of its own in one safe; one
+    // re-open then shows what reached the safe.
+    std::vector<uint32_t> ids;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
         Folder* folder = AddFolder(u"Home");
         Card* card = AddCard(folder, {u"first", u"second"});
         ASSERT_NE(card->Id(), 0u);
         c.change(*folder, *card);
-        Reopen();
-        ASSERT_EQ(folders->Count(), 1u);
-        ASSERT_EQ(folders->At(0)->CardCount(), 1u);
-        c.check(*folders->At(0), *folders->At(0)->CardAt(0));
+        ids.push_back(folder->Id());
+    }
+    Reopen();
+    ASSERT_EQ(folders->Count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Folder* folder = folders->FindById(ids[i]);
+        ASSERT_NE(folder, nullptr);
+        ASSERT_EQ(folder->CardCount(), 1u);
+        cases[i].check(*folder, *folder->CardAt(0));
     }
 }
 
