@@ -1,4 +1,5 @@
 // Keyboard focus, activation, the foreground window and mouse capture.
+#include "platform/gfx/Gdi.h"
 #include "platform/system/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
@@ -12,6 +13,24 @@ bool Inside(Window* root, Window* w) {
     for (; w; w = w->IsChild() ? w->parent : nullptr)
         if (w == root) return true;
     return false;
+}
+
+// The simulated other program: a grey screen that says what it is.
+LRESULT ForeignProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    if (HDC dc = BeginPaint(hwnd, &ps)) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(RGB(96, 96, 96));
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        DrawText(dc, u"Another program", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
 }
 
 }  // namespace
@@ -33,6 +52,7 @@ void WindowManager::ActivateTopLevel(Window* top, WORD how) {
     Window* old = active;
     if (old && IsLive(old) && focus && Inside(old, focus)) old->lastFocus = focus;
     active = top;
+    if (topBar) InvalidateClient(topBar, nullptr, true);  // it shows the active title
     BringToTop(top);
     if (old && IsLive(old))
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(top));
@@ -57,6 +77,7 @@ void WindowManager::ForeignWindowTakesForeground() {
     w->exStyle = WS_EX_TOPMOST;
     w->rect = RECT{0, 0, screenWidth_, screenHeight_};
     w->text = u"Another program";
+    w->proc = ForeignProc;
     foreign_ = w;
     BringToTop(w);
     EnsureSurface(w);
