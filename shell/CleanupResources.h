@@ -1,0 +1,11 @@
+// First-start clean-up: deletes the pictures and packs of the data folder
+// that are meant for other screens, once ("Cleanup" in the settings).
+// Deletes only plain files directly inside the program's data folder.
+#pragma once
+
+class DeviceProfile;
+class SettingsStore;
+
+void CleanupResources(const DeviceProfile& profile, SettingsStore& settings);
+// Deletes every file of the data folder whose name matches the wildcard pattern.
+void DeleteMatching(const char16_t* pattern);
