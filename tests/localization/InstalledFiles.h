@@ -1,0 +1,13 @@
+// Where the build put the installed texts and modules: the test binaries
+// live in the program folder (build/bin).
+#pragma once
+
+#include <string>
+#include <unistd.h>
+
+inline std::string ProgramFolderOfTests() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
