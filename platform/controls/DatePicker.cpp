@@ -160,14 +160,28 @@ void Paint(Picker& p) {
     SetBkMode(dc, TRANSPARENT);
     const Layout l = LayoutOf(p, dc);
     std::u16string whole;
-    for (size_t i = 0; i < p.tokens.size(); ++i) {
-        const std::u16string s = FormatDateToken(p.tokens[i], p.date);
-        whole += s;
-        RECT box = l.boxes[i];
-        const bool selected = p.focused && static_cast<int>(i) == p.field;
-        if (selected) look::FillColour(dc, RECT{box.left, box.top + look::Scale(2), box.right, box.bottom - look::Scale(2)}, look::kAccent);
-        SetTextColor(dc, selected ? look::kAccentText : text);
-        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    for (const DateToken& t : p.tokens) whole += FormatDateToken(t, p.date);
+    RECT all{l.boxes.empty() ? c.left : l.boxes.front().left, c.top, c.right, c.bottom};
+    const bool selected = p.focused && p.field >= 0;
+    RECT sel{};
+    if (selected) {
+        sel = l.boxes[p.field];
+        sel.top += look::Scale(2);
+        sel.bottom -= look::Scale(2);
+        look::FillColour(dc, sel, look::kAccent);
+        SaveDC(dc);
+        ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+    }
+    // The date is one text on the screen, whichever field is highlighted.
+    SetTextColor(dc, text);
+    DrawText(dc, whole.c_str(), static_cast<int>(whole.size()), &all, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    if (selected) {
+        RestoreDC(dc, -1);
+        SaveDC(dc);
+        IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+        SetTextColor(dc, look::kAccentText);
+        DrawText(dc, whole.c_str(), static_cast<int>(whole.size()), &all, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+        RestoreDC(dc, -1);
     }
     // The arrows at the right edge: up above, down below.
     const int w = SpinWidth(), cx = c.right - w / 2, h = look::Scale(3);

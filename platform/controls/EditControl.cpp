@@ -344,16 +344,29 @@ void Paint(Edit& e) {
         const Line& l = lines[i];
         const size_t end = VisibleEnd(s, l);
         const int x0 = area.left - (Multi(e) ? 0 : e.scrollX);
-        SetTextColor(dc, textColour);
-        if (end > l.start) TextOut(dc, x0, y, s.c_str() + l.start, static_cast<int>(end - l.start));
+        const int count = static_cast<int>(end - l.start);
+        size_t a = 0, b = 0;
         if (showSel) {
-            const size_t a = std::max(l.start, e.model.SelStart()), b = std::min(end, e.model.SelEnd());
-            if (a < b) {
-                const int xa = x0 + XOf(adv, l, a), xb = x0 + XOf(adv, l, b);
-                look::FillColour(dc, RECT{xa, y, xb, y + lh}, look::kAccent);
-                SetTextColor(dc, look::kAccentText);
-                TextOut(dc, xa, y, s.c_str() + a, static_cast<int>(b - a));
-            }
+            a = std::max(l.start, e.model.SelStart());
+            b = std::min(end, e.model.SelEnd());
+        }
+        SetTextColor(dc, textColour);
+        if (a < b) {
+            // The selected part: highlight behind, the same line drawn again in
+            // the highlight's text colour inside it, so the line stays one text.
+            const RECT sel{x0 + XOf(adv, l, a), y, x0 + XOf(adv, l, b), y + lh};
+            look::FillColour(dc, sel, look::kAccent);
+            SaveDC(dc);
+            ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+            if (count > 0) TextOut(dc, x0, y, s.c_str() + l.start, count);
+            RestoreDC(dc, -1);
+            SaveDC(dc);
+            IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+            SetTextColor(dc, look::kAccentText);
+            TextOut(dc, x0, y, s.c_str() + l.start, count);
+            RestoreDC(dc, -1);
+        } else if (count > 0) {
+            TextOut(dc, x0, y, s.c_str() + l.start, count);
         }
         if (e.focused && !showSel && LineOf(lines, e.model.Caret()) == i) {
             const int xc = x0 + XOf(adv, l, e.model.Caret());

@@ -84,8 +84,15 @@ void Bitmap::SetPixel(int x, int y, COLORREF colour) {
 }
 
 void Bitmap::AddTextMark(TextMark mark) {
-    // A text drawn again at the same place replaces the old one.
-    ForgetTextsIn(mark.rect);
+    // A text drawn again over the place of older ones replaces them; a
+    // smaller text drawn inside a bigger one (a highlighted part) does not.
+    const RECT& n = mark.rect;
+    marks_.erase(std::remove_if(marks_.begin(), marks_.end(),
+                                [&](const TextMark& m) {
+                                    return m.rect.left >= n.left && m.rect.top >= n.top &&
+                                           m.rect.right <= n.right && m.rect.bottom <= n.bottom;
+                                }),
+                 marks_.end());
     // Bound the list: a program that never clears would otherwise grow it.
     constexpr size_t kMaxMarks = 4096;
     if (marks_.size() >= kMaxMarks) marks_.erase(marks_.begin());
