@@ -155,6 +155,7 @@ void Paint(Picker& p) {
                           : nullptr;
     if (!brush) brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &c, brush);
+    if (GetWindowLong(p.self, GWL_STYLE) & WS_BORDER) look::Frame(dc, c, look::kFrame);
     const COLORREF text = GetTextColor(dc);
     SelectObject(dc, look::ControlFont());
     SetBkMode(dc, TRANSPARENT);

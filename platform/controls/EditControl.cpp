@@ -54,10 +54,21 @@ std::u16string Display(const Edit& e) {
     return std::u16string(e.model.Text().size(), e.passwordChar);
 }
 
-RECT TextArea(const Edit& e) {
+int LineHeightOf(Edit& e);
+
+// The text's room: inside the border, and for one line centred vertically.
+RECT TextArea(Edit& e) {
     RECT c;
     GetClientRect(e.self, &c);
-    return RECT{c.left + Margin(), c.top + look::Scale(1), c.right - Margin(), c.bottom - look::Scale(1)};
+    const int border = (e.style & WS_BORDER) ? 1 : 0;
+    RECT r{c.left + Margin() + border, c.top + look::Scale(1) + border, c.right - Margin() - border,
+           c.bottom - look::Scale(1) - border};
+    if (!Multi(e)) {
+        const int lh = LineHeightOf(e);
+        if (r.bottom - r.top > lh) r.top += (r.bottom - r.top - lh) / 2;
+        r.bottom = std::max<LONG>(r.bottom, r.top + lh);
+    }
+    return r;
 }
 
 std::vector<Line> Lines(Edit& e, const std::u16string& display, const std::vector<int>& adv) {
@@ -325,6 +336,7 @@ void Paint(Edit& e) {
                           : nullptr;
     if (!brush) brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &client, brush);
+    if (e.style & WS_BORDER) look::Frame(dc, client, look::kFrame);
     if (!IsWindowEnabled(e.self)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const COLORREF textColour = GetTextColor(dc);
     SelectObject(dc, &FontOf(e));
