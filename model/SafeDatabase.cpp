@@ -7,36 +7,7 @@
 
 #include "arkstore/Arkstore.h"
 #include "model/RecordReader.h"
-
-namespace {
-
-std::string NativePath(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-}  // namespace
+#include "platform/system/DevicePaths.h"
 
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
     if (!factory_) factory_ = &ArkCreateDatabase;
@@ -47,7 +18,7 @@ SafeDatabase::~SafeDatabase() { delete engine_; }
 bool SafeDatabase::Exists(const char16_t* path) {
     if (!path) return false;
     struct stat info {};
-    return stat((NativePath(path) + ".ind").c_str(), &info) == 0;
+    return stat((platform::ToUtf8(path) + ".ind").c_str(), &info) == 0;
 }
 
 bool SafeDatabase::NewEngine() {

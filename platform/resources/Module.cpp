@@ -2,28 +2,13 @@
 
 #include <cstring>
 
+#include "platform/resources/ResourceCursor.h"
+
 namespace platform {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'F', 'R', 'M'};
 constexpr uint16_t kVersion = 1;
-
-struct Cursor {
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
-    bool U16(uint16_t& v) {
-        if (bytes.size() - at < 2) return false;
-        v = static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-        at += 2;
-        return true;
-    }
-    bool U32(uint32_t& v) {
-        uint16_t lo = 0, hi = 0;
-        if (!U16(lo) || !U16(hi)) return false;
-        v = lo | (static_cast<uint32_t>(hi) << 16);
-        return true;
-    }
-};
 
 bool SameText(const char16_t* a, const char16_t* b) {
     while (*a && *a == *b) ++a, ++b;
@@ -50,7 +35,9 @@ Module* Module::FromImage(std::vector<uint8_t> image) {
     if (image.size() < 8 || std::memcmp(image.data(), kMagic, 4) != 0) return nullptr;
     auto* module = new Module();
     module->image_ = std::move(image);
-    Cursor in{module->image_, 4};
+    ResourceCursor in(module->image_.data(), module->image_.size());
+    uint32_t magic = 0;
+    in.U32(magic);  // checked above
     uint16_t version = 0, count = 0;
     bool ok = in.U16(version) && version == kVersion && in.U16(count);
     module->typeNames_.reserve(count);
@@ -63,7 +50,7 @@ Module* Module::FromImage(std::vector<uint8_t> image) {
         std::u16string name;
         for (uint16_t k = 0; ok && k < nameLength; ++k) {
             uint16_t unit = 0;
-            ok = in.U16(unit) && unit != 0;
+            ok = in.U16(unit) && unit != 0;  // type names carry no NUL
             name.push_back(static_cast<char16_t>(unit));
         }
         if (!ok || offset > module->image_.size() || size > module->image_.size() - offset) {

@@ -3,53 +3,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "platform/resources/Module.h"
+#include "platform/system/DevicePaths.h"
 
 namespace {
-
-std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 platform::Module& ProgramModule() {
     static platform::Module module(nullptr, 0);
     return module;
 }
 
+// Empty: the program's folder inside the device folder.
 std::string& SearchFolder() {
-    static std::string folder = [] {
-        char path[4096];
-        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (n <= 0) return std::string(".");
-        std::string exe(path, static_cast<size_t>(n));
-        const size_t slash = exe.rfind('/');
-        return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-    }();
+    static std::string folder;
     return folder;
 }
 
@@ -64,7 +31,7 @@ void RegisterProgramResources(const ResourceEntry* table, size_t count) {
 }
 
 void SetModuleSearchFolder(const char16_t* folder) {
-    SearchFolder() = folder ? ToUtf8(folder) : std::string(".");
+    SearchFolder() = folder ? platform::ToUtf8(folder) : std::string();
 }
 
 }  // namespace platform
@@ -85,10 +52,13 @@ const void* LockResource(HGLOBAL data) { return data; }
 
 HMODULE LoadLibraryEx(LPCTSTR fileName, void*, DWORD flags) {
     if (!fileName || !*fileName || (flags & LOAD_LIBRARY_AS_DATAFILE) == 0) return nullptr;
-    std::string name = ToUtf8(fileName);
+    std::string name = platform::ToUtf8(fileName);
     // Only a plain file name is searched for; a folder part is not followed.
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return nullptr;
-    std::ifstream file(SearchFolder() + "/" + name, std::ios::binary);
+    const std::string folder = SearchFolder().empty()
+                                   ? platform::DeviceToHostPath(platform::ProgramFolderDevicePath())
+                                   : SearchFolder();
+    std::ifstream file(folder + "/" + name, std::ios::binary);
     if (!file) return nullptr;
     std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return platform::Module::FromImage(std::move(image));

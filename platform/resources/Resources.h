@@ -6,7 +6,7 @@
 // tools/rescomp and registered once with RegisterProgramResources); a
 // language module is a data file in the layout of
 // platform/resources/FORMAT.md, loaded with LoadLibraryEx and found by the
-// module search (the program's folder, see SetModuleSearchFolder).
+// module search (beside the program, see SetModuleSearchFolder).
 //
 // Resource data stays valid as long as its module is loaded: for the
 // program's module, for the whole run.
@@ -62,8 +62,8 @@ struct ResourceEntry {
 // whole run (generated tables are static data). A later call replaces it.
 void RegisterProgramResources(const ResourceEntry* table, size_t count);
 
-// The folder searched for language modules (native path). Defaults to the
-// folder of the running executable.
+// The host folder searched for language modules. By default (and after a
+// null folder) the program's folder inside the device folder.
 void SetModuleSearchFolder(const char16_t* folder);
 
 }  // namespace platform
