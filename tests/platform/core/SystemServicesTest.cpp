@@ -1,0 +1,338 @@
+// Registry file, device files and paths, locale data, clock and settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/backend/Script.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DeviceConfig.h"
+#include "platform/system/DevicePaths.h"
+#include "platform/system/FileApi.h"
+#include "platform/system/Locale.h"
+#include "platform/system/Registry.h"
+#include "platform/system/RegistryStore.h"
+#include "platform/system/SystemApi.h"
+#include "tests/platform/core/TempFolder.h"
+
+namespace {
+
+using platform::RegistryStore;
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegistryStore::Instance().SetFile(File()); }
+    void TearDown() override { RegistryStore::Instance().SetFile(""); }
+    std::string File() const { return dir.Path() + "/registry.dat"; }
+    HKEY Create(LPCTSTR path) {
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+        return k;
+    }
+    testkit::TempFolder dir;
+};
+
+TEST_F(RegistryTest, ValuesSurviveARestartAndKeysIgnoreCase) {
+    HKEY k = Create(u"Software\\Quorvane Software\\Zafora");
+    const DWORD lang = 0x0407;
+    const char16_t delay[] = u"2";
+    ASSERT_EQ(RegSetValueEx(k, u"Lang", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&lang), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, u"delay", 0, REG_SZ, reinterpret_cast<const BYTE*>(delay), sizeof delay), ERROR_SUCCESS);
+    RegCloseKey(k);
+    RegistryStore::Instance().SetFile(File());  // as a new process would read it
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\quorvane software\\ZAFORA", 0, 0, &again), ERROR_SUCCESS);
+    DWORD value = 0, size = 4, type = 0;
+    EXPECT_EQ(RegQueryValueEx(again, u"LANG", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(value, 0x0407u);
+    char16_t text[8] = {};
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueEx(again, u"delay", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(text), u"2");
+    EXPECT_EQ(size, 4u);
+    RegCloseKey(again);
+}
+
+TEST_F(RegistryTest, ShortBuffersMissingValuesAndDeletedKeysAreReported) {
+    HKEY k = Create(u"Software\\Test");
+    const char16_t text[] = u"1234567";
+    RegSetValueEx(k, u"s", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    char16_t small[4];
+    DWORD size = sizeof small;
+    EXPECT_EQ(RegQueryValueEx(k, u"s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(RegQueryValueEx(k, u"none", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(k, u"none"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(k, u"s"), ERROR_SUCCESS);
+    // The key removed under an open handle: calls fail; creating it again works.
+    EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, u"Software\\Test"), ERROR_SUCCESS);
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueEx(k, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_FILE_NOT_FOUND);
+    HKEY fresh = Create(u"Software\\Test");
+    EXPECT_EQ(RegSetValueEx(fresh, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    RegCloseKey(fresh);
+    EXPECT_EQ(RegCloseKey(fresh), ERROR_INVALID_HANDLE);
+    HKEY missing = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Nothing", 0, 0, &missing), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, AFailedWriteChangesNothing) {
+    HKEY k = Create(u"Software\\Test");
+    const DWORD one = 1, two = 2;
+    ASSERT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    // The temporary file cannot be made (a folder is in its way), as on a full disk.
+    std::filesystem::create_directory(File() + ".tmp");
+    EXPECT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegDeleteValue(k, u"v"), ERROR_WRITE_FAULT);
+    std::filesystem::remove(File() + ".tmp");
+    DWORD value = 0, size = 4;
+    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    RegistryStore::Instance().SetFile(File());
+    size = 4;
+    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, ADamagedFileIsSetAsideWithAMessage) {
+    for (const char* damage : {"not a registry\n", "ZAFORA-REGISTRY 1\nname=4:00\n",
+                               "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=4:0g\n", "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=x:00\n"}) {
+        std::ofstream(File()) << damage;
+        RegistryStore::Instance().SetFile(File());
+        EXPECT_FALSE(RegistryStore::Instance().KeyExists(u"HKLM\\A")) << damage;
+        EXPECT_NE(RegistryStore::Instance().LoadProblem().find("damaged"), std::string::npos);
+        std::ifstream aside(File() + ".damaged");
+        EXPECT_TRUE(aside.good()) << damage;
+        std::remove((File() + ".damaged").c_str());
+    }
+    // Names with separators and line breaks come back as written.
+    HKEY k = Create(u"Software\\Odd]Key");
+    const char16_t name[] = u"a=b\\c\nd";
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegistryStore::Instance().SetFile(File());
+    DWORD value = 0, size = 4;
+    EXPECT_EQ(RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_TRUE(RegistryStore::Instance().LoadProblem().empty());
+    RegCloseKey(k);
+}
+
+class DeviceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetDeviceFolder(dir.Path());
+        std::filesystem::create_directories(dir.Path() + "/Program Files/Zafora/data");
+        for (const char* f : {"listbk.240.por.png", "listbk.240.lan.png", "Icon.low.pak", "icon.hgh.pak",
+                              "selection.pak", "info.480.png"})
+            std::ofstream(dir.Path() + "/Program Files/Zafora/data/" + f) << "x";
+    }
+    std::vector<std::u16string> Find(LPCTSTR pattern) {
+        std::vector<std::u16string> out;
+        WIN32_FIND_DATA d;
+        HANDLE h = FindFirstFile(pattern, &d);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do out.push_back(d.cFileName);
+        while (FindNextFile(h, &d));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+        FindClose(h);
+        return out;
+    }
+    testkit::TempFolder dir;
+};
+
+TEST_F(DeviceFileTest, WildcardsMatchWithoutRegardToCase) {
+    const std::u16string data = u"\\Program Files\\Zafora\\data\\";
+    EXPECT_EQ(Find((data + u"*.LOW.pak").c_str()), (std::vector<std::u16string>{u"Icon.low.pak"}));
+    EXPECT_EQ(Find((data + u"*.240.???.png").c_str()),
+              (std::vector<std::u16string>{u"listbk.240.lan.png", u"listbk.240.por.png"}));
+    EXPECT_TRUE(Find((data + u"*.320.sqr.png").c_str()).empty());
+    EXPECT_EQ(FindFirstFile(u"\\no\\such\\folder\\*", nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(DeleteFile((data + u"INFO.480.PNG").c_str()));
+    EXPECT_FALSE(DeleteFile((data + u"info.480.png").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributes(u"\\program files\\zafora\\DATA\\selection.pak"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(u"\\windows\\home.cpl.xml"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(DeviceFileTest, DevicePathsStayInsideTheDeviceFolder) {
+    EXPECT_EQ(platform::DeviceToHostPath(u"\\test.png"), dir.Path() + "/test.png");
+    EXPECT_EQ(platform::DeviceToHostPath(u"\\..\\..\\etc\\passwd"), dir.Path() + "/etc/passwd");
+    EXPECT_EQ(platform::DeviceToHostPath(u"\\PROGRAM FILES\\zafora\\Safe.ind"),
+              dir.Path() + "/Program Files/Zafora/Safe.ind");
+    char16_t module[MAX_PATH];
+    ASSERT_GT(GetModuleFileName(nullptr, module, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(module), u"\\Program Files\\Zafora\\zafora.exe");
+    char16_t shortBuffer[5];
+    EXPECT_EQ(GetModuleFileName(nullptr, shortBuffer, 5), 4u);  // cut, still terminated
+    EXPECT_EQ(shortBuffer[4], 0);
+}
+
+TEST_F(DeviceFileTest, PreparingCopiesTheInstallationOnceAndNeverChangesIt) {
+    testkit::TempFolder install;
+    std::filesystem::create_directories(install.Path() + "/data");
+    std::filesystem::create_directories(install.Path() + "/loc");
+    std::ofstream(install.Path() + "/data/a.png") << "a";
+    std::ofstream(install.Path() + "/loc/loc.0409.txt") << "IDS_X=1";
+    std::ofstream(install.Path() + "/loc_zf.0407") << "m";
+    testkit::TempFolder device;
+    platform::SetDeviceFolder(device.Path() + "/dev");
+    std::string error;
+    ASSERT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error)) << error;
+    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc_zf.0407"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc\\loc.0409.txt"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(DeleteFile(u"\\Program Files\\Zafora\\data\\a.png"));
+    ASSERT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error));  // already there: kept as it is
+    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\data\\a.png"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(std::filesystem::exists(install.Path() + "/data/a.png"));
+}
+
+TEST(LocaleTest, ShortDatesNamesAndOrders) {
+    struct Case {
+        const char* tag;
+        const char16_t* date;
+        const char16_t* order;
+    } cases[] = {
+        {"en-US", u"12/5/2026", u"0"}, {"de-DE", u"05.12.2026", u"1"}, {"fr-FR", u"05/12/2026", u"1"},
+        {"es-ES", u"05/12/2026", u"1"}, {"ru-RU", u"05.12.2026", u"1"}, {"ja-JP", u"2026/12/05", u"2"},
+    };
+    SYSTEMTIME t;
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 5;
+    for (const auto& c : cases) {
+        platform::DeviceConfig config;
+        config.locale = c.tag;
+        platform::SetCurrentDevice(config);
+        char16_t buffer[64];
+        ASSERT_GT(GetDateFormat(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &t, nullptr, buffer, 64), 0) << c.tag;
+        EXPECT_EQ(std::u16string(buffer), c.date) << c.tag;
+        ASSERT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_IDATE, buffer, 64), 2);
+        EXPECT_EQ(std::u16string(buffer), c.order) << c.tag;
+    }
+    platform::SetCurrentDevice(platform::DeviceConfig{});
+    char16_t name[128];
+    ASSERT_GT(GetLocaleInfo(0x0407, LOCALE_SLANGUAGE, name, 128), 0);
+    EXPECT_EQ(std::u16string(name), u"German (Germany)");
+    ASSERT_GT(GetLocaleInfo(0x0C0A, LOCALE_SLANGUAGE, name, 128), 0);
+    EXPECT_EQ(std::u16string(name), u"Spanish (Spain)");
+    EXPECT_EQ(GetLocaleInfo(0x0409, LOCALE_SLANGUAGE, name, 5), 0);  // too small: nothing, an error
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(GetLocaleInfo(0x0409, LOCALE_SLANGUAGE, nullptr, 0), 24);  // size asked
+    EXPECT_EQ(GetUserDefaultLCID(), 0x0409u);
+    t.wMonth = 2;
+    t.wDay = 30;
+    EXPECT_EQ(GetDateFormat(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, name, 128), 0);
+    t.wDay = 3;
+    t.wYear = 2007;
+    GetDateFormat(LOCALE_USER_DEFAULT, 0, &t, u"dddd d MMM yy", name, 128);
+    EXPECT_EQ(std::u16string(name), u"Saturday 3 Feb 07");
+}
+
+TEST(ClockTest, LocalTimeFollowsTheVirtualClock) {
+    platform::Clock::Reset();
+    int64_t start = 0;
+    ASSERT_TRUE(platform::ParseLocalTime("2026-12-12T10:00:00", &start));
+    platform::Clock::SetLocalStart(start);
+    platform::Clock::Advance(10 * 60 * 1000 + 1500);
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    EXPECT_EQ(t.wYear, 2026);
+    EXPECT_EQ(t.wMonth, 12);
+    EXPECT_EQ(t.wDay, 12);
+    EXPECT_EQ(t.wDayOfWeek, 6);  // a Saturday
+    EXPECT_EQ(t.wHour, 10);
+    EXPECT_EQ(t.wMinute, 10);
+    EXPECT_EQ(t.wSecond, 1);
+    EXPECT_EQ(t.wMilliseconds, 500);
+    for (const char* bad : {"2026-02-30T10:00:00", "2026-12-12", "2026-12-12T25:00", "12/12/2026 10:00",
+                            "2026-12-12T10:00:00Z"})
+        EXPECT_FALSE(platform::ParseLocalTime(bad, &start)) << bad;
+    EXPECT_TRUE(platform::ParseLocalTime("2024-02-29 23:59", &start));
+    platform::Clock::Reset();
+}
+
+TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool ok;
+        const char* errorPart;
+    } cases[] = {
+        {{}, true, ""},
+        {{{"ZAFORA_SCREEN", "480x640"}, {"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_LOCALE", "de-DE"}}, true, ""},
+        {{{"ZAFORA_SCREEN", "240"}}, false, "ZAFORA_SCREEN"},
+        {{{"ZAFORA_SCREEN", "99999x320"}}, false, "ZAFORA_SCREEN"},
+        {{{"ZAFORA_EDITION", "tablet"}}, false, "ZAFORA_EDITION"},
+        {{{"ZAFORA_BACKEND", "x11"}}, false, "ZAFORA_BACKEND"},
+        {{{"ZAFORA_LOCALE", "xx-YY"}}, false, "ZAFORA_LOCALE"},
+        {{{"ZAFORA_START_TIME", "yesterday"}}, false, "ZAFORA_START_TIME"},
+        {{{"ZAFORA_DEVICE_DIR", "relative/dir"}}, false, "ZAFORA_DEVICE_DIR"},
+        {{{"ZAFORA_BACKEND", "sdl"}, {"ZAFORA_SCRIPT", "a.txt"}}, false, "headless"},
+        {{{"ZAFORA_ZOOM", "0"}}, false, "ZAFORA_ZOOM"},
+    };
+    static const std::map<std::string, std::string>* current = nullptr;
+    for (const auto& c : cases) {
+        current = &c.env;
+        platform::DeviceConfig config;
+        std::string error;
+        const bool ok = platform::DeviceConfig::FromGetter(
+            [](const char* name) -> const char* {
+                auto it = current->find(name);
+                return it == current->end() ? nullptr : it->second.c_str();
+            },
+            &config, &error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        }
+        if (ok && c.env.empty()) {
+            EXPECT_EQ(config.backend, platform::DeviceConfig::Backend::Headless);  // no display in the env given
+            EXPECT_EQ(config.screenWidth, 240);
+            EXPECT_FALSE(config.smartphone);
+            EXPECT_TRUE(config.hasKeyboard);
+            EXPECT_EQ(config.locale, "en-US");
+        }
+    }
+}
+
+TEST(PlatformTypeTest, EditionDecidesThePlatformType) {
+    char16_t type[64];
+    platform::DeviceConfig config;
+    config.smartphone = true;
+    platform::SetCurrentDevice(config);
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETPLATFORMTYPE, sizeof type, type, 0));
+    EXPECT_EQ(std::u16string(type), u"SmartPhone");
+    platform::SetCurrentDevice(platform::DeviceConfig{});
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETPLATFORMTYPE, sizeof type, type, 0));
+    EXPECT_EQ(std::u16string(type), u"PocketPC");
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETPLATFORMTYPE, 4, type, 0));
+}
+
+TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
+    std::vector<platform::ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(platform::ParseScript("# comment\n\ntap 10 20\nkey back\ntype ab\nwait 0.5\r\nexpect Zafora safe\n",
+                                      &steps, &error))
+        << error;
+    // tap: down, pause, up; key: down, up; type: two keys of two steps; wait; expect.
+    ASSERT_EQ(steps.size(), 3u + 2u + 4u + 1u + 1u);
+    EXPECT_EQ(steps[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(steps[3].virtualKey, static_cast<UINT>(VK_ESCAPE));
+    EXPECT_EQ(steps[5].character, u'a');
+    EXPECT_EQ(steps[9].ms, 500);
+    EXPECT_EQ(steps[10].text, u"Zafora safe");
+    struct Bad {
+        const char* text;
+        const char* part;
+    } bad[] = {{"tap 10", "line 1"}, {"wait soon", "seconds"}, {"key F13", "unknown key"},
+               {"\n\nfly 1 2", "line 3"}, {"shot", "file"}, {"wait -1", "seconds"}, {"away now", "no arguments"}};
+    for (const auto& b : bad) {
+        steps.clear();
+        EXPECT_FALSE(platform::ParseScript(b.text, &steps, &error)) << b.text;
+        EXPECT_NE(error.find(b.part), std::string::npos) << error;
+    }
+}
+
+}  // namespace
