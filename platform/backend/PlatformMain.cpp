@@ -10,6 +10,9 @@
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/SdlClipboard.h"
+#include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/FontLibrary.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/Clock.h"
@@ -103,7 +106,9 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
 
     auto& wm = WindowManager::Instance();
     wm.SetScreenSize(config.screenWidth, config.screenHeight);
+    SetScreenDpi(DpiForScreen(config.screenWidth, config.screenHeight));
     CreateTopBar();
+    RegisterControlClasses();
     if (!InstanceLink::Start(DeviceFolder(), &error)) std::fprintf(stderr, "zafora: %s\n", error.c_str());
 
     std::unique_ptr<Backend> backend;
@@ -119,6 +124,8 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     }
     SetCurrentBackend(backend.get());
     wm.SetIdleHandler(backend.get());
+    static SdlClipboard desktopClipboard;
+    if (!headless) SetClipboardBridge(&desktopClipboard);
 
     std::string line;
     for (int i = 1; i < argc; ++i) {
@@ -128,6 +135,7 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     const std::u16string commandLine = FromUtf8(line);
     const int code = appMain(GetModuleHandle(nullptr), commandLine.c_str());
 
+    SetClipboardBridge(nullptr);
     wm.SetIdleHandler(nullptr);
     SetCurrentBackend(nullptr);
     InstanceLink::Stop();

@@ -24,6 +24,13 @@ RECT Offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right +
 int ScreenDpi() { return g_screenDpi; }
 void SetScreenDpi(int dpi) { g_screenDpi = dpi > 0 ? dpi : 96; }
 
+int DpiForScreen(int width, int height) {
+    const int shorter = width < height ? width : height;
+    if (shorter >= 480) return 192;
+    if (shorter >= 320) return 128;
+    return 96;
+}
+
 bool DeviceContext::IsLive(const DeviceContext* dc) { return dc && LiveContexts().count(dc) != 0; }
 
 DeviceContext::DeviceContext() : dpi(g_screenDpi), memory_(true) {

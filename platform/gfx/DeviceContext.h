@@ -112,5 +112,8 @@ DeviceContext* CreateWindowDC(Bitmap* screen, POINT origin, RECT clip);
 // Layer settings shared by all contexts.
 int ScreenDpi();  // LOGPIXELSX/Y of new contexts; 96 unless set
 void SetScreenDpi(int dpi);
+// The density of a screen of that size: 96 for the 176 and 240 classes,
+// 128 for the 320 class, 192 for the 480 class (by the shorter side).
+int DpiForScreen(int width, int height);
 
 }  // namespace platform
