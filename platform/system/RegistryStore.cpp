@@ -174,7 +174,7 @@ std::string RegistryStore::Serialize() const {
 bool RegistryStore::Save() {
     if (file_.empty()) return true;
     const std::string text = Serialize();
-    const std::string temp = file_ + ".tmp";
+    const std::string temp = file_ + ".tmp." + std::to_string(getpid());  // one per writing process
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
