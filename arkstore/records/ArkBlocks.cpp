@@ -49,12 +49,19 @@ int32_t ArkDatabase::WriteBlock(int32_t offset, const uint8_t* payload, int32_t*
     return 0;
 }
 
-int32_t ArkDatabase::AllocateBlock(int32_t exclude, int32_t* block) {
+bool ArkDatabase::FreeOnDisk(int32_t index) const {
+    return durableValid_ && index < static_cast<int32_t>(durable_.size()) &&
+           durable_[index].IsDeleted() && durable_[index].firstBlock == entries_[index].firstBlock;
+}
+
+// Takes the whole chain of the first deleted entry (holders included) whose
+// chain is free on disk too; otherwise, or with appendOnly, appends a block.
+int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block) {
     int32_t size = 0;
     if (int32_t r = DataSize(&size)) return r;
-    for (int32_t i = 0; i < EntryCount(); ++i) {
+    for (int32_t i = 0; !appendOnly && i < EntryCount(); ++i) {
         IndexEntry& e = entries_[i];
-        if (i == exclude || !e.IsDeleted() || e.firstBlock < 0) continue;
+        if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i)) continue;
         if (!BlockInFile(e.firstBlock, size)) {
             e.firstBlock = -1;  // a damaged pointer: forget it rather than follow it
             continue;
@@ -84,6 +91,11 @@ int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
 // 3 and 4): follows the chain's own next offsets, appends blocks when it is
 // too short and hands the surplus of a longer chain to a holder. exclude is
 // the entry whose chain this is (AllocateBlock must not take it).
+//
+// A chain is lengthened only with appended blocks, never with a second free
+// chain: linking one free chain's end to another's start would, after a crash
+// before the index is saved, leave two free entries sharing blocks, and the
+// two records that later reuse them would overwrite each other.
 int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
                                 int32_t length) {
     const int32_t payloadSize = header_.payloadSize;
@@ -107,7 +119,7 @@ int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* d
             continue;
         }
         int32_t added = 0;
-        if (int32_t r = AllocateBlock(exclude, &added)) return r;
+        if (int32_t r = AllocateBlock(exclude, true, &added)) return r;
         if (int32_t r = dataFile_->Write(block, &added, 4)) return r;
         block = added;
     }

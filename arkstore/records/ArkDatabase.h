@@ -89,11 +89,15 @@ private:
     bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
 
     // ArkBlocks.cpp
-    int32_t AllocateBlock(int32_t exclude, int32_t* block);
+    int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
     int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
     int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
     int32_t HoldFreeChain(int32_t firstBlock);
     int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data, int32_t length);
+    int32_t WriteInPlace(int32_t index, const uint8_t* data, int32_t length);
+    int32_t WriteCopy(int32_t index, const uint8_t* data, int32_t length);
+    bool FreeOnDisk(int32_t index) const;
+    void MarkDurable();
     int32_t DataSize(int32_t* size);
     bool BlockInFile(int32_t offset, int32_t dataSize) const;
 
@@ -115,6 +119,11 @@ private:
     // holds the last complete copy and must not be cut before the index file
     // has been written whole again.
     bool indexSuspect_ = false;
+    // The entries as the last completed save (or the load) left them on disk.
+    // Only chains that are free there may be overwritten before the next
+    // save: a chain that a saved live record still owns is never touched.
+    std::vector<IndexEntry> durable_;
+    bool durableValid_ = false;
 };
 
 }  // namespace ark

@@ -21,10 +21,17 @@ int32_t ArkDatabase::WriteIndexCopy(StoreFile* file) {
     return file->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
 }
 
+void ArkDatabase::MarkDurable() {
+    durable_.assign(entries_, entries_ + EntryCount());
+    durableValid_ = true;
+}
+
 int32_t ArkDatabase::SaveIndex() {
     header_.modified = LocalNow();
     if (batch_ != 0) return 0;
     if (indexFile_ == nullptr || journalFile_ == nullptr) return kArkNotOpen;
+    // Until a save completes, the disk may hold either index: reuse nothing.
+    durableValid_ = false;
     header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
     if (!indexSuspect_) {
         if (int32_t r = journalFile_->Truncate(0)) return r;
@@ -41,6 +48,7 @@ int32_t ArkDatabase::SaveIndex() {
     if (int32_t r = WriteIndexCopy(indexFile_)) return r;
     if (int32_t r = indexFile_->Flush()) return r;
     indexSuspect_ = false;
+    MarkDurable();
     // The empty journal is made durable too, so that after a power loss a
     // stale complete copy cannot be replayed over a later save's first writes.
     if (journalFile_->Truncate(0) == 0) journalFile_->Flush();
@@ -79,6 +87,7 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     lastFound_ = 0;
     if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize)) return r;
     if (source == journalFile_) return SaveIndex();
+    MarkDurable();
     return 0;
 }
 

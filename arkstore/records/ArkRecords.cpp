@@ -119,13 +119,22 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     if (int32_t r = DataSize(&size)) return r;
     // A damaged entry's chain that starts outside the file is not followed.
     if (!BlockInFile(entries_[i].firstBlock, size)) entries_[i].firstBlock = -1;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    // A chain that no saved live record owns (none yet, or a deleted entry's
+    // being revived) may be written in place; any other is copied on write.
+    if (entries_[i].firstBlock < 0 || FreeOnDisk(i)) return WriteInPlace(i, bytes, length);
+    return WriteCopy(i, bytes, length);
+}
+
+// Part 2.4's WriteRecord, for chains that hold nothing a crash could lose.
+int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length) {
     if (entries_[i].firstBlock < 0) {
         int32_t block = 0;
-        if (int32_t r = AllocateBlock(i, &block)) return r;
+        if (int32_t r = AllocateBlock(i, false, &block)) return r;
         entries_[i].firstBlock = block;
     }
-    int32_t r = WriteChain(entries_[i].firstBlock, i, static_cast<const uint8_t*>(data), length);
-    dataFile_->Flush();
+    int32_t r = WriteChain(entries_[i].firstBlock, i, data, length);
+    if (r == 0) r = dataFile_->Flush();
     if (r != 0) {
         entries_[i].flags = kEntryDeleted;
         entries_[i].length = 0;
@@ -134,6 +143,27 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     }
     entries_[i].length = length;
     entries_[i].time = LocalNow();
+    return SaveIndex();
+}
+
+// Issue 9: the new bytes go to a chain the record does not own and are made
+// durable before the entry points at them; the old chain becomes a holder in
+// the same save. A crash or an error anywhere leaves the old record whole.
+int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
+    int32_t fresh = 0;
+    if (int32_t r = AllocateBlock(i, false, &fresh)) return r;
+    int32_t r = WriteChain(fresh, i, data, length);
+    if (r == 0) r = dataFile_->Flush();
+    if (r != 0) {
+        HoldFreeChain(fresh);  // the blocks go back; the record is untouched
+        SaveIndex();
+        return r;
+    }
+    const int32_t old = entries_[i].firstBlock;
+    entries_[i].firstBlock = fresh;
+    entries_[i].length = length;
+    entries_[i].time = LocalNow();
+    HoldFreeChain(old);  // a full index only leaks the old blocks
     return SaveIndex();
 }
 

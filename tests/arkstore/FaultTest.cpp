@@ -50,10 +50,14 @@ struct Op {
     std::function<int32_t(MArkDatabase*)> run;
     uint32_t rewrites = 0;  // the record whose stored bytes the operation replaces
     const char16_t* passwordAfter = u"pw";
+    // Several calls in one batch: an error in one leaves the others done, so
+    // only crashes have a "before or after" to check.
+    bool crashesOnly = false;
 };
 
 // The database every operation starts from: a folder with three cards, a top
-// card, a tombstone that owns a chain and a holder of surplus blocks.
+// card, two one-block tombstones, a larger tombstone and a holder of surplus
+// blocks (free chains come first in the index, as reuse finds them).
 struct Fixture {
     Disk disk;
     uint32_t folder, small, mid, large, top;
@@ -63,6 +67,8 @@ Fixture MakeFixture() {
     MemFs fs;
     Fixture f;
     auto db = CreateDb(fs);
+    uint32_t tomb1 = Add(db.get(), Pattern(100, 8));
+    uint32_t tomb2 = Add(db.get(), Pattern(100, 9));
     f.folder = Add(db.get(), Text("folder"), 0, 1);
     f.small = Add(db.get(), Pattern(100, 1), f.folder);
     f.mid = Add(db.get(), Pattern(300, 2), f.folder);
@@ -73,6 +79,8 @@ Fixture MakeFixture() {
     uint32_t shrunk = Add(db.get(), Pattern(1200, 6));
     const Bytes shorter = Pattern(200, 7);
     db->WriteRecord(shrunk, shorter.data(), 200);
+    db->DeleteRecord(tomb1, 0);
+    db->DeleteRecord(tomb2, 0);
     db.reset();
     f.disk = fs.Current();
     return f;
@@ -97,13 +105,37 @@ std::vector<Op> Operations(const Fixture& f) {
         {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
         {"ChangePassword",
          [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0, u"new pw"},
+        {"BatchRewrites",
+         [&f](MArkDatabase* db) {
+             db->BeginBatch();
+             const Bytes a = Pattern(600, 21), b = Pattern(250, 22), c = Pattern(1000, 23);
+             db->WriteRecord(f.mid, a.data(), 600);
+             db->WriteRecord(f.mid, b.data(), 250);
+             db->WriteRecord(f.small, c.data(), 1000);
+             return db->EndBatch();
+         },
+         0, u"pw", true},
+        {"BatchDeleteAndAdd",
+         [&f](MArkDatabase* db) {
+             db->BeginBatch();
+             // Enough adds to use up every chain that is free on disk; the
+             // deleted record's blocks must wait for the save.
+             db->DeleteRecord(f.top, 0);
+             for (int i = 0; i < 8; ++i) {
+                 const Bytes data = Pattern(500, 24 + i);
+                 uint32_t id = 0;
+                 db->AddRecord(0, data.data(), 500, &id, 0);
+             }
+             return db->EndBatch();
+         },
+         0, u"pw", true},
     };
 }
 
 // Whether rewriting a record's bytes is all or nothing (issue 9). Before it,
 // the Part's in-place rewrite may leave the rewritten record torn, and only
 // the other records are held to "before or after".
-constexpr bool kRewriteIsAtomic = false;
+constexpr bool kRewriteIsAtomic = true;
 
 State Without(State s, uint32_t id) {
     s.erase(id);
@@ -123,9 +155,12 @@ bool BeforeOrAfter(const State& got, const State& before, const State& after, ui
 void CheckReopened(const Disk& disk, const Op& op, const State& before, const State& after,
                    const std::string& where, bool mustBeAfter) {
     MemFs fs(disk);
-    auto db = OpenDb(fs, u"pw");
-    if (db == nullptr) db = OpenDb(fs, op.passwordAfter);
+    const char16_t* password = u"pw";
+    auto db = OpenDb(fs, password);
+    if (db == nullptr) db = OpenDb(fs, password = op.passwordAfter);
     ASSERT_NE(db, nullptr) << where << ": the database no longer opens";
+    std::string why;
+    EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
     const State got = ReadState(db.get());
     ASSERT_TRUE(BeforeOrAfter(got, before, after, op.rewrites))
         << where << ": neither the state before nor the one after";
@@ -201,6 +236,7 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
     }
 
     for (const Mode& mode : kModes) {
+        if (op.crashesOnly && mode.fault != Fault::kCrash) continue;
         for (int64_t k = 1; k <= points; ++k) {
             const std::string where = std::string(op.name) + ", " + mode.name + " at point " +
                                       std::to_string(k) + " of " + std::to_string(points);
@@ -233,7 +269,7 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 8),
                          [](const auto& info) {
                              static const Fixture f = MakeFixture();
                              return std::string(Operations(f)[info.param].name);

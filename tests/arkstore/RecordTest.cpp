@@ -95,12 +95,13 @@ TEST_F(Records, ZeroLengthRecordOwnsOneBlock) {
     EXPECT_TRUE(ok);
 }
 
-TEST_F(Records, ShrinkingPutsTheSurplusInAHolderThatTheNextWriteTakes) {
+TEST_F(Records, ShrinkingPutsTheOldChainInAHolderThatTheNextWriteTakes) {
     uint32_t id = Add(db.get(), Pattern(252 * 4, 1));
     EXPECT_EQ(DataSize(), 1024);
     const Bytes shorter = Pattern(100, 2);
     ASSERT_EQ(db->WriteRecord(id, shorter.data(), 100), 0);
     EXPECT_EQ(ReadAll(db.get(), id), shorter);
+    EXPECT_EQ(DataSize(), 1280) << "the new bytes went to a new block (issue 9)";
     int32_t count = 0;
     db->GetChangeAccess()->FindRecordsByFlags(nullptr, &count, 1, 1, 0);
     ASSERT_EQ(count, 1) << "one holder";
@@ -108,9 +109,46 @@ TEST_F(Records, ShrinkingPutsTheSurplusInAHolderThatTheNextWriteTakes) {
     db->GetChangeAccess()->FindRecordsByFlags(&holderId, &count, 1, 1, 0);
     EXPECT_EQ(holderId, 0u);
     uint32_t next = Add(db.get(), Pattern(252 * 3, 3));
-    EXPECT_EQ(DataSize(), 1024) << "the holder's three blocks are reused before the file grows";
+    EXPECT_EQ(DataSize(), 1280) << "the holder's blocks are reused before the file grows";
     EXPECT_EQ(ReadAll(db.get(), next), Pattern(252 * 3, 3));
     EXPECT_EQ(ReadAll(db.get(), id), shorter);
+}
+
+TEST_F(Records, RewritingNeverTouchesTheStoredChainAndTheFileStopsGrowing) {
+    uint32_t a = Add(db.get(), Pattern(300, 1));
+    uint32_t b = Add(db.get(), Pattern(300, 2));
+    const ark::IndexEntry first = EntryOf(fs.Contents(kInd), 0);
+    const Bytes data = fs.Contents(kDat);
+    const Bytes update = Pattern(300, 3);
+    ASSERT_EQ(db->WriteRecord(a, update.data(), 300), 0);
+    EXPECT_NE(EntryOf(fs.Contents(kInd), 0).firstBlock, first.firstBlock);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 512, fs.Contents(kDat).begin()))
+        << "the old chain's enciphered pages are as they were";
+    int32_t size = DataSize();
+    for (int i = 0; i < 20; ++i) {
+        const Bytes next = Pattern(300, 10 + i);
+        ASSERT_EQ(db->WriteRecord(i % 2 ? a : b, next.data(), 300), 0);
+        EXPECT_EQ(ReadAll(db.get(), i % 2 ? a : b), next);
+    }
+    EXPECT_LE(DataSize(), size + 512) << "old chains are reused through holders";
+}
+
+TEST_F(Records, AFailedRewriteKeepsTheOldRecord) {
+    uint32_t a = Add(db.get(), Pattern(700, 1));
+    const Bytes update = Pattern(900, 2);
+    for (int64_t k = 1;; ++k) {
+        fs.Arm(Fault::kErrorOnce, k);
+        db->WriteRecord(a, update.data(), 900);
+        if (!fs.faultHit()) break;
+        uint16_t flags = 0;
+        db->GetChangeAccess()->GetRecordFlags(a, &flags);
+        EXPECT_EQ(flags, 2) << "the record stays live";
+        const Bytes back = ReadAll(db.get(), a);
+        EXPECT_TRUE(back == Pattern(700, 1) || back == update) << k;
+        const Bytes restore = Pattern(700, 1);
+        fs.Arm(Fault::kNone, 0);
+        ASSERT_EQ(db->WriteRecord(a, restore.data(), 700), 0);
+    }
 }
 
 TEST_F(Records, DeletedRecordsStayAsTombstonesUntilTheirBlocksAreTaken) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,45 @@ inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const
          file.Write(offset, bytes, length) == 0;
     file.Close();
     return ok;
+}
+
+// Every block reachable from each entry's chain, following the next offsets
+// to the end; false when two chains share a block (or one loops or leaves
+// the file), which makes two records overwrite each other sooner or later.
+inline bool ChainsAreDisjoint(const Disk& disk, const char16_t* password, std::string* why) {
+    MemFs fs(disk);
+    const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
+    CAlgorithm* keyCipher = CreateCryptAlgorithm(1, 1, 56);
+    uint8_t kek[56], key[56], check[16];
+    bool ok = ark::DeriveKey(keyCipher, password, kek) &&
+              ark::UnwrapKey(keyCipher, kek, h.keyBlob, key, check);
+    delete keyCipher;
+    ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+    if (!ok || file.Open(kDat.c_str()) != 0 || file.cipher()->SetKey(key) != 0) {
+        *why = "cannot read the data file";
+        return false;
+    }
+    const int32_t size = static_cast<int32_t>(fs.Contents(kDat).size());
+    std::map<int32_t, int> owner;
+    const Bytes& index = fs.Contents(kInd);
+    for (int i = 0; i < h.entryCount; ++i) {
+        int32_t block = EntryOf(index, i).firstBlock;
+        while (block != -1) {
+            if (block < 0 || block + 4 + h.payloadSize > size) {
+                *why = "entry " + std::to_string(i) + " leaves the file";
+                return false;
+            }
+            if (!owner.emplace(block, i).second) {
+                *why = "block " + std::to_string(block) + " is in the chains of entries " +
+                       std::to_string(owner[block]) + " and " + std::to_string(i);
+                return false;
+            }
+            int32_t next = -1;
+            file.Read(block, &next, 4);
+            block = next;
+        }
+    }
+    return true;
 }
 
 }  // namespace arktest
