@@ -15,10 +15,19 @@ SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory))
 
 SafeDatabase::~SafeDatabase() { delete engine_; }
 
+namespace {
+
+// The engine works on host files; the safe's path is a device path.
+std::u16string HostPath(const char16_t* path) {
+    return platform::FromUtf8(platform::DeviceToHostPath(path));
+}
+
+}  // namespace
+
 bool SafeDatabase::Exists(const char16_t* path) {
     if (!path) return false;
     struct stat info {};
-    return stat((platform::ToUtf8(path) + ".ind").c_str(), &info) == 0;
+    return stat((platform::DeviceToHostPath(path) + ".ind").c_str(), &info) == 0;
 }
 
 bool SafeDatabase::NewEngine() {
@@ -28,11 +37,13 @@ bool SafeDatabase::NewEngine() {
 }
 
 bool SafeDatabase::Create(const char16_t* path) {
-    return NewEngine() && engine_->Create(path, kTypeId, u"Safe", kVersion, kBlockSize) == 0;
+    if (!NewEngine() || !path) return false;
+    return engine_->Create(HostPath(path).c_str(), kTypeId, u"Safe", kVersion, kBlockSize) == 0;
 }
 
 bool SafeDatabase::Open(const char16_t* path) {
-    return NewEngine() && engine_->Open(path, kTypeId) == 0;
+    if (!NewEngine() || !path) return false;
+    return engine_->Open(HostPath(path).c_str(), kTypeId) == 0;
 }
 
 bool SafeDatabase::SetPassword(const char16_t* password) {

@@ -40,6 +40,8 @@ public:
     SafeDatabase& operator=(const SafeDatabase&) = delete;
     virtual ~SafeDatabase();
 
+    // path: the safe's device path without extension (the program folder
+    // followed by "\Safe"); it resolves inside the device folder.
     // The safe's index file path + ".ind" exists; opens nothing.
     static bool Exists(const char16_t* path);
     bool Create(const char16_t* path);

@@ -16,6 +16,7 @@
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "model/SafeDatabase.h"
+#include "platform/system/DevicePaths.h"
 #include "tests/model/FakeArkDatabase.h"
 
 class ModelFixture : public ::testing::Test {
@@ -26,8 +27,8 @@ protected:
         char pattern[] = "/tmp/zafora-model-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        const std::string safePath = folder + "/Safe";
-        path.assign(safePath.begin(), safePath.end());
+        platform::SetDeviceFolder(folder);
+        path = u"\\Safe";
     }
 
     void TearDown() override {

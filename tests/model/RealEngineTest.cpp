@@ -99,11 +99,13 @@ TEST_F(RealEngine, ProgramTemplatesLoad) {
     EXPECT_EQ(list.At(32)->FieldAt(0)->Type(), kFieldPhone);
 }
 
+// The safe's path is a device path: it lies inside the device folder.
 TEST(SafeDatabaseFiles, ExistsLooksForTheIndexFileOnly) {
     char pattern[] = "/tmp/zafora-exists-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    const std::u16string safe = std::u16string(dir.begin(), dir.end()) + u"/Safe";
+    platform::SetDeviceFolder(dir);
+    const std::u16string safe = u"\\Safe";
     EXPECT_FALSE(SafeDatabase::Exists(safe.c_str()));
     { std::ofstream(dir + "/Safe.dat") << "x"; }
     EXPECT_FALSE(SafeDatabase::Exists(safe.c_str()));
@@ -119,7 +121,9 @@ TEST(SafeDatabaseFiles, WrongPasswordIsRefusedAfterReopen) {
     char pattern[] = "/tmp/zafora-pass-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    const std::u16string path = std::u16string(dir.begin(), dir.end()) + u"/Safe";
+    platform::SetDeviceFolder(dir);
+    const std::u16string path = u"\\Program Files\\Zafora\\Safe";
+    std::filesystem::create_directories(dir + "/Program Files/Zafora");
     {
         SafeDatabase safe;
         ASSERT_TRUE(safe.Create(path.c_str()));
@@ -135,6 +139,7 @@ TEST(SafeDatabaseFiles, WrongPasswordIsRefusedAfterReopen) {
     SafeDatabase again;
     ASSERT_TRUE(again.Open(path.c_str()));
     EXPECT_TRUE(again.CheckPassword(u"battery"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Program Files/Zafora/Safe.ind"));
     std::filesystem::remove_all(dir);
 }
 
