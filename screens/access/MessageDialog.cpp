@@ -1,0 +1,289 @@
+#include "screens/access/MessageDialog.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "localization/Localizer.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/Shell.h"
+#include "shell/ActivityWatch.h"
+#include "ui/AppFont.h"
+#include "ui/AppProfile.h"
+#include "ui/SoftKeys.h"
+
+namespace {
+
+// Text roles tried in turn until the text fits the screen.
+constexpr int kTextRoles[] = {kFontRoleTitle, kFontRoleSmall};
+
+RECT WindowRectOf(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// The height a text needs in `font` when wrapped into `width`.
+int MeasureWrapped(HWND hwnd, HFONT font, const std::u16string& text, int width, UINT extra = 0) {
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, width, 0};
+    DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | extra);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return extra & DT_SINGLELINE ? r.right : r.bottom;
+}
+
+}  // namespace
+
+MessageDialog::MessageDialog(std::u16string messageText, std::u16string captionText, int messageFlags)
+    : caption(std::move(captionText)), text(std::move(messageText)), flags(messageFlags) {}
+
+MessageDialog::~MessageDialog() {
+    if (textFont) DeleteObject(textFont);
+    if (captionFont) DeleteObject(captionFont);
+}
+
+std::u16string MessageDialog::PictureName(int messageFlags, int screenClass) {
+    const int kind = (messageFlags >> 4) & 0xF;
+    const char16_t* base = nullptr;
+    if (kind == 1 || kind == 3) base = u"Yell.";
+    if (kind == 2 || kind == 4) base = u"Info.";
+    if (!base) return {};
+    return std::u16string(base) + (screenClass < 480 ? u"240" : u"480") + u".png";
+}
+
+INT_PTR MessageDialog::Run(HWND ownerWindow) {
+    owner = ownerWindow;
+    return AppLocalizer().RunDialog(kMessageTemplate, ownerWindow, DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+void MessageDialog::Initialise() {
+    SHINITDLGINFO info;
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = window;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+
+    const bool twoKeys = (flags & 0xF) == 1;
+    HWND bar = CreateSoftKeyBar(window, twoKeys ? kBarTwoKeys : kBarOneKey, false);
+    SetSoftKey(bar, 0, true, "IDS_CAP_DONE", IDOK);
+    if (twoKeys) SetSoftKey(bar, 1, true, "IDS_CAP_CANCEL", IDCANCEL);
+
+    if (HWND control = GetDlgItem(window, kMessageTextId))
+        textTop = WindowRectOf(control).top - WindowRectOf(window).top;
+
+    const std::u16string name = PictureName(flags, AppProfile().ScreenClass());
+    char16_t path[DeviceProfile::kMaxPath];
+    if (!name.empty() && AppProfile().ResourcePath(name.c_str(), path, false, false)) {
+        source.LoadFile(path);  // left out when missing or damaged
+    }
+    Layout();
+    const RECT w = WindowRectOf(window);
+    contentHeight = std::max<int>(contentHeight, w.bottom - w.top);
+    SetFocus(window);
+    TouchActivity();
+}
+
+void MessageDialog::Layout() {
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const DeviceProfile& profile = AppProfile();
+
+    // The text: the first role in which it fits the screen; else it scrolls.
+    HWND control = GetDlgItem(window, kMessageTextId);
+    int measured = 0;
+    for (int role : kTextRoles) {
+        if (textFont) DeleteObject(textFont);
+        textFont = CreateAppFont(role, false, false);
+        textRole = role;
+        measured = MeasureWrapped(window, textFont, text, width - 2);
+        if (textTop + measured <= client.bottom) break;
+    }
+    textHeight = measured;
+    const int overflow = textTop + measured - client.bottom;
+    textScroll = std::clamp(textScroll, 0, std::max(0, overflow));
+    if (control) {
+        MoveWindow(control, 2, textTop - textScroll, width - 2, measured, FALSE);
+        ShowWindow(control, SW_SHOW);
+        if (!previousTextProc) {
+            SetWindowLong(control, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            previousTextProc = reinterpret_cast<WNDPROC>(
+                SetWindowLong(control, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+        }
+        SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), 0);
+    }
+    contentHeight = std::max(textTop + measured, profile.ScreenHeight() - 2 * profile.BarHeight());
+
+    // The caption: centred in its line when it is lower than the line, in a
+    // bold smaller font when it does not fit the width on one line.
+    if (HWND cap = GetDlgItem(window, kMessageCaptionId)) {
+        RECT r = WindowRectOf(cap);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(window, &topLeft);
+        if (!captionPlaced) {
+            captionPlaced = true;
+            if (captionFont) DeleteObject(captionFont);
+            captionFont = CreateAppFont(kFontRoleCaption, false, false);
+            if (MeasureWrapped(window, captionFont, caption, 0, DT_SINGLELINE) > width) {
+                DeleteObject(captionFont);
+                captionFont = CreateAppFont(kFontRoleLarge, true, false);
+            }
+            const int lineHeight = r.bottom - r.top;
+            const int needed = MeasureWrapped(window, captionFont, caption, r.right - r.left);
+            const int down = needed < lineHeight ? (lineHeight - needed) / 2 : 4;
+            MoveWindow(cap, topLeft.x, topLeft.y + down, width, needed < lineHeight ? lineHeight - down : needed, FALSE);
+        } else {
+            MoveWindow(cap, topLeft.x, topLeft.y, width, r.bottom - r.top, FALSE);
+        }
+        SendMessage(cap, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont), 0);
+        ShowWindow(cap, SW_SHOW);
+    }
+    SetDlgItemText(window, kMessageTextId, text.c_str());
+    SetDlgItemText(window, kMessageCaptionId, caption.c_str());
+
+    // The picture, scaled to the width.
+    picture.Reset();
+    if (source.Colour() && source.Width() > 0 && width > 0) {
+        const int height = source.Height() * width / source.Width();
+        if (height > 0 && picture.CreateBlank(width, height, false))
+            source.StretchDraw(picture.Colour(), RECT{0, 0, width, height}, nullptr);
+    }
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void MessageDialog::DrawPictureBehind(HDC dc, int left, int top) {
+    if (!picture.Colour()) return;
+    RECT client;
+    GetClientRect(window, &client);
+    const int x = client.right - picture.Width() - left;
+    const int y = contentHeight - picture.Height() - textScroll - top;
+    TransparentImage(dc, x, y, picture.Width(), picture.Height(), picture.Colour(), 0, 0, picture.Width(),
+                     picture.Height(), RGB(255, 255, 255));
+}
+
+void MessageDialog::Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (contentVisible) {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+        DrawPictureBehind(dc, 0, 0);
+        if (HWND cap = GetDlgItem(window, kMessageCaptionId)) {
+            RECT r = WindowRectOf(cap);
+            POINT bottom{r.left, r.bottom};
+            ScreenToClient(window, &bottom);
+            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVECAPTION));
+            HGDIOBJ old = SelectObject(dc, pen);
+            MoveToEx(dc, 0, bottom.y, nullptr);
+            LineTo(dc, AppProfile().ScreenWidth(), bottom.y);
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        }
+    }
+    EndPaint(window, &ps);
+}
+
+void MessageDialog::ScrollText(int delta) {
+    RECT client;
+    GetClientRect(window, &client);
+    const int overflow = std::max(0, textTop + textHeight - client.bottom);
+    const int next = std::clamp(textScroll + delta, 0, overflow);
+    if (next == textScroll) return;
+    textScroll = next;
+    if (HWND control = GetDlgItem(window, kMessageTextId)) MoveWindow(control, 2, textTop - textScroll, client.right - 2, textHeight, FALSE);
+    InvalidateRect(window, nullptr, TRUE);
+    TouchActivity();
+}
+
+LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MessageDialog*>(GetWindowLong(hwnd, GWL_USERDATA));
+    if (!self) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (contentVisible) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
+            POINT at{0, 0};
+            MapWindowPoints(hwnd, self->window, &at, 1);
+            self->DrawPictureBehind(dc, at.x, at.y);
+            HGDIOBJ old = SelectObject(dc, self->textFont);
+            SetBkMode(dc, TRANSPARENT);
+            DrawText(dc, self->text.c_str(), -1, &r, DT_NOPREFIX | DT_WORDBREAK);
+            SelectObject(dc, old);
+        }
+        EndPaint(hwnd, &ps);
+        return 1;
+    }
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) AppProfile().ShowInputPanel(false);
+    return CallWindowProc(self->previousTextProc, hwnd, message, wParam, lParam);
+}
+
+BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<MessageDialog*>(GetWindowLong(hwnd, DWL_USER));
+    if (message == WM_INITDIALOG) {
+        self = reinterpret_cast<MessageDialog*>(lParam);
+        SetWindowLong(hwnd, DWL_USER, lParam);
+        if (!self) return TRUE;
+        self->window = hwnd;
+        self->Initialise();
+        return FALSE;  // the focus is set
+    }
+    if (!self) return FALSE;
+    switch (message) {
+        case WM_SIZE:
+            if (AppProfile().Refresh() && self->owner) SendMessage(self->owner, MSG_ORIENTATION_CHANGED, 0, 0);
+            self->Layout();
+            return TRUE;
+        case WM_ACTIVATE: {
+            const bool active = LOWORD(wParam) != WA_INACTIVE;
+            if (active) {
+                AppProfile().ShowInputPanel(false);
+                SetFocus(hwnd);
+            }
+            if (ActivityWatch* watch = AppActivityWatch()) watch->OnAppActivate(active);
+            return TRUE;
+        }
+        case WM_PAINT:
+            self->Paint();
+            return TRUE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hwnd, LOWORD(wParam));
+            return TRUE;
+        case WM_KEYDOWN:
+            if (wParam == VK_DOWN || wParam == VK_UP) {
+                self->ScrollText(wParam == VK_DOWN ? self->textHeight / 8 + 1 : -(self->textHeight / 8 + 1));
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CTLCOLORSTATIC:
+            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            SetWindowLong(hwnd, DWL_MSGRESULT, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_MENU)));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+namespace {
+
+INT_PTR RunMessage(HWND owner, std::u16string text, std::u16string caption, int flags) {
+    MessageDialog dialog(std::move(text), std::move(caption), flags);
+    return dialog.Run(owner);
+}
+
+}  // namespace
+
+INT_PTR ShowMessage(HWND owner, const char* textName, const char* captionName, int flags) {
+    const Localizer& strings = AppLocalizer();
+    return RunMessage(owner, textName ? strings.Text(textName) : u"", captionName ? strings.Text(captionName) : u"",
+                      flags);
+}
+
+INT_PTR ShowMessageText(HWND owner, const char16_t* text, const char16_t* caption, int flags) {
+    return RunMessage(owner, text ? text : u"", caption ? caption : u"Error", flags);
+}

@@ -1,0 +1,167 @@
+// The program's scrolling list ("QRVCUSTOMLIST"): owns its rows, lays out
+// rows of varying height, paints each row off screen and copies it in one
+// operation, draws the selected row skinned ("selection.pak") or plain,
+// slides the selection between rows, and can let its parent paint the
+// background behind the rows.
+//
+// Input: keys and stylus, scrolling with its own scroll bar, tap-and-hold
+// context menus supplied by the owner, and an in-place editor. The list
+// never acts on a row itself; it tells its owner (Parent()) with the
+// messages below, and the owner decides.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/CustomControl.h"
+#include "ui/ListItem.h"
+#include "ui/ScrollBar.h"
+
+class IconSet;
+class SkinPack;
+
+// Messages between the list and its owner.
+constexpr UINT MSG_LIST_TAPPED = 0x0554;      // a tap released on the selected row
+constexpr UINT MSG_LIST_BACKGROUND = 0x0733;  // lParam 0, wParam a ListBackground*
+constexpr UINT MSG_LIST_EDIT = 0x0734;        // wParam: kEditStarting, kEditCommit, kEditCancel
+constexpr UINT MSG_LIST_ENTER = 0x0736;       // Enter on the list
+constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;  // Up or Down in the editor (wParam the key)
+constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;  // to the list: wParam a ListContextMenu*
+
+constexpr WPARAM kEditStarting = 5555;
+constexpr WPARAM kEditCommit = 1;
+constexpr WPARAM kEditCancel = 2;
+constexpr LPARAM kEditByEnter = 123456;
+
+// What the parent is asked to paint for MSG_LIST_BACKGROUND: `rect` in
+// `dc`'s coordinates shows the list's area at (rect.left, rect.top + yOffset).
+struct ListBackground {
+    HDC dc;
+    RECT rect;
+    int yOffset;
+};
+
+// A context menu the owner posts to the list with MSG_LIST_CONTEXT_MENU.
+// Every part (each text, both arrays, the record) comes from malloc; the
+// list frees all of them, also when nothing is chosen.
+struct ListContextMenu {
+    int count;
+    char16_t** texts;
+    int* ids;
+};
+
+class CustomList : public CustomControl {
+public:
+    CustomList();
+    ~CustomList() override;
+
+    // Also creates the scroll bar at the right edge.
+    bool Create(HWND parent, LPCTSTR text, int x, int y, int width, int height, DWORD style, DWORD exStyle,
+                int id) override;
+    int OnEraseBackground(HDC dc) override;  // 1: the list never erases
+    int OnPaint() override;
+    int OnGetDlgCode(WPARAM key) override;
+    int OnKey(UINT key, int down) override;
+    void OnMouse(int x, int y, int kind) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    virtual void MeasureItem(int index);
+    virtual int SetItemTexts(int index, const char16_t* text, const char16_t* subText);
+    virtual bool SetItemText(int index, const char16_t* text);
+    // Invalidates without erasing and updates at once.
+    virtual void Repaint();
+    // The editor's text in a new buffer of 260 characters (caller deletes
+    // with delete[]); null without an editor.
+    virtual char16_t* EditText();
+    virtual void CommitEdit();
+    virtual void FinishEdit(int kind);
+    virtual void StartEdit(int index);
+    virtual void EndEdit();
+    virtual void FocusEditor();
+    virtual void ClearEditor();
+    virtual void SetMargins(int left, int gap);
+    virtual HWND Window();
+    virtual void PlaceEditor(int index);
+    virtual void MoveList(int x, int y, int width, int height);
+    virtual void FollowScroll();
+    virtual void DrawItem(HDC dc, int index, int y);
+    virtual void DrawSelection(HDC dc, const RECT& rect, int index);
+    virtual int TextHeight();
+    virtual void OnLButtonDown(int x, int y);
+    virtual void OnLButtonUp(int x, int y);
+    virtual void NotifyTapped();
+    virtual bool BeginEdit(int index);
+    virtual void OnVScroll(WPARAM wParam);
+    virtual int CanLeaveEdit();
+    virtual int CommitForScroll();
+    virtual void ShowContextMenu(ListContextMenu* menu);
+    virtual int TileImage(HDC dc, int image, int x, int y, int length, int height);
+    virtual void DrawSkinSelection(HDC dc, const RECT& rect, int index);
+
+    // Rows.
+    bool SetCount(int n);
+    void SetItemIcon(int index, int icon);
+    int Count() const { return static_cast<int>(items.size()); }
+    int Selection() const { return selected; }
+    ListItem* Item(int index);
+    void ItemTopBottom(int index, int* top, int* bottom);
+    int FirstVisibleIndex();
+    int SumHeightsBefore(int n);
+
+    // Setup.
+    void SetIconSet(IconSet* icons) { iconSet = icons; }
+    void SetParentPaintsBackground(bool flag) { parentPaintsBackground = flag; }
+    void UpdateLayout();
+
+    // Selection and scrolling.
+    void SetSelection(int index);
+    void EnsureVisible(int index);
+    void ScrollBy(int delta);
+    int ClampScroll();
+    void SyncScrollPos();
+    void SaveInputMode();
+    void AnimateSelection(int from, int to);
+
+    int ScrollOffset() const { return scrollOffset; }
+    bool Overflow() const { return overflow; }
+    ScrollBar& Bar() { return scrollBar; }
+    HWND Editor() const { return editor; }
+    bool LayoutDirty() const { return layoutDirty; }
+
+    // The shared selection pack (null when missing); ResetSharedPack makes
+    // the next list look again (tests, screen changes).
+    static SkinPack* SelectionPack();
+    static void ResetSharedPack();
+
+protected:
+    void FillBackground(HDC dc, const RECT& rect, int yOffset);
+    int DrawRow(HDC dc, int index, int y);
+    void DrawPlainSelection(HDC dc, const RECT& rect);
+    int RowAt(int y);  // the row under window y, or -1
+    void MoveTo(int index);
+    int ScrollBarWidth() { return scrollBar.BarWidth(); }
+    static LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    std::vector<std::unique_ptr<ListItem>> items;
+    bool layoutDirty = false;
+    bool overflow = false;
+    int scrollOffset = 0;
+    int rowWidth = 0;
+    int selected = -1;
+    HFONT normalFont = nullptr;
+    HFONT boldFont = nullptr;
+    bool parentPaintsBackground = false;
+    HBRUSH backgroundBrush = nullptr;
+    IconSet* iconSet = nullptr;
+    HBITMAP selectionCache = nullptr;
+    int cacheWidth = 0, cacheHeight = 0;
+    HWND editor = nullptr;
+    bool holdPending = false;
+    HBRUSH editorBrush = nullptr;
+    int editScroll = 0, editX = 0, editY = 0, editWidth = 0, editHeight = 0;
+    int leftMargin = 0;
+    int iconGap = 0;
+    bool layoutValid = false;
+    int tapX = 0, tapY = 0;
+    ScrollBar scrollBar;
+};
