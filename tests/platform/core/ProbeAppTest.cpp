@@ -21,7 +21,8 @@ protected:
         const std::string file = Path("script" + std::to_string(++scripts) + ".txt");
         std::ofstream(file) << script;
         return {{"ZAFORA_BACKEND", "headless"}, {"ZAFORA_DEVICE_DIR", Path("device")},
-                {"ZAFORA_SCRIPT", file}, {"ZAFORA_START_TIME", "2026-12-12T10:00:00"}};
+                {"ZAFORA_SCRIPT", file}, {"ZAFORA_START_TIME", "2026-12-12T10:00:00"},
+                {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
     }
     int scripts = 0;
     int Run(const std::string& script, std::vector<std::string> args = {}) {

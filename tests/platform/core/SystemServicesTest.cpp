@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/backend/Script.h"
 #include "platform/system/Clock.h"
@@ -83,10 +84,11 @@ TEST_F(RegistryTest, AFailedWriteChangesNothing) {
     const DWORD one = 1, two = 2;
     ASSERT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
     // The temporary file cannot be made (a folder is in its way), as on a full disk.
-    std::filesystem::create_directory(File() + ".tmp");
+    const std::string temp = File() + ".tmp." + std::to_string(getpid());
+    std::filesystem::create_directory(temp);
     EXPECT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_WRITE_FAULT);
     EXPECT_EQ(RegDeleteValue(k, u"v"), ERROR_WRITE_FAULT);
-    std::filesystem::remove(File() + ".tmp");
+    std::filesystem::remove(temp);
     DWORD value = 0, size = 4;
     EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
