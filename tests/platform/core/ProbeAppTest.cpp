@@ -44,6 +44,7 @@ protected:
 TEST_F(ProbeAppTest, ScriptDrivesTheProgramAndScreenshotsShowIt) {
     const std::string script =
         "expect Hello\n"
+        "tap-text Hello\n"
         "shot " + Path("before.png") + "\n"
         "tap 50 100\n"
         "shot " + Path("after.png") + "\n"
