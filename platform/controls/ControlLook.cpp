@@ -11,8 +11,9 @@ namespace platform::look {
 int Scale(int length) { return length * ScreenDpi() / 96; }
 
 HFONT ControlFont(bool bold) {
-    // One font per density and weight, kept for the process.
-    static std::map<std::pair<int, bool>, HFONT> fonts;
+    // One font per density and weight, kept for the process (never freed,
+    // so it outlives every static destructor that might still draw).
+    static auto& fonts = *new std::map<std::pair<int, bool>, HFONT>;
     auto key = std::make_pair(ScreenDpi(), bold);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -55,6 +56,9 @@ FontLibrary& FontLibrary::Instance() {
 
 FontLibrary::FontLibrary() {
     FcInit();
+    // Fontconfig's caches live until the process ends; handing them back
+    // then keeps leak checkers quiet about them.
+    std::atexit([] { FcFini(); });
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
 }
 
