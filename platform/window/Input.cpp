@@ -57,6 +57,7 @@ void WindowManager::InjectStylus(UINT message, int x, int y) {
 }
 
 void WindowManager::InjectKey(UINT vk, bool down, char16_t character) {
+    if (vk < 256) keyDown[vk] = down;
     if (foreign_) return;  // the other program has the keys
     // A hot key goes to the registration of the active window, if any.
     for (auto it = hotKeys_.rbegin(); it != hotKeys_.rend(); ++it) {
@@ -102,6 +103,17 @@ BOOL UnregisterHotKey(HWND hwnd, int id) {
     const auto before = keys.size();
     std::erase_if(keys, [&](const WindowManager::HotKey& k) { return k.hwnd == hwnd && k.id == id; });
     return keys.size() != before ? TRUE : FALSE;
+}
+
+int16_t GetKeyState(int virtualKey) {
+    auto& wm = WindowManager::Instance();
+    return virtualKey >= 0 && virtualKey < 256 && wm.keyDown[virtualKey] ? static_cast<int16_t>(-32768) : 0;
+}
+
+int16_t GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
+void keybd_event(BYTE virtualKey, BYTE, DWORD flags, uintptr_t) {
+    WindowManager::Instance().InjectKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, 0);
 }
 
 HCURSOR LoadCursor(HINSTANCE, LPCTSTR name) { return const_cast<char16_t*>(name); }

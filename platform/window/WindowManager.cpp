@@ -69,6 +69,7 @@ void WindowManager::Reset() {
     quitCode = 0;
     focus = active = capture = foreign_ = topBar = foreignReturnTo_ = nullptr;
     stylusDown = false;
+    std::fill(std::begin(keyDown), std::end(keyDown), false);
     cursor = nullptr;
     lastMessage = MSG{};
     screenDirty_ = true;

@@ -140,6 +140,7 @@ public:
     void InvalidateClient(Window* w, const RECT* rect, bool erase);
     void InvalidateBeneath(Window* w);  // after it hides or moves
 
+    bool keyDown[256] = {};  // keys held now, by virtual key
     HCURSOR cursor = nullptr;
     POINT cursorPos;  // where the stylus was last
     uint32_t processId = 0;

@@ -176,6 +176,22 @@ TEST_F(FocusTest, TypedKeysBringTheirCharacters) {
     EXPECT_EQ(chars[2].wParam, u'\r');
 }
 
+TEST_F(FocusTest, SyntheticShiftIsHeldUntilReleased) {
+    HWND top = TopLevel();
+    HWND field = Child(top, 1);
+    SetFocus(field);
+    Log().clear();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_SILENT, 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP | KEYEVENTF_SILENT, 0);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    Pump();
+    ASSERT_EQ(Of(field, WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Of(field, WM_KEYDOWN)[0].wParam, VK_SHIFT);
+    EXPECT_EQ(Of(field, WM_KEYUP).size(), 1u);
+}
+
 TEST_F(FocusTest, PaintErasesOncePaintsParentsFirstAndStops) {
     HWND top = TopLevel();
     HWND child = Child(top, 1);
