@@ -1,5 +1,6 @@
 // Block copies of Gdi.h: plain, stretched and with a transparent colour.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/Gdi.h"
@@ -68,29 +69,52 @@ BOOL Run(const Copy& c) {
     const bool stretch = dw != sw || dh != sh;
     const bool sameFormat = dest.BitsPerPixel() == c.src->BitsPerPixel();
     const DWORD mask = platform::RawMask(dest);
-    // Source and destination may be one bitmap: read everything first.
     const std::vector<platform::TextMark> marks = c.src->TextMarks();
     std::vector<RECT> parts;
     platform::ForEachClipped(*c.dest, c.destRect, [&](const RECT& p) { parts.push_back(p); });
-    struct Write { int x, y; DWORD raw; };
-    std::vector<Write> writes;
+    // Source and destination may be one bitmap: then read from a copy.
+    std::unique_ptr<Bitmap> copy;
+    const Bitmap* src = c.src;
+    if (src == &dest) {
+        copy = Bitmap::Create(src->Width(), src->Height(), src->BitsPerPixel());
+        if (!copy) return FALSE;
+        std::memcpy(copy->Bits(), src->Bits(), src->ByteSize());
+        src = copy.get();
+    }
+    // Source column of each destination column, -1 outside the source.
+    std::vector<int> columns(static_cast<size_t>(dw));
+    for (int i = 0; i < dw; ++i) {
+        const int sx = stretch ? Sample(c.srcRect.left, i, sw, dw) : c.srcRect.left + i;
+        columns[i] = sx >= 0 && sx < src->Width() ? sx : -1;
+    }
+    const bool plain16 = sameFormat && dest.BitsPerPixel() == 16 && c.rop == SRCCOPY;
     for (const RECT& p : parts) {
         for (int y = p.top; y < p.bottom; ++y) {
             const int sy = stretch ? Sample(c.srcRect.top, y - c.destRect.top, sh, dh) : c.srcRect.top + (y - c.destRect.top);
-            if (sy < 0 || sy >= c.src->Height()) continue;
+            if (sy < 0 || sy >= src->Height()) continue;
+            if (plain16) {
+                const BYTE* srow = src->Row(sy);
+                BYTE* drow = dest.Row(y);
+                for (int x = p.left; x < p.right; ++x) {
+                    const int sx = columns[x - c.destRect.left];
+                    if (sx < 0) continue;
+                    const BYTE lo = srow[2 * sx], hi = srow[2 * sx + 1];
+                    if (c.transparent && static_cast<DWORD>(lo | (hi << 8)) == c.transparentRaw) continue;
+                    drow[2 * x] = lo;
+                    drow[2 * x + 1] = hi;
+                }
+                continue;
+            }
             for (int x = p.left; x < p.right; ++x) {
-                const int sx = stretch ? Sample(c.srcRect.left, x - c.destRect.left, sw, dw) : c.srcRect.left + (x - c.destRect.left);
-                if (sx < 0 || sx >= c.src->Width()) continue;
-                DWORD s = c.src->RawPixel(sx, sy);
+                const int sx = columns[x - c.destRect.left];
+                if (sx < 0) continue;
+                DWORD s = src->RawPixel(sx, sy);
                 if (c.transparent && s == c.transparentRaw) continue;
-                if (!sameFormat) s = dest.ToRaw(c.src->FromRaw(s));
-                writes.push_back({x, y, s});
+                if (!sameFormat) s = dest.ToRaw(src->FromRaw(s));
+                const DWORD d = c.rop == SRCCOPY ? 0 : dest.RawPixel(x, y);
+                dest.SetRawPixel(x, y, Combine(c.rop, s, d, mask));
             }
         }
-    }
-    for (const Write& w : writes) {
-        const DWORD d = c.rop == SRCCOPY ? 0 : dest.RawPixel(w.x, w.y);
-        dest.SetRawPixel(w.x, w.y, Combine(c.rop, w.raw, d, mask));
     }
     if (!c.transparent) {
         for (const RECT& p : parts) dest.ForgetTextsIn(p);

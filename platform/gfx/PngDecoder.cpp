@@ -72,13 +72,26 @@ std::unique_ptr<Bitmap> DecodePng(const void* bytes, size_t size, int bitsPerPix
     }
     for (size_t y = 0; y < height; ++y) {
         const png_byte* src = rgba.data() + y * width * 4;
+        BYTE* row = bitmap->Row(static_cast<int>(y));
         for (size_t x = 0; x < width; ++x, src += 4) {
             const unsigned a = src[3];
             // Over black: each channel scaled by its opacity, rounded.
-            const BYTE rr = static_cast<BYTE>((src[0] * a + 127) / 255);
-            const BYTE gg = static_cast<BYTE>((src[1] * a + 127) / 255);
-            const BYTE bb = static_cast<BYTE>((src[2] * a + 127) / 255);
-            bitmap->SetRawPixel(static_cast<int>(x), static_cast<int>(y), bitmap->ToRaw(RGB(rr, gg, bb)));
+            const unsigned r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
+            switch (bitsPerPixel) {
+                case 16: {
+                    const unsigned p = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+                    row[2 * x] = static_cast<BYTE>(p);
+                    row[2 * x + 1] = static_cast<BYTE>(p >> 8);
+                    break;
+                }
+                case 24:
+                    row[3 * x] = static_cast<BYTE>(b);
+                    row[3 * x + 1] = static_cast<BYTE>(g);
+                    row[3 * x + 2] = static_cast<BYTE>(r);
+                    break;
+                default:
+                    row[x] = static_cast<BYTE>((r + 2 * g + b) / 4);
+            }
         }
     }
     return bitmap;
