@@ -116,6 +116,11 @@ void SdlBackend::HandleEvents(int timeoutMs) {
             _exit(0);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            // A tap on the other program's screen switches back to this one.
+            if (wm.ForeignInFront() && e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+                wm.ForeignWindowLeaves();
+                break;
+            }
             if (e.button.button == SDL_BUTTON_LEFT)
                 wm.InjectStylus(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP,
                                 e.button.x / zoom_, e.button.y / zoom_);

@@ -83,6 +83,8 @@ void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL SHFullScreen(HWND hwnd, DWORD) { return IsWindow(hwnd); }
 
+void SHNavigateBack() { WindowManager::Instance().ForeignWindowTakesForeground(); }
+
 namespace platform {
 
 HWND CreateTopBar() {

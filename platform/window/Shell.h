@@ -34,6 +34,10 @@ BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATE
 // Sends the message (the Back key's WM_HOTKEY) to the focused window.
 void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SHFullScreen(HWND hwnd, DWORD state);
+// Steps back to the screen the device showed before the program (another
+// program's full-screen window comes to the front); the program keeps
+// running and comes back when the user returns to it.
+void SHNavigateBack();
 
 namespace platform {
 // The shell's bar across the top of the screen, showing the active window's

@@ -338,3 +338,28 @@ TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
 }
 
 }  // namespace
+
+#include "platform/system/StringApi.h"
+
+namespace {
+
+TEST(StringApiTest, CaseInsensitiveCompareAndNumbers) {
+    EXPECT_EQ(lstrcmpi(u"Credit Card", u"credit card"), 0);
+    EXPECT_EQ(lstrcmpi(u"\u00C4pfel", u"\u00E4PFEL"), 0);          // Latin-1
+    EXPECT_EQ(lstrcmpi(u"\u041F\u0430\u0440\u043E\u043B\u044C", u"\u043F\u0410\u0420\u041E\u041B\u042C"), 0);  // Cyrillic
+    EXPECT_EQ(lstrcmpi(u"\u0178", u"\u00FF"), 0);
+    EXPECT_LT(lstrcmpi(u"apple", u"Banana"), 0);
+    EXPECT_GT(lstrcmpi(u"b", u"A"), 0);
+    EXPECT_LT(lstrcmpi(u"ab", u"abc"), 0);
+    EXPECT_LT(lstrcmpi(nullptr, u""), 0);
+    struct Case {
+        const char16_t* text;
+        int value;
+    } numbers[] = {{u"  42abc", 42}, {u"-7", -7}, {u"+3", 3}, {u"x1", 0}, {u"", 0},
+                   {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1}, {u"\t5/3/07", 5}};
+    for (const auto& c : numbers) EXPECT_EQ(_wtoi(c.text), c.value);
+    char16_t text[] = u"Stra\u00DFe \u00C9T\u00C9";
+    EXPECT_EQ(std::u16string(CharLower(text)), u"stra\u00DFe \u00E9t\u00E9");
+}
+
+}  // namespace
