@@ -4,6 +4,7 @@
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/system/Clock.h"
+#include "platform/window/Shell.h"
 
 std::vector<Heard> ControlTest::heard;
 HBRUSH ControlTest::editBrush = nullptr;
@@ -19,6 +20,15 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY:
             ControlTest::heard.push_back({message, wParam, lParam, reinterpret_cast<NMHDR*>(lParam)->code});
+            return 0;
+        case WM_SETTINGCHANGE: {
+            SHACTIVATEINFO info;
+            info.cbSize = 12;
+            SHHandleWMSettingChange(hwnd, wParam, lParam, &info);
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC:
+            ControlTest::heard.push_back({message, wParam, lParam, 0});
             return 0;
         case WM_CTLCOLOREDIT:
             ControlTest::heard.push_back({message, wParam, lParam, 0});

@@ -139,6 +139,27 @@ TEST_F(Bar, BackKeyGoesToTheScreenOnlyWhileOverridden) {
     EXPECT_EQ(Count(WM_HOTKEY), 2);
 }
 
+TEST_F(Bar, FullScreenScreenStaysAboveTheBarAlsoAfterTurning) {
+    SHINITDLGINFO init;
+    init.dwMask = SHIDIM_FLAGS;
+    init.hDlg = parent;
+    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    ASSERT_TRUE(SHInitDialog(&init));
+    HWND bar = Make(1151);
+    auto check = [&](int width, int height) {
+        RECT b, s;
+        GetWindowRect(bar, &b);
+        GetWindowRect(parent, &s);
+        EXPECT_EQ(b.right - b.left, width);
+        EXPECT_EQ(b.bottom, height);
+        EXPECT_EQ(s.bottom, b.top);
+    };
+    check(240, 320);
+    Wm().Rotate();
+    Pump();
+    check(320, 240);
+}
+
 TEST_F(Bar, GoesAwayWithItsScreen) {
     HWND bar = Make(1151);
     DestroyWindow(parent);
