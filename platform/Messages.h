@@ -450,12 +450,9 @@ constexpr DWORD SIPF_OFF = 0x00000000;
 constexpr DWORD SIPF_ON = 0x00000001;
 
 // ---- Registry ----------------------------------------------------------------
-inline const HKEY HKEY_CLASSES_ROOT =
-    reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000));
-inline const HKEY HKEY_CURRENT_USER =
-    reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001));
-inline const HKEY HKEY_LOCAL_MACHINE =
-    reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002));
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000));
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001));
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002));
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_EXPAND_SZ = 2;

@@ -1,9 +1,9 @@
 #include "platform/backend/HeadlessBackend.h"
 
-#include <chrono>
-#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdio>
 
 #include "platform/backend/PngWriter.h"
 #include "platform/gfx/Bitmap.h"
@@ -41,21 +41,24 @@ void HeadlessBackend::End(int code) {
 }
 
 void HeadlessBackend::Fail(const ScriptStep& step, const std::string& why) {
-    std::fprintf(stderr, "zafora: script line %d: %s: %s\n", step.line, step.lineText.c_str(), why.c_str());
+    std::fprintf(stderr, "zafora: script line %d: %s: %s\n", step.line, step.lineText.c_str(),
+                 why.c_str());
     End(kScriptFailed);
 }
 
 bool HeadlessBackend::Screenshot(const std::string& path, std::string* error) {
     Bitmap* screen = WindowManager::Instance().Compose();
     if (!screen) {
-        if (error) *error = "no screen";
+        if (error)
+            *error = "no screen";
         return false;
     }
     return WritePng(*screen, path, error);
 }
 
 void HeadlessBackend::OnIdle(int64_t nextTimerMs) {
-    if (next_ >= steps_.size()) End(0);
+    if (next_ >= steps_.size())
+        End(0);
     if (RunStep(steps_[next_])) {
         waiting_ = false;
         ++next_;
@@ -66,93 +69,103 @@ void HeadlessBackend::OnIdle(int64_t nextTimerMs) {
 bool HeadlessBackend::RunStep(ScriptStep& step) {
     auto& wm = WindowManager::Instance();
     switch (step.kind) {
-    case ScriptStep::Kind::Stylus:
-        if (step.x < 0 || step.y < 0 || step.x >= wm.ScreenWidth() || step.y >= wm.ScreenHeight())
-            Fail(step, "the point lies outside the screen");
-        wm.InjectStylus(step.message, step.x, step.y);
-        return true;
-    case ScriptStep::Kind::Key:
-        wm.InjectKey(step.virtualKey, step.down, step.character);
-        return true;
-    case ScriptStep::Kind::Wait: {
-        const int64_t now = Clock::NowMs();
-        if (!waiting_) {
-            waiting_ = true;
-            until_ = now + step.ms;
+        case ScriptStep::Kind::Stylus:
+            if (step.x < 0 || step.y < 0 || step.x >= wm.ScreenWidth() ||
+                step.y >= wm.ScreenHeight())
+                Fail(step, "the point lies outside the screen");
+            wm.InjectStylus(step.message, step.x, step.y);
+            return true;
+        case ScriptStep::Kind::Key:
+            wm.InjectKey(step.virtualKey, step.down, step.character);
+            return true;
+        case ScriptStep::Kind::Wait: {
+            const int64_t now = Clock::NowMs();
+            if (!waiting_) {
+                waiting_ = true;
+                until_ = now + step.ms;
+            }
+            if (now >= until_)
+                return true;
+            // Jump to the next timer inside the wait, or to its end.
+            const int64_t due = wm.NextTimerDue();
+            if (due > now && due < until_) {
+                Clock::Advance(due - now);
+                return false;
+            }
+            Clock::Advance(until_ - now);
+            return true;
         }
-        if (now >= until_) return true;
-        // Jump to the next timer inside the wait, or to its end.
-        const int64_t due = wm.NextTimerDue();
-        if (due > now && due < until_) {
-            Clock::Advance(due - now);
+        case ScriptStep::Kind::Sleep: {
+            const int64_t now = RealMs();
+            if (!waiting_) {
+                waiting_ = true;
+                until_ = now + step.ms;
+            }
+            if (now >= until_)
+                return true;
+            const int fd = InstanceLink::ListenFd();
+            if (fd >= 0) {
+                pollfd p{fd, POLLIN, 0};
+                poll(&p, 1, static_cast<int>(std::min<int64_t>(until_ - now, 50)));
+            } else {
+                usleep(static_cast<useconds_t>(std::min<int64_t>(until_ - now, 50)) * 1000);
+            }
             return false;
         }
-        Clock::Advance(until_ - now);
-        return true;
-    }
-    case ScriptStep::Kind::Sleep: {
-        const int64_t now = RealMs();
-        if (!waiting_) {
-            waiting_ = true;
-            until_ = now + step.ms;
-        }
-        if (now >= until_) return true;
-        const int fd = InstanceLink::ListenFd();
-        if (fd >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, static_cast<int>(std::min<int64_t>(until_ - now, 50)));
-        } else {
-            usleep(static_cast<useconds_t>(std::min<int64_t>(until_ - now, 50)) * 1000);
-        }
-        return false;
-    }
-    case ScriptStep::Kind::Away:
-        wm.ForeignWindowTakesForeground();
-        return true;
-    case ScriptStep::Kind::Return:
-        wm.ForeignWindowLeaves();
-        return true;
-    case ScriptStep::Kind::Rotate:
-        wm.Rotate();
-        return true;
-    case ScriptStep::Kind::TapText: {
-        const Bitmap* screen = wm.Compose();
-        const TextMark* found = nullptr;
-        for (const auto& m : screen->TextMarks())
-            if (Matches(m, step.text)) found = &m;
-        if (!found)
+        case ScriptStep::Kind::Away:
+            wm.ForeignWindowTakesForeground();
+            return true;
+        case ScriptStep::Kind::Return:
+            wm.ForeignWindowLeaves();
+            return true;
+        case ScriptStep::Kind::Rotate:
+            wm.Rotate();
+            return true;
+        case ScriptStep::Kind::TapText: {
+            const Bitmap* screen = wm.Compose();
+            const TextMark* found = nullptr;
             for (const auto& m : screen->TextMarks())
-                if (Contains(m, step.text)) found = &m;
-        if (!found) Fail(step, "the text is not on the screen");
-        // Replace this step by a tap at the text's centre.
-        const int x = (found->rect.left + found->rect.right) / 2;
-        const int y = (found->rect.top + found->rect.bottom) / 2;
-        std::vector<ScriptStep> tap;
-        AppendTap(&tap, x, y, step.line, step.lineText);
-        steps_.insert(steps_.begin() + static_cast<long>(next_) + 1, tap.begin(), tap.end());
-        return true;
-    }
-    case ScriptStep::Kind::Expect: {
-        const Bitmap* screen = wm.Compose();
-        for (const auto& m : screen->TextMarks())
-            if (Contains(m, step.text)) return true;
-        Fail(step, "the text is not on the screen");
-    }
-    case ScriptStep::Kind::Texts: {
-        const Bitmap* screen = wm.Compose();
-        FILE* f = std::fopen(step.file.c_str(), "w");
-        if (!f) Fail(step, "cannot write the file");
-        for (const auto& m : screen->TextMarks())
-            std::fprintf(f, "%d %d %d %d\t%s\n", m.rect.left, m.rect.top, m.rect.right, m.rect.bottom,
-                         ToUtf8(m.text).c_str());
-        if (std::fclose(f) != 0) Fail(step, "cannot write the file");
-        return true;
-    }
-    case ScriptStep::Kind::Shot: {
-        std::string error;
-        if (!Screenshot(step.file, &error)) Fail(step, error);
-        return true;
-    }
+                if (Matches(m, step.text))
+                    found = &m;
+            if (!found)
+                for (const auto& m : screen->TextMarks())
+                    if (Contains(m, step.text))
+                        found = &m;
+            if (!found)
+                Fail(step, "the text is not on the screen");
+            // Replace this step by a tap at the text's centre.
+            const int x = (found->rect.left + found->rect.right) / 2;
+            const int y = (found->rect.top + found->rect.bottom) / 2;
+            std::vector<ScriptStep> tap;
+            AppendTap(&tap, x, y, step.line, step.lineText);
+            steps_.insert(steps_.begin() + static_cast<long>(next_) + 1, tap.begin(), tap.end());
+            return true;
+        }
+        case ScriptStep::Kind::Expect: {
+            const Bitmap* screen = wm.Compose();
+            for (const auto& m : screen->TextMarks())
+                if (Contains(m, step.text))
+                    return true;
+            Fail(step, "the text is not on the screen");
+        }
+        case ScriptStep::Kind::Texts: {
+            const Bitmap* screen = wm.Compose();
+            FILE* f = std::fopen(step.file.c_str(), "w");
+            if (!f)
+                Fail(step, "cannot write the file");
+            for (const auto& m : screen->TextMarks())
+                std::fprintf(f, "%d %d %d %d\t%s\n", m.rect.left, m.rect.top, m.rect.right,
+                             m.rect.bottom, ToUtf8(m.text).c_str());
+            if (std::fclose(f) != 0)
+                Fail(step, "cannot write the file");
+            return true;
+        }
+        case ScriptStep::Kind::Shot: {
+            std::string error;
+            if (!Screenshot(step.file, &error))
+                Fail(step, error);
+            return true;
+        }
     }
     return true;
 }

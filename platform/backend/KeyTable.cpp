@@ -5,9 +5,12 @@
 namespace platform {
 
 UINT KeyForCharacter(char16_t c) {
-    if (c >= u'a' && c <= u'z') return c - u'a' + 'A';
-    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return c;
-    if (c == u' ') return VK_SPACE;
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 'A';
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return c;
+    if (c == u' ')
+        return VK_SPACE;
     return 0;
 }
 
@@ -16,8 +19,9 @@ bool KeyFromName(const std::u16string& name, UINT* virtualKey, char16_t* charact
         const char16_t* name;
         UINT vk;
     } kNamed[] = {
-        {u"left-soft", VK_TSOFT1}, {u"right-soft", VK_TSOFT2}, {u"back", VK_TBACK},
-        {u"up", VK_UP},            {u"down", VK_DOWN},         {u"left", VK_LEFT},
+        {u"left-soft", VK_TSOFT1}, {u"right-soft", VK_TSOFT2},
+        {u"back", VK_TBACK},       {u"up", VK_UP},
+        {u"down", VK_DOWN},        {u"left", VK_LEFT},
         {u"right", VK_RIGHT},      {u"enter", VK_RETURN},
     };
     for (const auto& k : kNamed) {
@@ -27,7 +31,8 @@ bool KeyFromName(const std::u16string& name, UINT* virtualKey, char16_t* charact
             return true;
         }
     }
-    if (name.size() != 1) return false;
+    if (name.size() != 1)
+        return false;
     *character = name[0];
     *virtualKey = KeyForCharacter(name[0]);
     return true;

@@ -1,12 +1,12 @@
 #include "platform/backend/PlatformMain.h"
 
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/SdlBackend.h"
@@ -33,7 +33,8 @@ Backend* g_backend = nullptr;
 std::string ExecutableFolder() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
+    if (n <= 0)
+        return ".";
     std::string path(buffer, static_cast<size_t>(n));
     const size_t cut = path.rfind('/');
     return cut == std::string::npos ? "." : path.substr(0, cut);
@@ -41,7 +42,8 @@ std::string ExecutableFolder() {
 
 void WriteSetting(HKEY root, LPCTSTR key, LPCTSTR name, DWORD type, const void* data, DWORD size) {
     HKEY k = nullptr;
-    if (RegCreateKeyEx(root, key, 0, nullptr, 0, 0, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+    if (RegCreateKeyEx(root, key, 0, nullptr, 0, 0, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return;
     RegSetValueEx(k, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(k);
 }
@@ -49,8 +51,8 @@ void WriteSetting(HKEY root, LPCTSTR key, LPCTSTR name, DWORD type, const void* 
 // The values the device's shell and installer keep, from the settings.
 void SeedRegistry(const DeviceConfig& config, const ProgramInfo& info) {
     const DWORD keyboard = config.hasKeyboard ? 1 : 0;
-    WriteSetting(HKEY_CURRENT_USER, u"Software\\Microsoft\\Shell", u"HasKeyboard", REG_DWORD, &keyboard,
-                 sizeof keyboard);
+    WriteSetting(HKEY_CURRENT_USER, u"Software\\Microsoft\\Shell", u"HasKeyboard", REG_DWORD,
+                 &keyboard, sizeof keyboard);
     const std::u16string font = FromUtf8(config.systemFont);
     WriteSetting(HKEY_LOCAL_MACHINE, u"System\\GDI\\SysFnt", u"Nm", REG_SZ, font.c_str(),
                  static_cast<DWORD>((font.size() + 1) * 2));
@@ -63,8 +65,12 @@ void SeedRegistry(const DeviceConfig& config, const ProgramInfo& info) {
 
 }  // namespace
 
-Backend* CurrentBackend() { return g_backend; }
-void SetCurrentBackend(Backend* backend) { g_backend = backend; }
+Backend* CurrentBackend() {
+    return g_backend;
+}
+void SetCurrentBackend(Backend* backend) {
+    g_backend = backend;
+}
 
 int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& info) {
     DeviceConfig config;
@@ -76,8 +82,11 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     SetCurrentDevice(config);
     const bool headless = config.backend == DeviceConfig::Backend::Headless;
     Clock::UseVirtual(headless);
-    if (config.hasStartTime) Clock::SetLocalStart(config.startTime);
-    SeedRandom(config.seedGiven ? config.seed : headless ? 1 : static_cast<uint64_t>(time(nullptr)) ^ getpid());
+    if (config.hasStartTime)
+        Clock::SetLocalStart(config.startTime);
+    SeedRandom(config.seedGiven ? config.seed
+               : headless       ? 1
+                                : static_cast<uint64_t>(time(nullptr)) ^ getpid());
 
     std::vector<ScriptStep> steps;
     if (headless && !config.script.empty()) {
@@ -109,7 +118,8 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     SetScreenDpi(DpiForScreen(config.screenWidth, config.screenHeight));
     CreateTopBar();
     RegisterControlClasses();
-    if (!InstanceLink::Start(DeviceFolder(), &error)) std::fprintf(stderr, "zafora: %s\n", error.c_str());
+    if (!InstanceLink::Start(DeviceFolder(), &error))
+        std::fprintf(stderr, "zafora: %s\n", error.c_str());
 
     std::unique_ptr<Backend> backend;
     if (headless) {
@@ -125,11 +135,13 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     SetCurrentBackend(backend.get());
     wm.SetIdleHandler(backend.get());
     static SdlClipboard desktopClipboard;
-    if (!headless) SetClipboardBridge(&desktopClipboard);
+    if (!headless)
+        SetClipboardBridge(&desktopClipboard);
 
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
+        if (i > 1)
+            line += ' ';
         line += argv[i];
     }
     const std::u16string commandLine = FromUtf8(line);

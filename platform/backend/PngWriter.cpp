@@ -1,7 +1,7 @@
 #include "platform/backend/PngWriter.h"
 
-#include <cstdio>
 #include <png.h>
+#include <cstdio>
 #include <vector>
 
 #include "platform/gfx/Bitmap.h"
@@ -10,7 +10,8 @@ namespace platform {
 
 bool WritePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
     auto fail = [&](const std::string& what) {
-        if (error) *error = what;
+        if (error)
+            *error = what;
         return false;
     };
     const int width = bitmap.Width(), height = bitmap.Height();
@@ -25,7 +26,8 @@ bool WritePng(const Bitmap& bitmap, const std::string& path, std::string* error)
             p[2] = GetBValue(c);
         }
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return fail("cannot write " + path);
+    if (!f)
+        return fail("cannot write " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -34,7 +36,8 @@ bool WritePng(const Bitmap& bitmap, const std::string& path, std::string* error)
         return fail("out of memory writing " + path);
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = &pixels[static_cast<size_t>(y) * width * 3];
+    for (int y = 0; y < height; ++y)
+        rows[y] = &pixels[static_cast<size_t>(y) * width * 3];
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
@@ -49,7 +52,8 @@ bool WritePng(const Bitmap& bitmap, const std::string& path, std::string* error)
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) return fail("cannot write " + path);
+    if (std::fclose(f) != 0)
+        return fail("cannot write " + path);
     return true;
 }
 

@@ -20,8 +20,10 @@ bool ParseCoordinates(const std::string& args, int* x, int* y) {
     std::istringstream in(args);
     long a, b;
     std::string rest;
-    if (!(in >> a >> b) || (in >> rest)) return false;
-    if (a < -10000 || a > 10000 || b < -10000 || b > 10000) return false;
+    if (!(in >> a >> b) || (in >> rest))
+        return false;
+    if (a < -10000 || a > 10000 || b < -10000 || b > 10000)
+        return false;
     *x = static_cast<int>(a);
     *y = static_cast<int>(b);
     return true;
@@ -30,15 +32,18 @@ bool ParseCoordinates(const std::string& args, int* x, int* y) {
 bool ParseSeconds(const std::string& args, int64_t* ms) {
     char* end = nullptr;
     const double s = std::strtod(args.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (args.empty() || !end || *end || !std::isfinite(s) || s < 0 || s > kMaxSeconds) return false;
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (args.empty() || !end || *end || !std::isfinite(s) || s < 0 || s > kMaxSeconds)
+        return false;
     *ms = static_cast<int64_t>(std::llround(s * 1000.0));
     return true;
 }
 
 }  // namespace
 
-void AppendTap(std::vector<ScriptStep>* steps, int x, int y, int line, const std::string& lineText) {
+void AppendTap(std::vector<ScriptStep>* steps, int x, int y, int line,
+               const std::string& lineText) {
     ScriptStep s;
     s.line = line;
     s.lineText = lineText;
@@ -61,15 +66,18 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
         size_t start = raw.find_first_not_of(" \t");
-        if (start == std::string::npos || raw[start] == '#') continue;
+        if (start == std::string::npos || raw[start] == '#')
+            continue;
         const std::string line = raw.substr(start);
         const size_t space = line.find(' ');
         const std::string command = line.substr(0, space);
         const std::string args = space == std::string::npos ? "" : line.substr(space + 1);
         auto fail = [&](const std::string& why) {
-            if (error) *error = "line " + std::to_string(number) + ": " + raw + ": " + why;
+            if (error)
+                *error = "line " + std::to_string(number) + ": " + raw + ": " + why;
             return false;
         };
         ScriptStep s;
@@ -77,7 +85,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         s.lineText = raw;
         if (command == "tap" || command == "hold") {
             int x, y;
-            if (!ParseCoordinates(args, &x, &y)) return fail("expected X Y");
+            if (!ParseCoordinates(args, &x, &y))
+                return fail("expected X Y");
             if (command == "tap") {
                 AppendTap(steps, x, y, number, raw);
             } else {
@@ -85,13 +94,18 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
                 (*steps)[steps->size() - 2].ms = kHoldMs;
             }
         } else if (command == "down" || command == "move" || command == "up") {
-            if (!ParseCoordinates(args, &s.x, &s.y)) return fail("expected X Y");
+            if (!ParseCoordinates(args, &s.x, &s.y))
+                return fail("expected X Y");
             s.kind = ScriptStep::Kind::Stylus;
-            s.message = command == "down" ? WM_LBUTTONDOWN : command == "move" ? WM_MOUSEMOVE : WM_LBUTTONUP;
+            s.message = command == "down"   ? WM_LBUTTONDOWN
+                        : command == "move" ? WM_MOUSEMOVE
+                                            : WM_LBUTTONUP;
             steps->push_back(s);
         } else if (command == "key") {
             if (!KeyFromName(FromUtf8(args), &s.virtualKey, &s.character))
-                return fail("unknown key (left-soft, right-soft, back, up, down, left, right, enter or one character)");
+                return fail(
+                    "unknown key (left-soft, right-soft, back, up, down, left, right, enter or one "
+                    "character)");
             s.kind = ScriptStep::Kind::Key;
             s.down = true;
             steps->push_back(s);
@@ -99,7 +113,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             s.character = 0;
             steps->push_back(s);
         } else if (command == "type") {
-            if (args.empty()) return fail("nothing to type");
+            if (args.empty())
+                return fail("nothing to type");
             for (char16_t c : FromUtf8(args)) {
                 s.kind = ScriptStep::Kind::Key;
                 s.character = c;
@@ -111,22 +126,26 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
                 steps->push_back(s);
             }
         } else if (command == "wait" || command == "sleep") {
-            if (!ParseSeconds(args, &s.ms)) return fail("expected a number of seconds");
+            if (!ParseSeconds(args, &s.ms))
+                return fail("expected a number of seconds");
             s.kind = command == "wait" ? ScriptStep::Kind::Wait : ScriptStep::Kind::Sleep;
             steps->push_back(s);
         } else if (command == "away" || command == "return" || command == "rotate") {
-            if (!args.empty()) return fail("takes no arguments");
+            if (!args.empty())
+                return fail("takes no arguments");
             s.kind = command == "away"     ? ScriptStep::Kind::Away
                      : command == "return" ? ScriptStep::Kind::Return
                                            : ScriptStep::Kind::Rotate;
             steps->push_back(s);
         } else if (command == "tap-text" || command == "expect") {
-            if (args.empty()) return fail("expected a text");
+            if (args.empty())
+                return fail("expected a text");
             s.kind = command == "expect" ? ScriptStep::Kind::Expect : ScriptStep::Kind::TapText;
             s.text = FromUtf8(args);
             steps->push_back(s);
         } else if (command == "texts" || command == "shot") {
-            if (args.empty()) return fail("expected a file name");
+            if (args.empty())
+                return fail("expected a file name");
             s.kind = command == "shot" ? ScriptStep::Kind::Shot : ScriptStep::Kind::Texts;
             s.file = args;
             steps->push_back(s);

@@ -13,10 +13,10 @@ namespace platform {
 
 struct ScriptStep {
     enum class Kind {
-        Stylus,   // message (WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP) at x, y
-        Key,      // key press or release
-        Wait,     // virtual time passes: ms
-        Sleep,    // real time passes, serving other copies of the program: ms
+        Stylus,  // message (WM_LBUTTONDOWN / WM_MOUSEMOVE / WM_LBUTTONUP) at x, y
+        Key,     // key press or release
+        Wait,    // virtual time passes: ms
+        Sleep,   // real time passes, serving other copies of the program: ms
         Away,
         Return,
         Rotate,
@@ -34,8 +34,8 @@ struct ScriptStep {
     int64_t ms = 0;
     std::u16string text;
     std::string file;
-    int line = 0;            // 1-based line of the script
-    std::string lineText;    // for messages
+    int line = 0;          // 1-based line of the script
+    std::string lineText;  // for messages
 };
 
 // Parses the whole script; false with "line N: ...: why" in `error`.

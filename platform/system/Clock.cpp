@@ -31,7 +31,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -41,7 +43,8 @@ int DaysInMonth(int y, int m) {
 }  // namespace
 
 void Clock::UseVirtual(bool isVirtual) {
-    if (isVirtual == g_virtual) return;
+    if (isVirtual == g_virtual)
+        return;
     const int64_t now = NowMs();
     g_virtual = isVirtual;
     if (isVirtual)
@@ -50,12 +53,17 @@ void Clock::UseVirtual(bool isVirtual) {
         g_realOffset = now - RealMs();
 }
 
-bool Clock::IsVirtual() { return g_virtual; }
+bool Clock::IsVirtual() {
+    return g_virtual;
+}
 
-int64_t Clock::NowMs() { return g_virtual ? g_virtualMs : RealMs() + g_realOffset; }
+int64_t Clock::NowMs() {
+    return g_virtual ? g_virtualMs : RealMs() + g_realOffset;
+}
 
 void Clock::Advance(int64_t ms) {
-    if (g_virtual && ms > 0) g_virtualMs += ms;
+    if (g_virtual && ms > 0)
+        g_virtualMs += ms;
 }
 
 void Clock::SetLocalStart(int64_t localSeconds) {
@@ -63,10 +71,13 @@ void Clock::SetLocalStart(int64_t localSeconds) {
     g_startSeconds = localSeconds - NowMs() / 1000;
 }
 
-bool Clock::HasLocalStart() { return g_hasStart; }
+bool Clock::HasLocalStart() {
+    return g_hasStart;
+}
 
 void Clock::LocalTime(SYSTEMTIME* out) {
-    if (!out) return;
+    if (!out)
+        return;
     int64_t ms;
     if (g_hasStart) {
         ms = g_startSeconds * 1000 + NowMs();
@@ -95,9 +106,10 @@ bool ParseLocalTime(const std::string& text, int64_t* localSeconds) {
     int y, mo, d, h, mi, s = 0;
     char sep;
     int used = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi,
-                              &used);
-    if (n < 6 || (sep != 'T' && sep != ' ')) return false;
+    const int n =
+        std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &used);
+    if (n < 6 || (sep != 'T' && sep != ' '))
+        return false;
     std::string rest = text.substr(static_cast<size_t>(used));
     if (!rest.empty()) {
         int used2 = 0;

@@ -15,14 +15,14 @@ struct DeviceConfig {
     int screenHeight = 320;
     bool smartphone = false;
     bool hasKeyboard = true;
-    int zoom = 2;                       // SDL window pixels per device pixel
-    std::string locale = "en-US";       // default and user locale
+    int zoom = 2;                  // SDL window pixels per device pixel
+    std::string locale = "en-US";  // default and user locale
     std::string systemFont = "DejaVu Sans";
-    std::string deviceDir;              // empty: the per-user default
-    std::string script;                 // headless only
+    std::string deviceDir;  // empty: the per-user default
+    std::string script;     // headless only
     bool hasStartTime = false;
-    int64_t startTime = 0;              // local seconds since 1970
-    uint64_t seed = 1;                  // the pseudo-random generator's seed
+    int64_t startTime = 0;  // local seconds since 1970
+    uint64_t seed = 1;      // the pseudo-random generator's seed
     bool seedGiven = false;
 
     // Reads ZAFORA_* variables over the defaults. False with a message in

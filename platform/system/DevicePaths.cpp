@@ -1,8 +1,8 @@
 #include "platform/system/DevicePaths.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <filesystem>
-#include <strings.h>
 #include <system_error>
 #include <vector>
 
@@ -20,7 +20,8 @@ std::string ToUtf8(const std::u16string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         uint32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -90,26 +91,34 @@ std::u16string FromUtf8(const std::string& s) {
 
 std::string DefaultDeviceFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/zafora/device";
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/zafora/device";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "/tmp") + "/.local/share/zafora/device";
 }
 
 std::string DeviceFolder() {
-    if (g_deviceFolder.empty()) g_deviceFolder = DefaultDeviceFolder();
+    if (g_deviceFolder.empty())
+        g_deviceFolder = DefaultDeviceFolder();
     return g_deviceFolder;
 }
 
 void SetDeviceFolder(const std::string& hostPath) {
     g_deviceFolder = hostPath;
-    while (g_deviceFolder.size() > 1 && g_deviceFolder.back() == '/') g_deviceFolder.pop_back();
+    while (g_deviceFolder.size() > 1 && g_deviceFolder.back() == '/')
+        g_deviceFolder.pop_back();
 }
 
-const char16_t* ProgramFolderDevicePath() { return u"\\Program Files\\Zafora"; }
-const char16_t* ProgramModuleDevicePath() { return u"\\Program Files\\Zafora\\zafora.exe"; }
+const char16_t* ProgramFolderDevicePath() {
+    return u"\\Program Files\\Zafora";
+}
+const char16_t* ProgramModuleDevicePath() {
+    return u"\\Program Files\\Zafora\\zafora.exe";
+}
 
 std::string DeviceToHostPath(const char16_t* devicePath) {
-    if (!devicePath) return std::string();
+    if (!devicePath)
+        return std::string();
     return DeviceToHostPath(std::u16string(devicePath));
 }
 
@@ -120,15 +129,18 @@ std::string DeviceToHostPath(const std::u16string& devicePath) {
     auto flush = [&] {
         if (part.empty() || part == u".") {
         } else if (part == u"..") {
-            if (!parts.empty()) parts.pop_back();
+            if (!parts.empty())
+                parts.pop_back();
         } else {
             parts.push_back(ToUtf8(part));
         }
         part.clear();
     };
     for (char16_t c : devicePath) {
-        if (c == u'\\' || c == u'/') flush();
-        else part += c;
+        if (c == u'\\' || c == u'/')
+            flush();
+        else
+            part += c;
     }
     flush();
     std::string path = DeviceFolder();
@@ -147,7 +159,8 @@ std::string DeviceToHostPath(const std::u16string& devicePath) {
                     break;
                 }
             }
-            if (!found) exists = false;
+            if (!found)
+                exists = false;
         }
         path = next;
     }
@@ -160,35 +173,44 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     const std::string program = device + "/Program Files/Zafora";
     fs::create_directories(device + "/Windows", ec);
     if (ec) {
-        if (error) *error = "cannot create the device folder " + device + ": " + ec.message();
+        if (error)
+            *error = "cannot create the device folder " + device + ": " + ec.message();
         return false;
     }
-    if (fs::exists(program, ec)) return true;
+    if (fs::exists(program, ec))
+        return true;
     const std::string staging = device + "/Program Files/.Zafora.preparing";
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     auto fail = [&](const std::string& what) {
         std::error_code ignore;
         fs::remove_all(staging, ignore);
-        if (error) *error = what;
+        if (error)
+            *error = what;
         return false;
     };
-    if (ec) return fail("cannot create " + staging + ": " + ec.message());
+    if (ec)
+        return fail("cannot create " + staging + ": " + ec.message());
     for (const char* sub : {"data", "loc"}) {
         const std::string from = installDir + "/" + sub;
-        if (!fs::is_directory(from, ec)) continue;
+        if (!fs::is_directory(from, ec))
+            continue;
         fs::copy(from, staging + "/" + sub, fs::copy_options::recursive, ec);
-        if (ec) return fail("cannot copy " + from + ": " + ec.message());
+        if (ec)
+            return fail("cannot copy " + from + ": " + ec.message());
     }
     for (const auto& entry : fs::directory_iterator(installDir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("loc_zf.", 0) != 0 || !entry.is_regular_file()) continue;
+        if (name.rfind("loc_zf.", 0) != 0 || !entry.is_regular_file())
+            continue;
         fs::copy_file(entry.path(), staging + "/" + name, ec);
-        if (ec) return fail("cannot copy " + entry.path().string() + ": " + ec.message());
+        if (ec)
+            return fail("cannot copy " + entry.path().string() + ": " + ec.message());
     }
     // The folder appears complete or not at all.
     fs::rename(staging, program, ec);
-    if (ec) return fail("cannot create " + program + ": " + ec.message());
+    if (ec)
+        return fail("cannot create " + program + ": " + ec.message());
     return true;
 }
 

@@ -1,13 +1,13 @@
 #include "platform/system/FileApi.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -31,25 +31,40 @@ struct FileState {
 std::unordered_set<void*> g_finds;
 std::unordered_set<void*> g_files;
 
-char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Fold(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
 void SetErrorFromErrno(int e) {
     switch (e) {
-    case ENOENT: SetLastError(ERROR_FILE_NOT_FOUND); break;
-    case ENOTDIR: SetLastError(ERROR_PATH_NOT_FOUND); break;
-    case EACCES:
-    case EPERM:
-    case EROFS: SetLastError(ERROR_ACCESS_DENIED); break;
-    case EEXIST: SetLastError(ERROR_ALREADY_EXISTS); break;
-    case ENOSPC: SetLastError(ERROR_DISK_FULL); break;
-    default: SetLastError(ERROR_WRITE_FAULT); break;
+        case ENOENT:
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            break;
+        case ENOTDIR:
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            SetLastError(ERROR_ACCESS_DENIED);
+            break;
+        case EEXIST:
+            SetLastError(ERROR_ALREADY_EXISTS);
+            break;
+        case ENOSPC:
+            SetLastError(ERROR_DISK_FULL);
+            break;
+        default:
+            SetLastError(ERROR_WRITE_FAULT);
+            break;
     }
 }
 
 void Fill(WIN32_FIND_DATA* out, const std::u16string& name, const struct stat& st) {
     *out = WIN32_FIND_DATA{};
     out->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (!(st.st_mode & S_IWUSR)) out->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    if (!(st.st_mode & S_IWUSR))
+        out->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
     const uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     out->nFileSizeLow = static_cast<DWORD>(size);
     out->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -82,7 +97,8 @@ bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -103,9 +119,11 @@ HANDLE FindFirstFile(LPCTSTR pattern, WIN32_FIND_DATA* data) {
     std::vector<std::pair<std::u16string, struct stat>> found;
     for (const auto& entry : fs::directory_iterator(host, ec)) {
         const std::u16string name = platform::FromUtf8(entry.path().filename().string());
-        if (!platform::WildcardMatch(namePattern, name)) continue;
-        struct stat st{};
-        if (stat(entry.path().c_str(), &st) != 0) continue;
+        if (!platform::WildcardMatch(namePattern, name))
+            continue;
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) != 0)
+            continue;
         found.emplace_back(name, st);
     }
     if (ec) {
@@ -116,7 +134,8 @@ HANDLE FindFirstFile(LPCTSTR pattern, WIN32_FIND_DATA* data) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, st] : found) {
         WIN32_FIND_DATA d;
         Fill(&d, name, st);
@@ -153,9 +172,10 @@ BOOL FindClose(HANDLE find) {
 }
 
 BOOL DeleteFile(LPCTSTR path) {
-    if (!path) return FALSE;
+    if (!path)
+        return FALSE;
     const std::string host = platform::DeviceToHostPath(path);
-    struct stat st{};
+    struct stat st {};
     if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -168,14 +188,16 @@ BOOL DeleteFile(LPCTSTR path) {
 }
 
 DWORD GetFileAttributes(LPCTSTR path) {
-    if (!path) return INVALID_FILE_ATTRIBUTES;
-    struct stat st{};
+    if (!path)
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat st {};
     if (stat(platform::DeviceToHostPath(path).c_str(), &st) != 0) {
         SetErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+    if (!(st.st_mode & S_IWUSR))
+        a |= FILE_ATTRIBUTE_READONLY;
     return a;
 }
 
@@ -196,10 +218,13 @@ BOOL RemoveDirectory(LPCTSTR path) {
 }
 
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists) {
-    if (!from || !to) return FALSE;
+    if (!from || !to)
+        return FALSE;
     std::error_code ec;
-    const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-    if (!fs::copy_file(platform::DeviceToHostPath(from), platform::DeviceToHostPath(to), options, ec)) {
+    const auto options =
+        failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    if (!fs::copy_file(platform::DeviceToHostPath(from), platform::DeviceToHostPath(to), options,
+                       ec)) {
         SetErrorFromErrno(ec.value() ? ec.value() : EEXIST);
         return FALSE;
     }
@@ -207,9 +232,10 @@ BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists) {
 }
 
 BOOL MoveFile(LPCTSTR from, LPCTSTR to) {
-    if (!from || !to) return FALSE;
+    if (!from || !to)
+        return FALSE;
     const std::string target = platform::DeviceToHostPath(to);
-    struct stat st{};
+    struct stat st {};
     if (stat(target.c_str(), &st) == 0) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
@@ -227,18 +253,30 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, D
         return INVALID_HANDLE_VALUE;
     }
     int flags = O_CLOEXEC;
-    if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags |= O_RDWR;
-    else if (access & GENERIC_WRITE) flags |= O_WRONLY;
-    else flags |= O_RDONLY;
+    if ((access & GENERIC_READ) && (access & GENERIC_WRITE))
+        flags |= O_RDWR;
+    else if (access & GENERIC_WRITE)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
     switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            flags |= O_TRUNC;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
     }
     const int fd = open(platform::DeviceToHostPath(path).c_str(), flags, 0600);
     if (fd < 0) {
@@ -251,44 +289,54 @@ HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, D
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
-    if (read) *read = 0;
+    if (read)
+        *read = 0;
     if (!g_files.count(file) || (!buffer && toRead)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     DWORD total = 0;
     while (total < toRead) {
-        const ssize_t n = ::read(static_cast<FileState*>(file)->fd, static_cast<char*>(buffer) + total, toRead - total);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ::read(static_cast<FileState*>(file)->fd,
+                                 static_cast<char*>(buffer) + total, toRead - total);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             SetErrorFromErrno(errno);
             return FALSE;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         total += static_cast<DWORD>(n);
     }
-    if (read) *read = total;
+    if (read)
+        *read = total;
     return TRUE;
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
-    if (written) *written = 0;
+    if (written)
+        *written = 0;
     if (!g_files.count(file) || (!buffer && toWrite)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     DWORD total = 0;
     while (total < toWrite) {
-        const ssize_t n = ::write(static_cast<FileState*>(file)->fd, static_cast<const char*>(buffer) + total, toWrite - total);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ::write(static_cast<FileState*>(file)->fd,
+                                  static_cast<const char*>(buffer) + total, toWrite - total);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             SetErrorFromErrno(n < 0 ? errno : ENOSPC);
-            if (written) *written = total;
+            if (written)
+                *written = total;
             return FALSE;
         }
         total += static_cast<DWORD>(n);
     }
-    if (written) *written = total;
+    if (written)
+        *written = total;
     return TRUE;
 }
 
@@ -298,29 +346,33 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
         return INVALID_SET_FILE_POINTER;
     }
     int64_t offset = distance;
-    if (distanceHigh) offset = (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance);
+    if (distanceHigh)
+        offset = (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance);
     const int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
     const off_t pos = lseek(static_cast<FileState*>(file)->fd, offset, whence);
     if (pos < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(pos) >> 32);
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(pos) >> 32);
     return static_cast<DWORD>(pos);
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
-    struct stat st{};
+    struct stat st {};
     if (!g_files.count(file) || fstat(static_cast<FileState*>(file)->fd, &st) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0xFFFFFFFF;
     }
-    if (sizeHigh) *sizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
     return static_cast<DWORD>(st.st_size);
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-    if (!g_files.count(file)) return FALSE;
+    if (!g_files.count(file))
+        return FALSE;
     if (fsync(static_cast<FileState*>(file)->fd) != 0) {
         SetErrorFromErrno(errno);
         return FALSE;
@@ -348,6 +400,7 @@ DWORD GetModuleFileName(HMODULE module, LPTSTR buffer, DWORD capacity) {
     const DWORD n = std::min<DWORD>(static_cast<DWORD>(path.size()), capacity - 1);
     std::copy_n(path.data(), n, buffer);
     buffer[n] = 0;
-    if (n < path.size()) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    if (n < path.size())
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return n;
 }

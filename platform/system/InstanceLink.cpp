@@ -1,16 +1,16 @@
 #include "platform/system/InstanceLink.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <map>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "platform/Messages.h"
 #include "platform/system/DevicePaths.h"
@@ -25,8 +25,8 @@ namespace platform {
 namespace {
 
 int g_listen = -1;
-std::string g_folder;       // where the sockets of this device live
-std::string g_socketPath;   // ours
+std::string g_folder;                    // where the sockets of this device live
+std::string g_socketPath;                // ours
 std::map<uint64_t, Window*> g_exported;  // tokens handed to other copies
 uint64_t g_nextToken = 1;
 std::map<Window*, std::string> g_proxies;  // proxy window -> socket of its copy
@@ -37,19 +37,23 @@ std::string Hex(const std::u16string& s) {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (char16_t c : s)
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += kHex[(c >> shift) & 15];
     return out.empty() ? "-" : out;
 }
 
 bool Unhex(const std::string& s, std::u16string* out) {
     out->clear();
-    if (s == "-") return true;
-    if (s.size() % 4) return false;
+    if (s == "-")
+        return true;
+    if (s.size() % 4)
+        return false;
     for (size_t i = 0; i < s.size(); i += 4) {
         char* end = nullptr;
         const std::string part = s.substr(i, 4);
         const unsigned long v = std::strtoul(part.c_str(), &end, 16);
-        if (*end) return false;
+        if (*end)
+            return false;
         *out += static_cast<char16_t>(v);
     }
     return true;
@@ -58,14 +62,16 @@ bool Unhex(const std::string& s, std::u16string* out) {
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr->sun_path) return false;
+    if (path.size() >= sizeof addr->sun_path)
+        return false;
     std::memcpy(addr->sun_path, path.c_str(), path.size());
     return true;
 }
 
 std::string SocketFolder(const std::string& deviceFolder) {
     const std::string inDevice = deviceFolder + "/.instances";
-    if (inDevice.size() + 24 < sizeof(sockaddr_un{}.sun_path)) return inDevice;
+    if (inDevice.size() + 24 < sizeof(sockaddr_un{}.sun_path))
+        return inDevice;
     // A deep device folder: a short folder named after it.
     const size_t h = std::hash<std::string>()(deviceFolder);
     char name[96];
@@ -78,11 +84,15 @@ bool ReadLine(int fd, std::string* line, int timeoutMs) {
     char c;
     while (line->size() < 4096) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        if (poll(&p, 1, timeoutMs) <= 0)
+            return false;
         const ssize_t n = read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        if (c == '\n') return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            return true;
         *line += c;
     }
     return false;
@@ -92,8 +102,10 @@ bool WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -104,35 +116,45 @@ std::string Handle(const std::string& request) {
     char verb[16] = {};
     char a[1100] = {}, b[1100] = {};
     unsigned long long token = 0, c = 0, d = 0, e = 0;
-    if (std::sscanf(request.c_str(), "%15s", verb) != 1) return "ERROR\n";
-    if (!std::strcmp(verb, "FIND") && std::sscanf(request.c_str(), "FIND %1099s %1099s", a, b) == 2) {
+    if (std::sscanf(request.c_str(), "%15s", verb) != 1)
+        return "ERROR\n";
+    if (!std::strcmp(verb, "FIND") &&
+        std::sscanf(request.c_str(), "FIND %1099s %1099s", a, b) == 2) {
         std::u16string cls, title;
-        if (!Unhex(a, &cls) || !Unhex(b, &title)) return "ERROR\n";
+        if (!Unhex(a, &cls) || !Unhex(b, &title))
+            return "ERROR\n";
         // Only this process's own windows answer: never pass a question on.
         auto& tops = wm.TopLevels();
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
             Window* t = *it;
-            if (t->processId != wm.processId || t->destroying || t->remoteToken) continue;
-            if (std::string(a) != "-" && (!t->windowClass || FoldCase(t->windowClass->name) != FoldCase(cls)))
+            if (t->processId != wm.processId || t->destroying || t->remoteToken)
                 continue;
-            if (std::string(b) != "-" && t->text != title) continue;
+            if (std::string(a) != "-" &&
+                (!t->windowClass || FoldCase(t->windowClass->name) != FoldCase(cls)))
+                continue;
+            if (std::string(b) != "-" && t->text != title)
+                continue;
             const uint64_t id = g_nextToken++;
             g_exported[id] = t;
             return "OK " + std::to_string(id) + " " + std::to_string(wm.processId) + "\n";
         }
         return "NONE\n";
     }
-    if (!std::strcmp(verb, "FOREGROUND") && std::sscanf(request.c_str(), "FOREGROUND %llu %llu", &token, &c) == 2) {
+    if (!std::strcmp(verb, "FOREGROUND") &&
+        std::sscanf(request.c_str(), "FOREGROUND %llu %llu", &token, &c) == 2) {
         auto it = g_exported.find(token);
-        if (it == g_exported.end() || !wm.IsLive(it->second)) return "GONE\n";
+        if (it == g_exported.end() || !wm.IsLive(it->second))
+            return "GONE\n";
         HWND target = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(it->second) | (c ? 1 : 0));
         return SetForegroundWindow(target) ? "OK 1\n" : "OK 0\n";
     }
     if (!std::strcmp(verb, "SEND") &&
         std::sscanf(request.c_str(), "SEND %llu %llu %llu %llu", &token, &c, &d, &e) == 4) {
         auto it = g_exported.find(token);
-        if (it == g_exported.end() || !wm.IsLive(it->second)) return "GONE\n";
-        if (c != WM_CLOSE && c != WM_NULL) return "REFUSED\n";
+        if (it == g_exported.end() || !wm.IsLive(it->second))
+            return "GONE\n";
+        if (c != WM_CLOSE && c != WM_NULL)
+            return "REFUSED\n";
         const LRESULT r = SendMessage(it->second, static_cast<UINT>(c), 0, 0);
         return "OK " + std::to_string(static_cast<long long>(r)) + "\n";
     }
@@ -142,17 +164,21 @@ std::string Handle(const std::string& request) {
 // One request to the copy listening at `path`; empty on failure.
 std::string Ask(const std::string& path, const std::string& request) {
     sockaddr_un addr;
-    if (!FillAddress(path, &addr)) return std::string();
+    if (!FillAddress(path, &addr))
+        return std::string();
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::string();
+    if (fd < 0)
+        return std::string();
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int err = errno;
         close(fd);
-        if (err == ECONNREFUSED) unlink(path.c_str());  // a copy that ended without cleaning up
+        if (err == ECONNREFUSED)
+            unlink(path.c_str());  // a copy that ended without cleaning up
         return std::string();
     }
     std::string reply;
-    if (!WriteAll(fd, request) || !ReadLine(fd, &reply, kReplyTimeoutMs)) reply.clear();
+    if (!WriteAll(fd, request) || !ReadLine(fd, &reply, kReplyTimeoutMs))
+        reply.clear();
     close(fd);
     return reply;
 }
@@ -168,14 +194,18 @@ bool InstanceLink::Start(const std::string& deviceFolder, std::string* error) {
     g_socketPath = g_folder + "/" + std::to_string(getpid()) + ".sock";
     sockaddr_un addr;
     if (!FillAddress(g_socketPath, &addr)) {
-        if (error) *error = "socket path too long: " + g_socketPath;
+        if (error)
+            *error = "socket path too long: " + g_socketPath;
         return false;
     }
     unlink(g_socketPath.c_str());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
-        if (error) *error = "cannot listen on " + g_socketPath + ": " + std::strerror(errno);
-        if (fd >= 0) close(fd);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(fd, 8) != 0) {
+        if (error)
+            *error = "cannot listen on " + g_socketPath + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     chmod(g_socketPath.c_str(), 0600);
@@ -192,13 +222,17 @@ void InstanceLink::Stop() {
     g_exported.clear();
 }
 
-int InstanceLink::ListenFd() { return g_listen; }
+int InstanceLink::ListenFd() {
+    return g_listen;
+}
 
 void InstanceLink::Poll() {
-    if (g_listen < 0) return;
+    if (g_listen < 0)
+        return;
     for (;;) {
         const int fd = accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         ucred peer{};
         socklen_t len = sizeof peer;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != getuid()) {
@@ -206,22 +240,26 @@ void InstanceLink::Poll() {
             continue;
         }
         std::string request;
-        if (ReadLine(fd, &request, 1000)) WriteAll(fd, Handle(request));
+        if (ReadLine(fd, &request, 1000))
+            WriteAll(fd, Handle(request));
         close(fd);
     }
 }
 
 HWND InstanceLink::FindRemote(LPCTSTR className, LPCTSTR windowName) {
-    if (g_folder.empty()) return nullptr;
-    const std::string request =
-        "FIND " + Hex(className ? className : u"") + " " + Hex(windowName ? windowName : u"") + "\n";
+    if (g_folder.empty())
+        return nullptr;
+    const std::string request = "FIND " + Hex(className ? className : u"") + " " +
+                                Hex(windowName ? windowName : u"") + "\n";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(g_folder, ec)) {
         const std::string path = entry.path().string();
-        if (path == g_socketPath || entry.path().extension() != ".sock") continue;
+        if (path == g_socketPath || entry.path().extension() != ".sock")
+            continue;
         const std::string reply = Ask(path, request);
         unsigned long long token = 0, pid = 0;
-        if (std::sscanf(reply.c_str(), "OK %llu %llu", &token, &pid) != 2) continue;
+        if (std::sscanf(reply.c_str(), "OK %llu %llu", &token, &pid) != 2)
+            continue;
         auto& wm = WindowManager::Instance();
         Window* proxy = wm.NewWindow();
         proxy->remoteToken = token;
@@ -235,7 +273,8 @@ HWND InstanceLink::FindRemote(LPCTSTR className, LPCTSTR windowName) {
 
 LRESULT InstanceLink::SendRemote(HWND proxy, UINT message, WPARAM, LPARAM) {
     auto it = g_proxies.find(proxy);
-    if (it == g_proxies.end() || (message != WM_CLOSE && message != WM_NULL)) return 0;
+    if (it == g_proxies.end() || (message != WM_CLOSE && message != WM_NULL))
+        return 0;
     const std::string reply = Ask(it->second, "SEND " + std::to_string(proxy->remoteToken) + " " +
                                                   std::to_string(message) + " 0 0\n");
     long long result = 0;
@@ -244,9 +283,10 @@ LRESULT InstanceLink::SendRemote(HWND proxy, UINT message, WPARAM, LPARAM) {
 
 BOOL InstanceLink::ForegroundRemote(HWND proxy, bool lastActivePopup) {
     auto it = g_proxies.find(proxy);
-    if (it == g_proxies.end()) return FALSE;
-    const std::string reply = Ask(it->second, "FOREGROUND " + std::to_string(proxy->remoteToken) + " " +
-                                                  (lastActivePopup ? "1" : "0") + "\n");
+    if (it == g_proxies.end())
+        return FALSE;
+    const std::string reply = Ask(it->second, "FOREGROUND " + std::to_string(proxy->remoteToken) +
+                                                  " " + (lastActivePopup ? "1" : "0") + "\n");
     return reply == "OK 1" ? TRUE : FALSE;
 }
 

@@ -42,12 +42,12 @@ namespace platform {
 
 struct LocaleInfo {
     LCID id;
-    const char* tag;            // "en-US"
-    const char16_t* name;       // "English (United States)"
+    const char* tag;       // "en-US"
+    const char16_t* name;  // "English (United States)"
     const char16_t* nativeName;
     const char16_t* shortDate;  // "M/d/yyyy"
     const char16_t* longDate;
-    int dateOrder;              // 0 month-day-year, 1 day-month-year, 2 year-month-day
+    int dateOrder;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
 };
 
 const LocaleInfo* FindLocale(LCID id);  // by locale id, or by language id alone

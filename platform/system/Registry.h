@@ -19,7 +19,8 @@ LONG RegDeleteKey(HKEY root, LPCTSTR subKey);
 // `size` in and out, in bytes. With `data` null only the size is given.
 // A buffer that is too small gives ERROR_MORE_DATA and the size needed.
 LONG RegQueryValueEx(HKEY key, LPCTSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
-LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegSetValueEx(HKEY key, LPCTSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                   DWORD size);
 LONG RegDeleteValue(HKEY key, LPCTSTR name);
 // Sub-key `index` of the key (name and its length in characters).
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPTSTR name, DWORD* nameLength, DWORD* reserved,

@@ -1,11 +1,11 @@
 #include "platform/system/RegistryStore.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
 
 #include "platform/Messages.h"
 #include "platform/system/DevicePaths.h"
@@ -17,20 +17,28 @@ namespace {
 constexpr char kHeader[] = "ZAFORA-REGISTRY 1";
 
 int64_t Stamp(const std::string& file) {
-    struct stat st{};
-    if (stat(file.c_str(), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec + st.st_size * 7;
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec +
+           st.st_size * 7;
 }
 
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '=') out += "\\e";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == ']') out += "\\b";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '=')
+            out += "\\e";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == ']')
+            out += "\\b";
+        else
+            out += c;
     }
     return out;
 }
@@ -42,14 +50,26 @@ bool Unescape(const std::string& s, std::string* out) {
             *out += s[i];
             continue;
         }
-        if (++i >= s.size()) return false;
+        if (++i >= s.size())
+            return false;
         switch (s[i]) {
-        case '\\': *out += '\\'; break;
-        case 'e': *out += '='; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 'b': *out += ']'; break;
-        default: return false;
+            case '\\':
+                *out += '\\';
+                break;
+            case 'e':
+                *out += '=';
+                break;
+            case 'n':
+                *out += '\n';
+                break;
+            case 'r':
+                *out += '\r';
+                break;
+            case 'b':
+                *out += ']';
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -71,7 +91,8 @@ RegistryStore& RegistryStore::Instance() {
 std::u16string RegistryStore::Fold(const std::u16string& s) {
     std::u16string out = s;
     for (auto& c : out)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);
     return out;
 }
 
@@ -89,17 +110,21 @@ void RegistryStore::Refresh() {
         return;
     }
     const int64_t stamp = Stamp(file_);
-    if (loaded_ && stamp == stamp_) return;
+    if (loaded_ && stamp == stamp_)
+        return;
     loaded_ = true;
     stamp_ = stamp;
     keys_.clear();
-    if (stamp < 0) return;  // no file yet: an empty registry
+    if (stamp < 0)
+        return;  // no file yet: an empty registry
     FILE* f = std::fopen(file_.c_str(), "rb");
-    if (!f) return;
+    if (!f)
+        return;
     std::string text;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
     std::fclose(f);
     if (!Load(text)) {
         // Keep the damaged file for inspection and go on with an empty registry.
@@ -115,38 +140,48 @@ void RegistryStore::Refresh() {
 bool RegistryStore::Load(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
+    if (!std::getline(in, line) || line != kHeader)
+        return false;
     Key* current = nullptr;
     while (std::getline(in, line)) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         if (line.front() == '[') {
-            if (line.back() != ']') return false;
+            if (line.back() != ']')
+                return false;
             std::string path;
-            if (!Unescape(line.substr(1, line.size() - 2), &path) || path.empty()) return false;
+            if (!Unescape(line.substr(1, line.size() - 2), &path) || path.empty())
+                return false;
             const std::u16string p = FromUtf8(path);
             Key& k = keys_[Fold(p)];
             k.path = p;
             current = &k;
             continue;
         }
-        if (!current) return false;
+        if (!current)
+            return false;
         const size_t eq = line.find('=');
         const size_t colon = line.find(':', eq == std::string::npos ? 0 : eq);
-        if (eq == std::string::npos || colon == std::string::npos) return false;
+        if (eq == std::string::npos || colon == std::string::npos)
+            return false;
         std::string name;
-        if (!Unescape(line.substr(0, eq), &name)) return false;
+        if (!Unescape(line.substr(0, eq), &name))
+            return false;
         Value v;
         v.name = FromUtf8(name);
         char* end = nullptr;
         const std::string typeText = line.substr(eq + 1, colon - eq - 1);
         v.type = static_cast<DWORD>(std::strtoul(typeText.c_str(), &end, 10));
-        if (typeText.empty() || *end) return false;
+        if (typeText.empty() || *end)
+            return false;
         const std::string hex = line.substr(colon + 1);
-        if (hex.size() % 2 || hex.size() / 2 > kMaxValueSize) return false;
+        if (hex.size() % 2 || hex.size() / 2 > kMaxValueSize)
+            return false;
         for (size_t i = 0; i < hex.size(); i += 2) {
             const std::string byte = hex.substr(i, 2);
             const unsigned long b = std::strtoul(byte.c_str(), &end, 16);
-            if (*end || !isxdigit(static_cast<unsigned char>(byte[0]))) return false;
+            if (*end || !isxdigit(static_cast<unsigned char>(byte[0])))
+                return false;
             v.data.push_back(static_cast<BYTE>(b));
         }
         current->values[Fold(v.name)] = std::move(v);
@@ -172,16 +207,19 @@ std::string RegistryStore::Serialize() const {
 }
 
 bool RegistryStore::Save() {
-    if (file_.empty()) return true;
+    if (file_.empty())
+        return true;
     const std::string text = Serialize();
     const std::string temp = file_ + ".tmp." + std::to_string(getpid());  // one per writing process
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = false;
             break;
@@ -190,12 +228,14 @@ bool RegistryStore::Save() {
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), file_.c_str()) == 0;
+    if (ok)
+        ok = std::rename(temp.c_str(), file_.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return false;
     }
-    const std::string folder = file_.substr(0, file_.rfind('/') == std::string::npos ? 0 : file_.rfind('/'));
+    const std::string folder =
+        file_.substr(0, file_.rfind('/') == std::string::npos ? 0 : file_.rfind('/'));
     if (!folder.empty()) {
         const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -214,30 +254,36 @@ bool RegistryStore::KeyExists(const std::u16string& path) {
 
 LONG RegistryStore::CreateKey(const std::u16string& path, bool* created) {
     Refresh();
-    if (created) *created = false;
-    if (keys_.count(Fold(path))) return ERROR_SUCCESS;
+    if (created)
+        *created = false;
+    if (keys_.count(Fold(path)))
+        return ERROR_SUCCESS;
     const auto before = keys_;
     for (std::u16string p = path; !p.empty(); p = ParentOf(p)) {
         Key& k = keys_[Fold(p)];
-        if (k.path.empty()) k.path = p;
+        if (k.path.empty())
+            k.path = p;
     }
     if (!Save()) {
         keys_ = before;
         return ERROR_WRITE_FAULT;
     }
-    if (created) *created = true;
+    if (created)
+        *created = true;
     return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::DeleteKey(const std::u16string& path) {
     Refresh();
     const std::u16string folded = Fold(path);
-    if (!keys_.count(folded) || ParentOf(path).empty()) return ERROR_FILE_NOT_FOUND;
+    if (!keys_.count(folded) || ParentOf(path).empty())
+        return ERROR_FILE_NOT_FOUND;
     const auto before = keys_;
     for (auto it = keys_.begin(); it != keys_.end();) {
-        const bool inside = it->first == folded ||
-                            (it->first.size() > folded.size() && it->first.compare(0, folded.size(), folded) == 0 &&
-                             it->first[folded.size()] == u'\\');
+        const bool inside =
+            it->first == folded ||
+            (it->first.size() > folded.size() && it->first.compare(0, folded.size(), folded) == 0 &&
+             it->first[folded.size()] == u'\\');
         it = inside ? keys_.erase(it) : std::next(it);
     }
     if (!Save()) {
@@ -251,12 +297,15 @@ LONG RegistryStore::SetValue(const std::u16string& path, const std::u16string& n
                              const BYTE* data, size_t size) {
     Refresh();
     auto it = keys_.find(Fold(path));
-    if (it == keys_.end()) return ERROR_FILE_NOT_FOUND;  // the key was deleted meanwhile
-    if (size > kMaxValueSize || (!data && size)) return ERROR_INVALID_PARAMETER;
+    if (it == keys_.end())
+        return ERROR_FILE_NOT_FOUND;  // the key was deleted meanwhile
+    if (size > kMaxValueSize || (!data && size))
+        return ERROR_INVALID_PARAMETER;
     Value v;
     v.name = name;
     v.type = type;
-    if (size) v.data.assign(data, data + size);
+    if (size)
+        v.data.assign(data, data + size);
     auto& values = it->second.values;
     const std::u16string folded = Fold(name);
     auto old = values.find(folded);
@@ -264,8 +313,10 @@ LONG RegistryStore::SetValue(const std::u16string& path, const std::u16string& n
     Value previous = had ? old->second : Value{};
     values[folded] = std::move(v);
     if (!Save()) {
-        if (had) values[folded] = previous;
-        else values.erase(folded);
+        if (had)
+            values[folded] = previous;
+        else
+            values.erase(folded);
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -274,19 +325,24 @@ LONG RegistryStore::SetValue(const std::u16string& path, const std::u16string& n
 LONG RegistryStore::QueryValue(const std::u16string& path, const std::u16string& name, Value* out) {
     Refresh();
     auto it = keys_.find(Fold(path));
-    if (it == keys_.end()) return ERROR_FILE_NOT_FOUND;
+    if (it == keys_.end())
+        return ERROR_FILE_NOT_FOUND;
     auto v = it->second.values.find(Fold(name));
-    if (v == it->second.values.end()) return ERROR_FILE_NOT_FOUND;
-    if (out) *out = v->second;
+    if (v == it->second.values.end())
+        return ERROR_FILE_NOT_FOUND;
+    if (out)
+        *out = v->second;
     return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::DeleteValue(const std::u16string& path, const std::u16string& name) {
     Refresh();
     auto it = keys_.find(Fold(path));
-    if (it == keys_.end()) return ERROR_FILE_NOT_FOUND;
+    if (it == keys_.end())
+        return ERROR_FILE_NOT_FOUND;
     auto v = it->second.values.find(Fold(name));
-    if (v == it->second.values.end()) return ERROR_FILE_NOT_FOUND;
+    if (v == it->second.values.end())
+        return ERROR_FILE_NOT_FOUND;
     Value previous = v->second;
     it->second.values.erase(v);
     if (!Save()) {

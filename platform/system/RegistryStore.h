@@ -26,7 +26,7 @@ public:
         std::vector<BYTE> data;
     };
     struct Key {
-        std::u16string path;                 // "HKLM\Software\..." as first written
+        std::u16string path;                     // "HKLM\Software\..." as first written
         std::map<std::u16string, Value> values;  // by folded name
     };
 

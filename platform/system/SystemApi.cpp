@@ -1,9 +1,9 @@
 #include "platform/system/SystemApi.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstring>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
@@ -19,25 +19,37 @@ constexpr int64_t kTickBase = 60000;
 
 }  // namespace
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD error) { t_lastError = error; }
+DWORD GetLastError() {
+    return t_lastError;
+}
+void SetLastError(DWORD error) {
+    t_lastError = error;
+}
 
 int GetSystemMetrics(int index) {
     auto& wm = platform::WindowManager::Instance();
     switch (index) {
-    case SM_CXSCREEN: return wm.ScreenWidth();
-    case SM_CYSCREEN: return wm.ScreenHeight();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 13;
-    case SM_CYCAPTION:
-    case SM_CYMENU: return wm.TopBarHeight();
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
+        case SM_CXSCREEN:
+            return wm.ScreenWidth();
+        case SM_CYSCREEN:
+            return wm.ScreenHeight();
+        case SM_CXVSCROLL:
+        case SM_CYHSCROLL:
+            return 13;
+        case SM_CYCAPTION:
+        case SM_CYMENU:
+            return wm.TopBarHeight();
+        case SM_CXBORDER:
+        case SM_CYBORDER:
+            return 1;
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -53,7 +65,8 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT) {
         return TRUE;
     }
     if (action == SPI_GETWORKAREA) {
-        if (!param) return FALSE;
+        if (!param)
+            return FALSE;
         *static_cast<RECT*>(param) = platform::WindowManager::Instance().WorkArea();
         return TRUE;
     }
@@ -62,7 +75,8 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT) {
 }
 
 BOOL GetVersionEx(OSVERSIONINFO* info) {
-    if (!info) return FALSE;
+    if (!info)
+        return FALSE;
     info->dwMajorVersion = 5;
     info->dwMinorVersion = 2;
     info->dwBuildNumber = 21234;
@@ -71,10 +85,16 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
     return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(platform::Clock::NowMs() + kTickBase); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(platform::Clock::NowMs() + kTickBase);
+}
 
-void GetLocalTime(SYSTEMTIME* out) { platform::Clock::LocalTime(out); }
-void GetSystemTime(SYSTEMTIME* out) { platform::Clock::LocalTime(out); }
+void GetLocalTime(SYSTEMTIME* out) {
+    platform::Clock::LocalTime(out);
+}
+void GetSystemTime(SYSTEMTIME* out) {
+    platform::Clock::LocalTime(out);
+}
 
 DWORD Random() {
     // splitmix64: small, fast and good enough for layout and ids.
@@ -84,8 +104,12 @@ DWORD Random() {
     return static_cast<DWORD>((z ^ (z >> 31)) >> 1) & 0x7FFFFFFF;
 }
 
-DWORD GetCurrentProcessId() { return platform::WindowManager::Instance().processId; }
-DWORD GetCurrentThreadId() { return 1; }
+DWORD GetCurrentProcessId() {
+    return platform::WindowManager::Instance().processId;
+}
+DWORD GetCurrentThreadId() {
+    return 1;
+}
 
 void Sleep(DWORD ms) {
     if (platform::Clock::IsVirtual())
@@ -95,5 +119,7 @@ void Sleep(DWORD ms) {
 }
 
 namespace platform {
-void SeedRandom(uint64_t seed) { g_random = seed; }
+void SeedRandom(uint64_t seed) {
+    g_random = seed;
+}
 }  // namespace platform

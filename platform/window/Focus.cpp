@@ -11,13 +11,15 @@ namespace {
 
 bool Inside(Window* root, Window* w) {
     for (; w; w = w->IsChild() ? w->parent : nullptr)
-        if (w == root) return true;
+        if (w == root)
+            return true;
     return false;
 }
 
 // The simulated other program: a grey screen that says what it is.
 LRESULT ForeignProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     PAINTSTRUCT ps;
     if (HDC dc = BeginPaint(hwnd, &ps)) {
         RECT r;
@@ -27,7 +29,8 @@ LRESULT ForeignProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DeleteObject(brush);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
-        DrawText(dc, u"Another program", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawText(dc, u"Another program", -1, &r,
+                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     EndPaint(hwnd, &ps);
     return 0;
@@ -39,38 +42,47 @@ namespace platform {
 
 void WindowManager::ChangeFocus(Window* to) {
     Window* old = focus;
-    if (old == to) return;
+    if (old == to)
+        return;
     focus = to;
-    if (to) to->TopLevel()->lastFocus = to;
-    if (old && IsLive(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
+    if (to)
+        to->TopLevel()->lastFocus = to;
+    if (old && IsLive(old))
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to), 0);
     if (focus == to && to && IsLive(to))
         SendMessage(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(IsLive(old) ? old : nullptr), 0);
 }
 
 void WindowManager::ActivateTopLevel(Window* top, WORD how) {
-    if (!top || !IsLive(top) || top == active) return;
+    if (!top || !IsLive(top) || top == active)
+        return;
     Window* old = active;
-    if (old && IsLive(old) && focus && Inside(old, focus)) old->lastFocus = focus;
+    if (old && IsLive(old) && focus && Inside(old, focus))
+        old->lastFocus = focus;
     active = top;
-    if (topBar) InvalidateClient(topBar, nullptr, true);  // it shows the active title
+    if (topBar)
+        InvalidateClient(topBar, nullptr, true);  // it shows the active title
     BringToTop(top);
     if (old && IsLive(old))
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(top));
-    if (active != top || !IsLive(top)) return;
+    if (active != top || !IsLive(top))
+        return;
     SendMessage(top, WM_ACTIVATE, MAKEWPARAM(how, 0),
                 reinterpret_cast<LPARAM>(old && IsLive(old) ? old : nullptr));
-    if (active != top || !IsLive(top)) return;
+    if (active != top || !IsLive(top))
+        return;
     if (!focus || !Inside(top, focus)) {
         Window* restore = top->lastFocus;
-        if (!restore || !IsLive(restore) || !Inside(top, restore) || !restore->IsVisibleOnScreen() ||
-            !restore->IsEnabledChain())
+        if (!restore || !IsLive(restore) || !Inside(top, restore) ||
+            !restore->IsVisibleOnScreen() || !restore->IsEnabledChain())
             restore = top;
         ChangeFocus(restore);
     }
 }
 
 void WindowManager::ForeignWindowTakesForeground() {
-    if (foreign_) return;
+    if (foreign_)
+        return;
     Window* w = NewWindow();
     w->processId = foreignProcessId;
     w->style = WS_POPUP | WS_VISIBLE;
@@ -82,7 +94,8 @@ void WindowManager::ForeignWindowTakesForeground() {
     BringToTop(w);
     EnsureSurface(w);
     Window* old = active;
-    if (old && focus && Inside(old, focus)) old->lastFocus = focus;
+    if (old && focus && Inside(old, focus))
+        old->lastFocus = focus;
     active = nullptr;
     if (old && IsLive(old))
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(w));
@@ -94,7 +107,8 @@ void WindowManager::ForeignWindowTakesForeground() {
 
 void WindowManager::ForeignWindowLeaves() {
     Window* w = foreign_;
-    if (!w) return;
+    if (!w)
+        return;
     foreign_ = nullptr;
     FreeWindow(w);
     screenDirty_ = true;
@@ -111,7 +125,8 @@ void WindowManager::ForeignWindowLeaves() {
             }
         }
     }
-    if (back) ActivateTopLevel(back, WA_ACTIVE);
+    if (back)
+        ActivateTopLevel(back, WA_ACTIVE);
 }
 
 }  // namespace platform
@@ -124,55 +139,69 @@ HWND SetFocus(HWND hwnd) {
         return old;
     }
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken || w->processId != wm.processId || !w->IsEnabledChain()) return nullptr;
+    if (!w || w->remoteToken || w->processId != wm.processId || !w->IsEnabledChain())
+        return nullptr;
     Window* top = w->TopLevel();
     if (wm.active != top && !wm.ForeignInFront()) {
         top->lastFocus = w;
         wm.ActivateTopLevel(top, WA_ACTIVE);
     }
-    if (wm.IsLive(w)) wm.ChangeFocus(w);
+    if (wm.IsLive(w))
+        wm.ChangeFocus(w);
     return old;
 }
 
-HWND GetFocus() { return WindowManager::Instance().focus; }
+HWND GetFocus() {
+    return WindowManager::Instance().focus;
+}
 
 HWND SetActiveWindow(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     Window* old = wm.active;
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken || w->processId != wm.processId) return nullptr;
+    if (!w || w->remoteToken || w->processId != wm.processId)
+        return nullptr;
     wm.ActivateTopLevel(w->TopLevel(), WA_ACTIVE);
     return old;
 }
 
-HWND GetActiveWindow() { return WindowManager::Instance().active; }
+HWND GetActiveWindow() {
+    return WindowManager::Instance().active;
+}
 
 BOOL SetForegroundWindow(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     const bool lastActivePopup = (reinterpret_cast<uintptr_t>(hwnd) & 1) != 0;
     Window* w = wm.Live(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hwnd) & ~uintptr_t{1}));
-    if (!w) return FALSE;
-    if (w->remoteToken) return platform::InstanceLink::ForegroundRemote(w, lastActivePopup);
-    if (w->processId != wm.processId) return FALSE;
+    if (!w)
+        return FALSE;
+    if (w->remoteToken)
+        return platform::InstanceLink::ForegroundRemote(w, lastActivePopup);
+    if (w->processId != wm.processId)
+        return FALSE;
     Window* target = w->TopLevel();
     if (lastActivePopup) {
         // The topmost usable window that the target owns, directly or not.
         auto& tops = wm.TopLevels();
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
             Window* t = *it;
-            if (!(t->style & WS_VISIBLE) || (t->style & WS_DISABLED)) continue;
+            if (!(t->style & WS_VISIBLE) || (t->style & WS_DISABLED))
+                continue;
             bool owned = false;
             for (Window* o = t->owner; o; o = o->owner)
-                if (o == target) owned = true;
+                if (o == target)
+                    owned = true;
             if (owned) {
                 target = t;
                 break;
             }
         }
     }
-    if (wm.ForeignInFront()) wm.ForeignWindowLeaves();
+    if (wm.ForeignInFront())
+        wm.ForeignWindowLeaves();
     wm.ActivateTopLevel(target, WA_ACTIVE);
-    if (wm.onForeground) wm.onForeground();
+    if (wm.onForeground)
+        wm.onForeground();
     return TRUE;
 }
 
@@ -185,7 +214,8 @@ HWND SetCapture(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     Window* old = wm.capture;
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken) return old;
+    if (!w || w->remoteToken)
+        return old;
     wm.capture = w;
     if (old && old != w && wm.IsLive(old))
         SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(w));
@@ -196,8 +226,11 @@ BOOL ReleaseCapture() {
     auto& wm = WindowManager::Instance();
     Window* old = wm.capture;
     wm.capture = nullptr;
-    if (old && wm.IsLive(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (old && wm.IsLive(old))
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
-HWND GetCapture() { return WindowManager::Instance().capture; }
+HWND GetCapture() {
+    return WindowManager::Instance().capture;
+}

@@ -29,26 +29,31 @@ void WindowManager::InjectStylus(UINT message, int x, int y) {
         stylusDown = true;
         if (!target) {
             target = WindowFromPoint(POINT{x, y});
-            if (!OwnWindow(target) || !target->IsEnabledChain()) return;
+            if (!OwnWindow(target) || !target->IsEnabledChain())
+                return;
             Window* top = target->TopLevel();
             if (active != top && !(top->exStyle & WS_EX_NOACTIVATE)) {
                 ActivateTopLevel(top, WA_CLICKACTIVE);
-                if (!IsLive(target)) return;
+                if (!IsLive(target))
+                    return;
             }
         }
     } else {
         if (message == WM_LBUTTONUP) {
-            if (!stylusDown) return;
+            if (!stylusDown)
+                return;
             stylusDown = false;
         } else if (!stylusDown) {
             return;  // a stylus does not hover
         }
         if (!target) {
             target = WindowFromPoint(POINT{x, y});
-            if (!OwnWindow(target) || !target->IsEnabledChain()) return;
+            if (!OwnWindow(target) || !target->IsEnabledChain())
+                return;
         }
     }
-    if (!IsLive(target)) return;
+    if (!IsLive(target))
+        return;
     const RECT r = target->ScreenRect();
     const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
     Post(target, message, keys,
@@ -57,30 +62,42 @@ void WindowManager::InjectStylus(UINT message, int x, int y) {
 }
 
 void WindowManager::InjectKey(UINT vk, bool down, char16_t character) {
-    if (vk < 256) keyDown[vk] = down;
-    if (foreign_) return;  // the other program has the keys
+    if (vk < 256)
+        keyDown[vk] = down;
+    if (foreign_)
+        return;  // the other program has the keys
     // A hot key goes to the registration of the active window, if any.
     for (auto it = hotKeys_.rbegin(); it != hotKeys_.rend(); ++it) {
-        if (it->vk != vk || !IsLive(it->hwnd)) continue;
-        if (!active || it->hwnd->TopLevel() != active) continue;
+        if (it->vk != vk || !IsLive(it->hwnd))
+            continue;
+        if (!active || it->hwnd->TopLevel() != active)
+            continue;
         const UINT mods = (it->modifiers & ~MOD_KEYUP) | (down ? 0 : MOD_KEYUP);
         Post(it->hwnd, WM_HOTKEY, static_cast<WPARAM>(it->id),
              MAKELPARAM(static_cast<WORD>(mods), static_cast<WORD>(vk)));
         return;
     }
     Window* target = focus ? focus : active;
-    if (!target) return;
+    if (!target)
+        return;
     LPARAM lParam = 1;
-    if (character) lParam |= kTypedScanCode << 16;
-    if (!down) lParam |= static_cast<LPARAM>(0xC0000000u);
+    if (character)
+        lParam |= kTypedScanCode << 16;
+    if (!down)
+        lParam |= static_cast<LPARAM>(0xC0000000u);
     Post(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
-    if (down && character) Post(target, WM_CHAR, character, 1);
+    if (down && character)
+        Post(target, WM_CHAR, character, 1);
 }
 
 void WindowManager::Rotate() {
     SetScreenSize(screenHeight_, screenWidth_);
-    if (topBar) SetWindowPos(topBar, nullptr, 0, 0, screenWidth_, TopBarHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (foreign_) SetWindowPos(foreign_, nullptr, 0, 0, screenWidth_, screenHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (topBar)
+        SetWindowPos(topBar, nullptr, 0, 0, screenWidth_, TopBarHeight(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (foreign_)
+        SetWindowPos(foreign_, nullptr, 0, 0, screenWidth_, screenHeight_,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     std::vector<Window*> tops = topLevels_;
     for (Window* t : tops)
         if (IsLive(t) && t->processId == processId && t != topBar)
@@ -91,9 +108,11 @@ void WindowManager::Rotate() {
 
 BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
     auto& wm = WindowManager::Instance();
-    if (!wm.IsLive(hwnd) || hwnd->remoteToken) return FALSE;
+    if (!wm.IsLive(hwnd) || hwnd->remoteToken)
+        return FALSE;
     for (const auto& k : wm.HotKeys())
-        if (k.hwnd == hwnd && k.id == id) return FALSE;
+        if (k.hwnd == hwnd && k.id == id)
+            return FALSE;
     wm.HotKeys().push_back({hwnd, id, modifiers, virtualKey});
     return TRUE;
 }
@@ -101,22 +120,29 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
 BOOL UnregisterHotKey(HWND hwnd, int id) {
     auto& keys = WindowManager::Instance().HotKeys();
     const auto before = keys.size();
-    std::erase_if(keys, [&](const WindowManager::HotKey& k) { return k.hwnd == hwnd && k.id == id; });
+    std::erase_if(keys,
+                  [&](const WindowManager::HotKey& k) { return k.hwnd == hwnd && k.id == id; });
     return keys.size() != before ? TRUE : FALSE;
 }
 
 int16_t GetKeyState(int virtualKey) {
     auto& wm = WindowManager::Instance();
-    return virtualKey >= 0 && virtualKey < 256 && wm.keyDown[virtualKey] ? static_cast<int16_t>(-32768) : 0;
+    return virtualKey >= 0 && virtualKey < 256 && wm.keyDown[virtualKey]
+               ? static_cast<int16_t>(-32768)
+               : 0;
 }
 
-int16_t GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+int16_t GetAsyncKeyState(int virtualKey) {
+    return GetKeyState(virtualKey);
+}
 
 void keybd_event(BYTE virtualKey, BYTE, DWORD flags, uintptr_t) {
     WindowManager::Instance().InjectKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, 0);
 }
 
-HCURSOR LoadCursor(HINSTANCE, LPCTSTR name) { return const_cast<char16_t*>(name); }
+HCURSOR LoadCursor(HINSTANCE, LPCTSTR name) {
+    return const_cast<char16_t*>(name);
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
     auto& wm = WindowManager::Instance();
@@ -125,6 +151,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return WindowManager::Instance().cursor; }
+HCURSOR GetCursor() {
+    return WindowManager::Instance().cursor;
+}
 
 void MessageBeep(UINT) {}

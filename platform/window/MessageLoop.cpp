@@ -33,7 +33,8 @@ bool WindowManager::TakeMessage(MSG* msg, HWND filter, UINT min, UINT max, bool 
         }
         if ((!filter || it->msg.hwnd == filter) && InRange(it->msg.message, min, max)) {
             *msg = it->msg;
-            if (remove) queue_.erase(it);
+            if (remove)
+                queue_.erase(it);
             return true;
         }
         ++it;
@@ -43,7 +44,8 @@ bool WindowManager::TakeMessage(MSG* msg, HWND filter, UINT min, UINT max, bool 
         msg->message = WM_QUIT;
         msg->wParam = static_cast<WPARAM>(quitCode);
         msg->time = static_cast<DWORD>(Clock::NowMs());
-        if (remove) quitPosted = false;
+        if (remove)
+            quitPosted = false;
         return true;
     }
     if (InRange(WM_PAINT, min, max)) {
@@ -59,8 +61,10 @@ bool WindowManager::TakeMessage(MSG* msg, HWND filter, UINT min, UINT max, bool 
         const int64_t now = Clock::NowMs();
         Timer* best = nullptr;
         for (Timer& t : timers_) {
-            if (t.due > now || (filter && t.hwnd != filter)) continue;
-            if (!best || t.due < best->due) best = &t;
+            if (t.due > now || (filter && t.hwnd != filter))
+                continue;
+            if (!best || t.due < best->due)
+                best = &t;
         }
         if (best) {
             *msg = MSG{};
@@ -69,7 +73,8 @@ bool WindowManager::TakeMessage(MSG* msg, HWND filter, UINT min, UINT max, bool 
             msg->wParam = best->id;
             msg->lParam = reinterpret_cast<LPARAM>(best->proc);
             msg->time = static_cast<DWORD>(now);
-            if (remove) best->due = now + best->elapse;
+            if (remove)
+                best->due = now + best->elapse;
             return true;
         }
     }
@@ -90,8 +95,10 @@ bool WaitForSomething() {
         return true;
     }
     const int64_t due = wm.NextTimerDue();
-    if (due < 0) return false;
-    if (Clock::IsVirtual()) Clock::Advance(due - Clock::NowMs());
+    if (due < 0)
+        return false;
+    if (Clock::IsVirtual())
+        Clock::Advance(due - Clock::NowMs());
     return true;
 }
 
@@ -100,9 +107,12 @@ bool WaitForSomething() {
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w) return 0;
-    if (w->remoteToken) return platform::InstanceLink::SendRemote(w, message, wParam, lParam);
-    if (!w->proc) return 0;
+    if (!w)
+        return 0;
+    if (w->remoteToken)
+        return platform::InstanceLink::SendRemote(w, message, wParam, lParam);
+    if (!w->proc)
+        return 0;
     return w->proc(hwnd, message, wParam, lParam);
 }
 
@@ -110,11 +120,14 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& wm = WindowManager::Instance();
     if (hwnd == HWND_BROADCAST) {
         for (Window* t : wm.TopLevels())
-            if (t->processId == wm.processId) wm.Post(t, message, wParam, lParam);
+            if (t->processId == wm.processId)
+                wm.Post(t, message, wParam, lParam);
         return TRUE;
     }
-    if (hwnd && !wm.IsLive(hwnd)) return FALSE;
-    if (hwnd && hwnd->remoteToken) return FALSE;
+    if (hwnd && !wm.IsLive(hwnd))
+        return FALSE;
+    if (hwnd && hwnd->remoteToken)
+        return FALSE;
     wm.Post(hwnd, message, wParam, lParam);
     return TRUE;
 }
@@ -132,9 +145,11 @@ void PostQuitMessage(int exitCode) {
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     auto& wm = WindowManager::Instance();
-    if (!msg) return -1;
+    if (!msg)
+        return -1;
     for (;;) {
-        if (wm.TakeMessage(msg, hwnd, filterMin, filterMax, true)) break;
+        if (wm.TakeMessage(msg, hwnd, filterMin, filterMax, true))
+            break;
         if (!WaitForSomething()) {
             std::fprintf(stderr, "zafora: the message loop has nothing left to wait for\n");
             *msg = MSG{};
@@ -149,11 +164,13 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     auto& wm = WindowManager::Instance();
-    if (!msg) return FALSE;
+    if (!msg)
+        return FALSE;
     platform::InstanceLink::Poll();
     if (!wm.TakeMessage(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0))
         return FALSE;
-    if (removeFlags & PM_REMOVE) wm.lastMessage = *msg;
+    if (removeFlags & PM_REMOVE)
+        wm.lastMessage = *msg;
     return TRUE;
 }
 
@@ -161,29 +178,41 @@ BOOL WaitMessage() {
     auto& wm = WindowManager::Instance();
     MSG msg;
     while (!wm.TakeMessage(&msg, nullptr, 0, 0, false))
-        if (!WaitForSomething()) return FALSE;
+        if (!WaitForSomething())
+            return FALSE;
     return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN) return FALSE;
-    if (((msg->lParam >> 16) & 0xFF) == kTypedScanCode) return FALSE;
+    if (!msg || msg->message != WM_KEYDOWN)
+        return FALSE;
+    if (((msg->lParam >> 16) & 0xFF) == kTypedScanCode)
+        return FALSE;
     char16_t c = 0;
     const UINT vk = static_cast<UINT>(msg->wParam);
-    if (vk == VK_RETURN) c = u'\r';
-    else if (vk == VK_BACK) c = 8;
-    else if (vk == VK_TAB) c = u'\t';
-    else if (vk == VK_ESCAPE) c = 0x1B;
-    else if (vk == VK_SPACE) c = u' ';
-    else if (vk >= 'A' && vk <= 'Z') c = static_cast<char16_t>(vk - 'A' + 'a');
-    else if (vk >= '0' && vk <= '9') c = static_cast<char16_t>(vk);
-    if (!c) return FALSE;
+    if (vk == VK_RETURN)
+        c = u'\r';
+    else if (vk == VK_BACK)
+        c = 8;
+    else if (vk == VK_TAB)
+        c = u'\t';
+    else if (vk == VK_ESCAPE)
+        c = 0x1B;
+    else if (vk == VK_SPACE)
+        c = u' ';
+    else if (vk >= 'A' && vk <= 'Z')
+        c = static_cast<char16_t>(vk - 'A' + 'a');
+    else if (vk >= '0' && vk <= '9')
+        c = static_cast<char16_t>(vk);
+    if (!c)
+        return FALSE;
     WindowManager::Instance().Post(msg->hwnd, WM_CHAR, c, msg->lParam & 0xFFFF, true);
     return TRUE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-    if (!msg) return 0;
+    if (!msg)
+        return 0;
     auto& wm = WindowManager::Instance();
     if (msg->message == WM_TIMER && msg->lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
@@ -191,7 +220,8 @@ LRESULT DispatchMessage(const MSG* msg) {
             proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(Clock::NowMs()));
         return 0;
     }
-    if (!msg->hwnd || !wm.IsLive(msg->hwnd)) return 0;
+    if (!msg->hwnd || !wm.IsLive(msg->hwnd))
+        return 0;
     return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -200,12 +230,16 @@ DWORD GetMessagePos() {
     return static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y)));
 }
 
-LONG GetMessageTime() { return static_cast<LONG>(WindowManager::Instance().lastMessage.time); }
+LONG GetMessageTime() {
+    return static_cast<LONG>(WindowManager::Instance().lastMessage.time);
+}
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     auto& wm = WindowManager::Instance();
-    if (hwnd && (!wm.IsLive(hwnd) || hwnd->remoteToken)) return 0;
-    if (!hwnd && id == 0) id = ++wm.nextThreadTimerId;
+    if (hwnd && (!wm.IsLive(hwnd) || hwnd->remoteToken))
+        return 0;
+    if (!hwnd && id == 0)
+        id = ++wm.nextThreadTimerId;
     elapse = std::max<UINT>(elapse, 10);
     const int64_t due = Clock::NowMs() + elapse;
     for (auto& t : wm.Timers()) {
@@ -223,6 +257,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto& timers = WindowManager::Instance().Timers();
     const auto before = timers.size();
-    std::erase_if(timers, [&](const WindowManager::Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    std::erase_if(timers,
+                  [&](const WindowManager::Timer& t) { return t.hwnd == hwnd && t.id == id; });
     return timers.size() != before ? TRUE : FALSE;
 }

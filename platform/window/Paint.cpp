@@ -35,10 +35,13 @@ RECT VisibleInTopLevel(const Window* w) {
 }
 
 Window* FirstToPaint(Window* w) {
-    if (!(w->style & WS_VISIBLE)) return nullptr;
-    if (!platform::RectEmpty(w->updateRect) && !w->inPaint) return w;
+    if (!(w->style & WS_VISIBLE))
+        return nullptr;
+    if (!platform::RectEmpty(w->updateRect) && !w->inPaint)
+        return w;
     for (Window* c : w->children)
-        if (Window* found = FirstToPaint(c)) return found;
+        if (Window* found = FirstToPaint(c))
+            return found;
     return nullptr;
 }
 
@@ -48,11 +51,13 @@ void InvalidateAbove(Window* w, const RECT& area) {
     auto& wm = WindowManager::Instance();
     for (Window* c : w->children) {
         const RECT hit = platform::RectIntersect(area, c->rect);
-        if (platform::RectEmpty(hit)) continue;
+        if (platform::RectEmpty(hit))
+            continue;
         const RECT local = platform::RectOffset(hit, -c->rect.left, -c->rect.top);
         wm.InvalidateClient(c, &local, false);
     }
-    if (!w->IsChild()) return;
+    if (!w->IsChild())
+        return;
     const RECT inParent = platform::RectOffset(area, w->rect.left, w->rect.top);
     auto& siblings = w->parent->children;
     bool above = false;
@@ -61,7 +66,8 @@ void InvalidateAbove(Window* w, const RECT& area) {
             above = true;
             continue;
         }
-        if (!above || !(s->style & WS_VISIBLE)) continue;
+        if (!above || !(s->style & WS_VISIBLE))
+            continue;
         const RECT hit = platform::RectIntersect(inParent, s->rect);
         if (!platform::RectEmpty(hit)) {
             const RECT local = platform::RectOffset(hit, -s->rect.left, -s->rect.top);
@@ -72,9 +78,11 @@ void InvalidateAbove(Window* w, const RECT& area) {
 
 HDC MakeWindowDC(Window* w, const RECT& clientClip) {
     Window* top = w->TopLevel();
-    if (!top->surface) return nullptr;
+    if (!top->surface)
+        return nullptr;
     const POINT o = w->OffsetInTopLevel();
-    RECT clip = platform::RectIntersect(VisibleInTopLevel(w), platform::RectOffset(clientClip, o.x, o.y));
+    RECT clip =
+        platform::RectIntersect(VisibleInTopLevel(w), platform::RectOffset(clientClip, o.x, o.y));
     WindowManager::Instance().MarkScreenDirty();
     return platform::CreateWindowDC(top->surface.get(), o, clip);
 }
@@ -86,25 +94,31 @@ namespace platform {
 Window* WindowManager::FindWindowToPaint(HWND filter) const {
     if (filter) {
         Window* w = Live(filter);
-        return w && w->IsVisibleOnScreen() && !RectEmpty(w->updateRect) && !w->inPaint ? w : nullptr;
+        return w && w->IsVisibleOnScreen() && !RectEmpty(w->updateRect) && !w->inPaint ? w
+                                                                                       : nullptr;
     }
     for (auto it = topLevels_.rbegin(); it != topLevels_.rend(); ++it)
-        if (Window* found = FirstToPaint(*it)) return found;
+        if (Window* found = FirstToPaint(*it))
+            return found;
     return nullptr;
 }
 
 void WindowManager::InvalidateClient(Window* w, const RECT* rect, bool erase) {
-    if (!IsLive(w) || w->remoteToken) return;
+    if (!IsLive(w) || w->remoteToken)
+        return;
     const RECT client = ClientRectOf(w);
     const RECT r = rect ? RectIntersect(*rect, client) : client;
-    if (RectEmpty(r)) return;
+    if (RectEmpty(r))
+        return;
     w->updateRect = RectUnion(w->updateRect, r);
-    if (erase) w->eraseNeeded = true;
+    if (erase)
+        w->eraseNeeded = true;
 }
 
 void WindowManager::InvalidateBeneath(Window* w) {
     screenDirty_ = true;
-    if (w->IsChild()) InvalidateClient(w->parent, &w->rect, true);
+    if (w->IsChild())
+        InvalidateClient(w->parent, &w->rect, true);
 }
 
 }  // namespace platform
@@ -122,14 +136,16 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         return TRUE;
     }
     Window* w = wm.Live(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     wm.InvalidateClient(w, rect, erase != FALSE);
     return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     if (!rect || (rect->left <= w->updateRect.left && rect->top <= w->updateRect.top &&
                   rect->right >= w->updateRect.right && rect->bottom >= w->updateRect.bottom)) {
         w->updateRect = RECT{};
@@ -141,7 +157,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 BOOL UpdateWindow(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     if (!platform::RectEmpty(w->updateRect) && w->IsVisibleOnScreen() && !w->inPaint)
         SendMessage(hwnd, WM_PAINT, 0, 0);
     return TRUE;
@@ -149,15 +166,18 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w) return FALSE;
-    if (out) *out = w->updateRect;
+    if (!w)
+        return FALSE;
+    if (out)
+        *out = w->updateRect;
     return platform::RectEmpty(w->updateRect) ? FALSE : TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w || !ps) return nullptr;
+    if (!w || !ps)
+        return nullptr;
     const RECT area = w->updateRect;
     const bool erase = w->eraseNeeded;
     w->updateRect = RECT{};
@@ -166,9 +186,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ps->rcPaint = area;
     HDC dc = MakeWindowDC(w, area);
     ps->hdc = dc;
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     w->inPaint = true;
-    if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    if (erase)
+        ps->fErase =
+            SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     if (wm.IsLive(w)) {
         w->inPaint = false;
         InvalidateAbove(w, area);
@@ -177,7 +200,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (ps && ps->hdc) DeleteDC(ps->hdc);
+    if (ps && ps->hdc)
+        DeleteDC(ps->hdc);
     return TRUE;
 }
 
@@ -185,13 +209,17 @@ HDC GetDC(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     if (!hwnd) {
         platform::Bitmap* screen = wm.Compose();
-        if (!screen) return nullptr;
+        if (!screen)
+            return nullptr;
         return platform::CreateWindowDC(screen, POINT{0, 0},
                                         RECT{0, 0, wm.ScreenWidth(), wm.ScreenHeight()});
     }
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken) return nullptr;
+    if (!w || w->remoteToken)
+        return nullptr;
     return MakeWindowDC(w, ClientRectOf(w));
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND, HDC dc) {
+    return dc && DeleteDC(dc) ? 1 : 0;
+}

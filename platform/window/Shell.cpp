@@ -15,7 +15,8 @@ constexpr DWORD kLeaveBarRoom = SHIDIF_SIZEDLG;
 RECT FullScreenRect(const Window* w) {
     auto& wm = WindowManager::Instance();
     RECT r = wm.WorkArea();
-    if (w->fullScreenFlags == kLeaveBarRoom) r.bottom -= wm.TopBarHeight();
+    if (w->fullScreenFlags == kLeaveBarRoom)
+        r.bottom -= wm.TopBarHeight();
     return r;
 }
 
@@ -26,7 +27,8 @@ void FitToScreen(Window* w) {
 }
 
 LRESULT TopBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (dc) {
@@ -41,7 +43,8 @@ LRESULT TopBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, RGB(255, 255, 255));
             r.left += 6;
-            DrawText(dc, front->text.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawText(dc, front->text.c_str(), -1, &r,
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
     EndPaint(hwnd, &ps);
@@ -51,9 +54,11 @@ LRESULT TopBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 BOOL SHInitDialog(SHINITDLGINFO* info) {
-    if (!info || !(info->dwMask & SHIDIM_FLAGS)) return FALSE;
+    if (!info || !(info->dwMask & SHIDIM_FLAGS))
+        return FALSE;
     Window* w = WindowManager::Instance().Live(info->hDlg);
-    if (!w || w->IsChild()) return FALSE;
+    if (!w || w->IsChild())
+        return FALSE;
     if (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR))
         w->fullScreenFlags = SHIDIF_SIZEDLGFULLSCREEN;
     else if (info->dwFlags & SHIDIF_SIZEDLG)
@@ -64,11 +69,14 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
     return TRUE;
 }
 
-BOOL SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO*, DWORD) { return TRUE; }
+BOOL SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO*, DWORD) {
+    return TRUE;
+}
 
 BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM, LPARAM, SHACTIVATEINFO*) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || w->IsChild() || !w->fullScreenFlags) return TRUE;
+    if (!w || w->IsChild() || !w->fullScreenFlags)
+        return TRUE;
     const RECT want = FullScreenRect(w);
     const RECT& have = w->rect;
     if (want.left != have.left || want.top != have.top || want.right != have.right ||
@@ -78,18 +86,24 @@ BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM, LPARAM, SHACTIVATEINFO*) {
 }
 
 void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (HWND focus = GetFocus()) SendMessage(focus, message, wParam, lParam);
+    if (HWND focus = GetFocus())
+        SendMessage(focus, message, wParam, lParam);
 }
 
-BOOL SHFullScreen(HWND hwnd, DWORD) { return IsWindow(hwnd); }
+BOOL SHFullScreen(HWND hwnd, DWORD) {
+    return IsWindow(hwnd);
+}
 
-void SHNavigateBack() { WindowManager::Instance().ForeignWindowTakesForeground(); }
+void SHNavigateBack() {
+    WindowManager::Instance().ForeignWindowTakesForeground();
+}
 
 namespace platform {
 
 HWND CreateTopBar() {
     auto& wm = WindowManager::Instance();
-    if (wm.topBar) return wm.topBar;
+    if (wm.topBar)
+        return wm.topBar;
     static const char16_t kClass[] = u"Taskbar";
     if (!wm.FindClass(kClass)) {
         WNDCLASS wc;
@@ -97,9 +111,11 @@ HWND CreateTopBar() {
         wc.lpszClassName = kClass;
         RegisterClass(&wc);
     }
-    HWND bar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP, 0, 0,
-                              wm.ScreenWidth(), wm.TopBarHeight(), nullptr, nullptr, nullptr, nullptr);
-    if (!bar) return nullptr;
+    HWND bar =
+        CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP, 0, 0,
+                       wm.ScreenWidth(), wm.TopBarHeight(), nullptr, nullptr, nullptr, nullptr);
+    if (!bar)
+        return nullptr;
     bar->processId = wm.foreignProcessId + 1;  // the shell's, not the program's
     wm.topBar = bar;
     ShowWindow(bar, SW_SHOWNA);

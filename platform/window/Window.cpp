@@ -9,11 +9,14 @@ namespace platform {
 Window::Window() = default;
 Window::~Window() = default;
 
-bool Window::IsChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
+bool Window::IsChild() const {
+    return (style & WS_CHILD) != 0 && parent != nullptr;
+}
 
 Window* Window::TopLevel() {
     Window* w = this;
-    while (w->IsChild()) w = w->parent;
+    while (w->IsChild())
+        w = w->parent;
     return w;
 }
 
@@ -43,13 +46,15 @@ RECT Window::ScreenRect() const {
 
 bool Window::IsVisibleOnScreen() const {
     for (const Window* w = this; w; w = w->IsChild() ? w->parent : nullptr)
-        if (!(w->style & WS_VISIBLE)) return false;
+        if (!(w->style & WS_VISIBLE))
+            return false;
     return true;
 }
 
 bool Window::IsEnabledChain() const {
     for (const Window* w = this; w; w = w->IsChild() ? w->parent : nullptr)
-        if (w->style & WS_DISABLED) return false;
+        if (w->style & WS_DISABLED)
+            return false;
     return true;
 }
 

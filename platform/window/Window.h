@@ -36,31 +36,31 @@ public:
 
     const WindowClass* windowClass = nullptr;
     WNDPROC proc = nullptr;
-    Window* parent = nullptr;               // for children
-    Window* owner = nullptr;                // for top-level windows
-    std::vector<Window*> children;          // z-order, last is topmost
+    Window* parent = nullptr;       // for children
+    Window* owner = nullptr;        // for top-level windows
+    std::vector<Window*> children;  // z-order, last is topmost
     DWORD style = 0;
     DWORD exStyle = 0;
-    LONG id = 0;                            // control id of a child
+    LONG id = 0;  // control id of a child
     LPARAM userData = 0;
     HINSTANCE instance = nullptr;
     std::u16string text;
-    RECT rect;                              // in the parent's client coordinates (screen for top-level)
+    RECT rect;  // in the parent's client coordinates (screen for top-level)
 
     // Paint state.
-    RECT updateRect;                        // client coordinates; empty: nothing to paint
+    RECT updateRect;  // client coordinates; empty: nothing to paint
     bool eraseNeeded = false;
     bool inPaint = false;
 
     // Focus restored when this top-level window is activated again.
     Window* lastFocus = nullptr;
-    DWORD fullScreenFlags = 0;              // set by SHInitDialog: the window follows the screen
+    DWORD fullScreenFlags = 0;  // set by SHInitDialog: the window follows the screen
     bool destroying = false;
-    DWORD processId = 0;                    // owning process (foreign windows of the simulation)
-    uint64_t remoteToken = 0;               // nonzero: a window of another running copy
+    DWORD processId = 0;       // owning process (foreign windows of the simulation)
+    uint64_t remoteToken = 0;  // nonzero: a window of another running copy
 
-    std::unique_ptr<DialogState> dialog;    // dialogs only
-    std::unique_ptr<Bitmap> surface;        // top-level windows: their pixels
+    std::unique_ptr<DialogState> dialog;  // dialogs only
+    std::unique_ptr<Bitmap> surface;      // top-level windows: their pixels
 };
 
 }  // namespace platform

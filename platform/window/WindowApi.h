@@ -86,9 +86,9 @@ int GetClassName(HWND hwnd, LPTSTR buffer, int capacity);
 // window `parent` is its owner. Sends WM_CREATE (returning -1 fails the
 // creation and destroys the window), then WM_SIZE and WM_MOVE; shows the
 // window when WS_VISIBLE is given.
-HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x,
-                    int y, int width, int height, HWND parent, HMENU menuOrId,
-                    HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                    void* param);
 HWND CreateWindow(LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param);
 // Destroys owned windows first, then sends WM_DESTROY to the window and its

@@ -13,7 +13,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
         return 0;
     auto& wm = WindowManager::Instance();
     const std::u16string key = platform::FoldCase(wc->lpszClassName);
-    if (key.empty() || wm.Classes().count(key)) return 0;
+    if (key.empty() || wm.Classes().count(key))
+        return 0;
     auto cls = std::make_unique<platform::WindowClass>();
     cls->name = wc->lpszClassName;
     cls->info = *wc;
@@ -24,28 +25,35 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 }
 
 BOOL UnregisterClass(LPCTSTR className, HINSTANCE) {
-    if (!className || IS_INTRESOURCE(className)) return FALSE;
+    if (!className || IS_INTRESOURCE(className))
+        return FALSE;
     auto& wm = WindowManager::Instance();
     const std::u16string key = platform::FoldCase(className);
     const platform::WindowClass* cls = wm.FindClass(key);
-    if (!cls) return FALSE;
+    if (!cls)
+        return FALSE;
     for (Window* t : wm.TopLevels())
-        if (t->windowClass == cls) return FALSE;  // still in use
+        if (t->windowClass == cls)
+            return FALSE;  // still in use
     wm.Classes().erase(key);
     return TRUE;
 }
 
 BOOL GetClassInfo(HINSTANCE, LPCTSTR className, WNDCLASS* out) {
-    if (!className || IS_INTRESOURCE(className)) return FALSE;
+    if (!className || IS_INTRESOURCE(className))
+        return FALSE;
     const platform::WindowClass* cls = WindowManager::Instance().FindClass(className);
-    if (!cls) return FALSE;
-    if (out) *out = cls->info;
+    if (!cls)
+        return FALSE;
+    if (out)
+        *out = cls->info;
     return TRUE;
 }
 
 int GetClassName(HWND hwnd, LPTSTR buffer, int capacity) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || !w->windowClass || !buffer || capacity <= 0) return 0;
+    if (!w || !w->windowClass || !buffer || capacity <= 0)
+        return 0;
     const std::u16string& name = w->windowClass->name;
     const int n = std::min<int>(static_cast<int>(name.size()), capacity - 1);
     std::copy_n(name.data(), n, buffer);
@@ -57,7 +65,9 @@ namespace {
 
 // Windows of a class that nobody registered (a dialog control whose class
 // is missing) behave as plain windows.
-LRESULT CALLBACK_Plain(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LRESULT CALLBACK_Plain(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProc(h, m, w, l);
+}
 
 const platform::WindowClass* PlainClass() {
     static platform::WindowClass cls = [] {
@@ -78,11 +88,15 @@ HWND CreateWindowOfClass(const WindowClass* cls, DWORD exStyle, LPCTSTR windowNa
                          int x, int y, int width, int height, HWND parentHandle, HMENU menuOrId,
                          HINSTANCE instance, void* param) {
     auto& wm = WindowManager::Instance();
-    if (!cls) cls = PlainClass();
+    if (!cls)
+        cls = PlainClass();
     Window* parent = wm.Live(parentHandle);
-    if ((style & WS_CHILD) && !parent) return nullptr;
-    if (parentHandle && !parent) return nullptr;
-    if (parent && parent->remoteToken) return nullptr;
+    if ((style & WS_CHILD) && !parent)
+        return nullptr;
+    if (parentHandle && !parent)
+        return nullptr;
+    if (parent && parent->remoteToken)
+        return nullptr;
 
     Window* w = wm.NewWindow();
     w->windowClass = cls;
@@ -128,7 +142,8 @@ HWND CreateWindowOfClass(const WindowClass* cls, DWORD exStyle, LPCTSTR windowNa
     cs.lpszClass = cls->name.c_str();
     cs.dwExStyle = exStyle;
     const LRESULT created = SendMessage(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
-    if (!wm.IsLive(w)) return nullptr;
+    if (!wm.IsLive(w))
+        return nullptr;
     if (created == -1) {
         DestroyWindow(w);
         return nullptr;
@@ -136,12 +151,15 @@ HWND CreateWindowOfClass(const WindowClass* cls, DWORD exStyle, LPCTSTR windowNa
     SendMessage(w, WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(static_cast<WORD>(w->rect.right - w->rect.left),
                            static_cast<WORD>(w->rect.bottom - w->rect.top)));
-    if (!wm.IsLive(w)) return nullptr;
+    if (!wm.IsLive(w))
+        return nullptr;
     SendMessage(w, WM_MOVE, 0,
                 MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
-    if (!wm.IsLive(w)) return nullptr;
+    if (!wm.IsLive(w))
+        return nullptr;
     wm.InvalidateClient(w, nullptr, true);
-    if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
+    if (style & WS_VISIBLE)
+        ShowWindow(w, SW_SHOW);
     return wm.IsLive(w) ? w : nullptr;
 }
 
@@ -152,8 +170,10 @@ void DestroyTree(Window* w) {
     SendMessage(w, WM_DESTROY, 0, 0);
     std::vector<Window*> children = w->children;
     for (Window* c : children)
-        if (wm.IsLive(c)) DestroyTree(c);
-    if (!wm.IsLive(w)) return;
+        if (wm.IsLive(c))
+            DestroyTree(c);
+    if (!wm.IsLive(w))
+        return;
     SendMessage(w, WM_NCDESTROY, 0, 0);
     if (w->parent && w->IsChild()) {
         auto& siblings = w->parent->children;
@@ -164,7 +184,8 @@ void DestroyTree(Window* w) {
 
 bool InTree(Window* root, Window* w) {
     for (; w; w = w->IsChild() ? w->parent : nullptr)
-        if (w == root) return true;
+        if (w == root)
+            return true;
     return false;
 }
 
@@ -176,10 +197,12 @@ Window* NextActive(Window* leaving) {
                !(t->style & WS_DISABLED) && !(t->exStyle & WS_EX_NOACTIVATE) && !t->remoteToken &&
                t->processId == wm.processId;
     };
-    if (usable(leaving->owner)) return leaving->owner;
+    if (usable(leaving->owner))
+        return leaving->owner;
     auto& tops = wm.TopLevels();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-        if (usable(*it)) return *it;
+        if (usable(*it))
+            return *it;
     return nullptr;
 }
 
@@ -187,12 +210,14 @@ Window* NextActive(Window* leaving) {
 
 }  // namespace platform
 
-HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x,
-                    int y, int width, int height, HWND parent, HMENU menuOrId,
-                    HINSTANCE instance, void* param) {
-    if (!className || IS_INTRESOURCE(className)) return nullptr;
+HWND CreateWindowEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                    void* param) {
+    if (!className || IS_INTRESOURCE(className))
+        return nullptr;
     const platform::WindowClass* cls = WindowManager::Instance().FindClass(className);
-    if (!cls) return nullptr;
+    if (!cls)
+        return nullptr;
     return platform::CreateWindowOfClass(cls, exStyle, windowName, style, x, y, width, height,
                                          parent, menuOrId, instance, param);
 }
@@ -206,16 +231,20 @@ HWND CreateWindow(LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int
 BOOL DestroyWindow(HWND hwnd) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w || w->destroying || w->remoteToken) return FALSE;
+    if (!w || w->destroying || w->remoteToken)
+        return FALSE;
     w->destroying = true;
     if (!w->IsChild()) {
         std::vector<Window*> owned;
         for (Window* t : wm.TopLevels())
-            if (t->owner == w) owned.push_back(t);
+            if (t->owner == w)
+                owned.push_back(t);
         for (Window* o : owned)
-            if (wm.IsLive(o)) DestroyWindow(o);
+            if (wm.IsLive(o))
+                DestroyWindow(o);
     }
-    if (!wm.IsLive(w)) return TRUE;
+    if (!wm.IsLive(w))
+        return TRUE;
     if (w->style & WS_VISIBLE) {
         wm.InvalidateBeneath(w);
         w->style &= ~WS_VISIBLE;
@@ -234,10 +263,14 @@ BOOL DestroyWindow(HWND hwnd) {
             SendMessage(w, WM_ACTIVATE, WA_INACTIVE, 0);
         }
     }
-    if (wm.IsLive(w) && wm.focus && platform::InTree(w, wm.focus)) wm.ChangeFocus(nullptr);
-    if (!wm.IsLive(w)) return TRUE;
+    if (wm.IsLive(w) && wm.focus && platform::InTree(w, wm.focus))
+        wm.ChangeFocus(nullptr);
+    if (!wm.IsLive(w))
+        return TRUE;
     platform::DestroyTree(w);
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return WindowManager::Instance().IsLive(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return WindowManager::Instance().IsLive(hwnd) ? TRUE : FALSE;
+}

@@ -9,21 +9,24 @@ using platform::WindowManager;
 
 BOOL GetWindowRect(HWND hwnd, RECT* out) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || !out) return FALSE;
+    if (!w || !out)
+        return FALSE;
     *out = w->ScreenRect();
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* out) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || !out) return FALSE;
+    if (!w || !out)
+        return FALSE;
     *out = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || !point) return FALSE;
+    if (!w || !point)
+        return FALSE;
     const RECT r = w->ScreenRect();
     point->x += r.left;
     point->y += r.top;
@@ -32,7 +35,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
     Window* w = WindowManager::Instance().Live(hwnd);
-    if (!w || !point) return FALSE;
+    if (!w || !point)
+        return FALSE;
     const RECT r = w->ScreenRect();
     point->x -= r.left;
     point->y -= r.top;
@@ -43,12 +47,14 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     auto& wm = WindowManager::Instance();
     POINT a{0, 0}, b{0, 0};
     if (from) {
-        if (!wm.IsLive(from)) return 0;
+        if (!wm.IsLive(from))
+            return 0;
         const RECT r = from->ScreenRect();
         a = POINT{r.left, r.top};
     }
     if (to) {
-        if (!wm.IsLive(to)) return 0;
+        if (!wm.IsLive(to))
+            return 0;
         const RECT r = to->ScreenRect();
         b = POINT{r.left, r.top};
     }
@@ -63,10 +69,12 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken) return FALSE;
+    if (!w || w->remoteToken)
+        return FALSE;
     const RECT old = w->rect;
     RECT next = old;
-    if (!(flags & SWP_NOMOVE)) next = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
+    if (!(flags & SWP_NOMOVE))
+        next = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
     if (!(flags & SWP_NOSIZE)) {
         next.right = next.left + std::max(0, width);
         next.bottom = next.top + std::max(0, height);
@@ -75,14 +83,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     const bool sized = next.right - next.left != old.right - old.left ||
                        next.bottom - next.top != old.bottom - old.top;
     if (moved || sized) {
-        if (w->style & WS_VISIBLE) wm.InvalidateBeneath(w);
+        if (w->style & WS_VISIBLE)
+            wm.InvalidateBeneath(w);
         w->rect = next;
-        if (!w->IsChild()) wm.EnsureSurface(w);
+        if (!w->IsChild())
+            wm.EnsureSurface(w);
         wm.InvalidateClient(w, nullptr, true);
     }
     if (!(flags & SWP_NOZORDER)) {
-        if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-        if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+        if (insertAfter == HWND_TOPMOST)
+            w->exStyle |= WS_EX_TOPMOST;
+        if (insertAfter == HWND_NOTOPMOST)
+            w->exStyle &= ~WS_EX_TOPMOST;
         if (w->IsChild()) {
             auto& siblings = w->parent->children;
             siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
@@ -92,14 +104,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             wm.BringToTop(w);
         }
     }
-    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-    if (!wm.IsLive(w)) return TRUE;
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(hwnd, SW_HIDE);
+    if (!wm.IsLive(w))
+        return TRUE;
     if (!w->IsChild() && !(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER) &&
         (w->style & WS_VISIBLE) && wm.active != w && w->processId == wm.processId &&
         !(w->exStyle & WS_EX_NOACTIVATE))
         wm.ActivateTopLevel(w, WA_ACTIVE);
-    if (!wm.IsLive(w)) return TRUE;
+    if (!wm.IsLive(w))
+        return TRUE;
     WINDOWPOS pos;
     pos.hwnd = hwnd;
     pos.hwndInsertAfter = insertAfter;
@@ -116,7 +132,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const BOOL ok = SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     // Without repaint the old contents stay until something else invalidates.
     if (ok && !repaint && wm.IsLive(w) && !w->IsChild()) {
@@ -129,21 +146,26 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL ShowWindow(HWND hwnd, int command) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w || w->remoteToken) return FALSE;
+    if (!w || w->remoteToken)
+        return FALSE;
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     if (command == SW_HIDE || command == SW_MINIMIZE) {
-        if (!wasVisible) return FALSE;
+        if (!wasVisible)
+            return FALSE;
         SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (!wm.IsLive(w)) return wasVisible;
+        if (!wm.IsLive(w))
+            return wasVisible;
         wm.InvalidateBeneath(w);
         w->style &= ~WS_VISIBLE;
-        if (wm.capture && (wm.capture == w || IsChild(hwnd, wm.capture))) ReleaseCapture();
+        if (wm.capture && (wm.capture == w || IsChild(hwnd, wm.capture)))
+            ReleaseCapture();
         if (!w->IsChild() && wm.active == w) {
             Window* next = w->owner && wm.IsLive(w->owner) && (w->owner->style & WS_VISIBLE) &&
                                    !(w->owner->style & WS_DISABLED)
                                ? w->owner
                                : nullptr;
-            if (next) wm.ActivateTopLevel(next, WA_ACTIVE);
+            if (next)
+                wm.ActivateTopLevel(next, WA_ACTIVE);
         } else if (wm.focus && (wm.focus == w || IsChild(hwnd, wm.focus))) {
             wm.ChangeFocus(w->IsChild() ? w->TopLevel() : nullptr);
         }
@@ -151,7 +173,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (!wasVisible) {
         SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        if (!wm.IsLive(w)) return wasVisible;
+        if (!wm.IsLive(w))
+            return wasVisible;
         w->style |= WS_VISIBLE;
         wm.InvalidateClient(w, nullptr, true);
         wm.MarkScreenDirty();
@@ -174,16 +197,20 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     auto& wm = WindowManager::Instance();
     Window* w = wm.Live(hwnd);
-    if (!w) return FALSE;
+    if (!w)
+        return FALSE;
     const BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable && wasDisabled) {
         w->style &= ~WS_DISABLED;
         SendMessage(hwnd, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
-        if (wm.focus && (wm.focus == w || IsChild(hwnd, wm.focus))) wm.ChangeFocus(nullptr);
-        if (wm.capture && (wm.capture == w || IsChild(hwnd, wm.capture))) ReleaseCapture();
-        if (wm.IsLive(w)) SendMessage(hwnd, WM_ENABLE, FALSE, 0);
+        if (wm.focus && (wm.focus == w || IsChild(hwnd, wm.focus)))
+            wm.ChangeFocus(nullptr);
+        if (wm.capture && (wm.capture == w || IsChild(hwnd, wm.capture)))
+            ReleaseCapture();
+        if (wm.IsLive(w))
+            SendMessage(hwnd, WM_ENABLE, FALSE, 0);
     }
     return wasDisabled;
 }

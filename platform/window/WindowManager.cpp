@@ -1,8 +1,8 @@
 #include "platform/window/WindowManager.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/system/Clock.h"
@@ -14,24 +14,32 @@ namespace platform {
 std::u16string FoldCase(const std::u16string& s) {
     std::u16string out = s;
     for (auto& c : out)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
     return out;
 }
 
-std::u16string ToU16(LPCTSTR s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string ToU16(LPCTSTR s) {
+    return s ? std::u16string(s) : std::u16string();
+}
 
-bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool RectEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 RECT RectIntersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
-    if (RectEmpty(r)) r = RECT{};
+    if (RectEmpty(r))
+        r = RECT{};
     return r;
 }
 
 RECT RectUnion(const RECT& a, const RECT& b) {
-    if (RectEmpty(a)) return RectEmpty(b) ? RECT{} : b;
-    if (RectEmpty(b)) return a;
+    if (RectEmpty(a))
+        return RectEmpty(b) ? RECT{} : b;
+    if (RectEmpty(b))
+        return a;
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
 }
@@ -58,7 +66,8 @@ WindowManager::WindowManager() {
 void WindowManager::Reset() {
     // Free children before parents: walk a snapshot and free everything.
     std::vector<Window*> all(live_.begin(), live_.end());
-    for (Window* w : all) delete w;
+    for (Window* w : all)
+        delete w;
     live_.clear();
     topLevels_.clear();
     classes_.clear();
@@ -84,9 +93,12 @@ void WindowManager::SetScreenSize(int width, int height) {
 
 int WindowManager::TopBarHeight() const {
     const int shorter = std::min(screenWidth_, screenHeight_);
-    if (shorter == 176) return 22;
-    if (shorter == 320 && screenWidth_ == screenHeight_) return 35;
-    if (shorter == 480) return 52;
+    if (shorter == 176)
+        return 22;
+    if (shorter == 320 && screenWidth_ == screenHeight_)
+        return 35;
+    if (shorter == 480)
+        return 52;
     return 26;
 }
 
@@ -107,21 +119,29 @@ Window* WindowManager::NewWindow() {
 }
 
 void WindowManager::FreeWindow(Window* w) {
-    if (!live_.erase(w)) return;
+    if (!live_.erase(w))
+        return;
     ForgetWindow(w);
     delete w;
 }
 
 void WindowManager::ForgetWindow(Window* w) {
     RemoveTopLevel(w);
-    if (focus == w) focus = nullptr;
-    if (active == w) active = nullptr;
-    if (capture == w) capture = nullptr;
-    if (foreign_ == w) foreign_ = nullptr;
-    if (topBar == w) topBar = nullptr;
-    if (foreignReturnTo_ == w) foreignReturnTo_ = nullptr;
+    if (focus == w)
+        focus = nullptr;
+    if (active == w)
+        active = nullptr;
+    if (capture == w)
+        capture = nullptr;
+    if (foreign_ == w)
+        foreign_ = nullptr;
+    if (topBar == w)
+        topBar = nullptr;
+    if (foreignReturnTo_ == w)
+        foreignReturnTo_ = nullptr;
     for (Window* other : live_)
-        if (other->lastFocus == w) other->lastFocus = nullptr;
+        if (other->lastFocus == w)
+            other->lastFocus = nullptr;
     std::erase_if(timers_, [w](const Timer& t) { return t.hwnd == w; });
     std::erase_if(hotKeys_, [w](const HotKey& k) { return k.hwnd == w; });
     std::erase_if(queue_, [w](const Posted& p) { return p.msg.hwnd == w; });
@@ -136,7 +156,8 @@ void WindowManager::RemoveTopLevel(Window* w) {
 }
 
 void WindowManager::BringToTop(Window* w) {
-    if (!w || w->IsChild()) return;
+    if (!w || w->IsChild())
+        return;
     RemoveTopLevel(w);
     // Topmost windows stay above the others.
     auto pos = topLevels_.end();
@@ -148,35 +169,43 @@ void WindowManager::BringToTop(Window* w) {
     // Owned windows stay above their owner.
     std::vector<Window*> owned;
     for (Window* t : topLevels_)
-        if (t->owner == w) owned.push_back(t);
-    for (Window* o : owned) BringToTop(o);
+        if (t->owner == w)
+            owned.push_back(t);
+    for (Window* o : owned)
+        BringToTop(o);
     screenDirty_ = true;
 }
 
 void WindowManager::EnsureSurface(Window* top) {
     const int width = std::max<LONG>(1, top->rect.right - top->rect.left);
     const int height = std::max<LONG>(1, top->rect.bottom - top->rect.top);
-    if (top->surface && top->surface->Width() == width && top->surface->Height() == height) return;
+    if (top->surface && top->surface->Width() == width && top->surface->Height() == height)
+        return;
     top->surface = Bitmap::Create(width, height, 16);
     InvalidateClient(top, nullptr, true);
 }
 
 Bitmap* WindowManager::Compose() {
-    if (!screen_) return nullptr;
+    if (!screen_)
+        return nullptr;
     std::memset(screen_->Bits(), 0, screen_->ByteSize());
     screen_->TextMarks().clear();
     const RECT screenRect{0, 0, screenWidth_, screenHeight_};
     for (Window* w : topLevels_) {
-        if (!(w->style & WS_VISIBLE) || !w->surface) continue;
+        if (!(w->style & WS_VISIBLE) || !w->surface)
+            continue;
         const RECT area = RectIntersect(w->rect, screenRect);
-        if (RectEmpty(area)) continue;
+        if (RectEmpty(area))
+            continue;
         const Bitmap& src = *w->surface;
         for (int y = area.top; y < area.bottom; ++y) {
             const int sy = y - w->rect.top;
-            if (sy < 0 || sy >= src.Height()) continue;
+            if (sy < 0 || sy >= src.Height())
+                continue;
             const int sx0 = area.left - w->rect.left;
             const int count = std::min<int>(area.right - area.left, src.Width() - sx0);
-            if (count <= 0) continue;
+            if (count <= 0)
+                continue;
             std::memcpy(screen_->Row(y) + area.left * 2, src.Row(sy) + sx0 * 2,
                         static_cast<size_t>(count) * 2);
         }
@@ -185,7 +214,8 @@ Bitmap* WindowManager::Compose() {
             TextMark moved{mark.text, RectOffset(mark.rect, w->rect.left, w->rect.top)};
             const int cx = (moved.rect.left + moved.rect.right) / 2;
             const int cy = (moved.rect.top + moved.rect.bottom) / 2;
-            if (RectContains(area, cx, cy)) screen_->AddTextMark(std::move(moved));
+            if (RectContains(area, cx, cy))
+                screen_->AddTextMark(std::move(moved));
         }
     }
     screenDirty_ = false;
@@ -209,7 +239,8 @@ void WindowManager::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
 int64_t WindowManager::NextTimerDue() const {
     int64_t due = -1;
     for (const Timer& t : timers_)
-        if (due < 0 || t.due < due) due = t.due;
+        if (due < 0 || t.due < due)
+            due = t.due;
     return due;
 }
 

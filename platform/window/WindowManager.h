@@ -116,8 +116,8 @@ public:
     Window* focus = nullptr;
     Window* active = nullptr;
     Window* capture = nullptr;
-    Window* foreign_ = nullptr;   // the simulated other program's window
-    Window* topBar = nullptr;     // the shell's bar across the top of the screen
+    Window* foreign_ = nullptr;          // the simulated other program's window
+    Window* topBar = nullptr;            // the shell's bar across the top of the screen
     Window* foreignReturnTo_ = nullptr;  // active before the other program came
     // Called when the program brings itself to the front (the backend raises its window).
     std::function<void()> onForeground;

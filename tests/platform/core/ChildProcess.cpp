@@ -1,30 +1,35 @@
 #include "tests/platform/core/ChildProcess.h"
 
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <png.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
 namespace testkit {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env, const std::string& stderrFile) {
+                           const std::map<std::string, std::string>& env,
+                           const std::string& stderrFile) {
     pid_ = fork();
-    if (pid_ != 0) return;
-    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    if (pid_ != 0)
+        return;
+    for (const auto& [k, v] : env)
+        setenv(k.c_str(), v.c_str(), 1);
     const int fd = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) dup2(fd, 2);
+    if (fd >= 0)
+        dup2(fd, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -38,7 +43,8 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Running() {
-    if (pid_ <= 0 || status_ != -1) return false;
+    if (pid_ <= 0 || status_ != -1)
+        return false;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = status;
@@ -60,7 +66,8 @@ int ChildProcess::Wait(double seconds) {
 }
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env, const std::string& stderrFile, double seconds) {
+               const std::map<std::string, std::string>& env, const std::string& stderrFile,
+               double seconds) {
     ChildProcess child(program, args, env, stderrFile);
     return child.Wait(seconds);
 }
@@ -76,10 +83,12 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<unsig
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
     image.format = PNG_FORMAT_RGB;
     rgb->resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) return false;
+    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr))
+        return false;
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     return true;

@@ -2,10 +2,10 @@
 // standard error kept in a file, and waits for it with a time limit.
 #pragma once
 
+#include <sys/types.h>
 #include <map>
 #include <string>
 #include <vector>
-#include <sys/types.h>
 
 namespace testkit {
 

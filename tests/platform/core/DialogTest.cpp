@@ -23,7 +23,8 @@ struct Script {
 };
 
 BOOL ScriptedDialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_INITDIALOG) SetWindowLong(h, DWL_USER, l);
+    if (m == WM_INITDIALOG)
+        SetWindowLong(h, DWL_USER, l);
     auto* s = reinterpret_cast<Script*>(GetWindowLong(h, DWL_USER));
     return s && s->proc ? s->proc(h, m, w, l) : FALSE;
 }
@@ -62,7 +63,8 @@ TEST_F(DialogTest, NestedModalLoopsEndInsideOut) {
         }
         return FALSE;
     }};
-    const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, main, ScriptedDialogProc, reinterpret_cast<LPARAM>(&outer));
+    const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, main, ScriptedDialogProc,
+                                             reinterpret_cast<LPARAM>(&outer));
     EXPECT_EQ(r, 11);
     EXPECT_EQ(events, (std::vector<std::string>{"inner ends", "inner returned 22"}));
     EXPECT_TRUE(IsWindowEnabled(main));
@@ -74,21 +76,26 @@ TEST_F(DialogTest, QuitEndsEveryModalLoopAndReachesTheOuterLoop) {
     DLGTEMPLATE t = Blank();
     std::vector<INT_PTR> results;
     Script inner{[&](HWND h, UINT m, WPARAM, LPARAM) -> BOOL {
-        if (m == WM_INITDIALOG) PostMessage(h, WM_USER, 0, 0);
-        if (m == WM_USER) PostQuitMessage(5);  // Exit chosen deep inside
+        if (m == WM_INITDIALOG)
+            PostMessage(h, WM_USER, 0, 0);
+        if (m == WM_USER)
+            PostQuitMessage(5);  // Exit chosen deep inside
         return FALSE;
     }};
     Script outer{[&](HWND h, UINT m, WPARAM, LPARAM) -> BOOL {
-        if (m == WM_INITDIALOG) PostMessage(h, WM_USER, 0, 0);
+        if (m == WM_INITDIALOG)
+            PostMessage(h, WM_USER, 0, 0);
         if (m == WM_USER) {
-            results.push_back(DialogBoxIndirectParam(nullptr, &t, h, ScriptedDialogProc, reinterpret_cast<LPARAM>(&inner)));
+            results.push_back(DialogBoxIndirectParam(nullptr, &t, h, ScriptedDialogProc,
+                                                     reinterpret_cast<LPARAM>(&inner)));
             return TRUE;
         }
         return FALSE;
     }};
     Handlers()[main] = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
         if (m == WM_USER)
-            results.push_back(DialogBoxIndirectParam(nullptr, &t, h, ScriptedDialogProc, reinterpret_cast<LPARAM>(&outer)));
+            results.push_back(DialogBoxIndirectParam(nullptr, &t, h, ScriptedDialogProc,
+                                                     reinterpret_cast<LPARAM>(&outer)));
         return false;
     };
     PostMessage(main, WM_USER, 0, 0);
@@ -122,7 +129,8 @@ TEST_F(DialogTest, DialogMessageFilterRoutesEnterEscapeAndWantedKeys) {
         }
         if (m == WM_COMMAND) {
             commands.push_back(LOWORD(w));
-            if (commands.size() == 3) EndDialog(h, 1);
+            if (commands.size() == 3)
+                EndDialog(h, 1);
             return TRUE;
         }
         return FALSE;
@@ -133,7 +141,8 @@ TEST_F(DialogTest, DialogMessageFilterRoutesEnterEscapeAndWantedKeys) {
         HWND second = GetDlgItem(dialog, 101);
         EXPECT_EQ(GetFocus(), first);
         Handlers()[second] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-            if (m != WM_GETDLGCODE) return false;
+            if (m != WM_GETDLGCODE)
+                return false;
             *r = DLGC_WANTALLKEYS;
             return true;
         };
@@ -152,7 +161,9 @@ TEST_F(DialogTest, DialogMessageFilterRoutesEnterEscapeAndWantedKeys) {
         wm.InjectKey(VK_ESCAPE, true, 0);  // IDCANCEL
         PostMessage(dialog, WM_COMMAND, 77, 0);
     });
-    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, ScriptedDialogProc, reinterpret_cast<LPARAM>(&s)), 1);
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, ScriptedDialogProc,
+                                     reinterpret_cast<LPARAM>(&s)),
+              1);
     EXPECT_EQ(commands, (std::vector<WPARAM>{IDOK, IDCANCEL, 77}));
 }
 
@@ -160,11 +171,15 @@ TEST_F(DialogTest, EndDuringInitialisationNeverShowsTheDialog) {
     DLGTEMPLATE t = Blank();
     bool shown = false;
     Script s{[&](HWND h, UINT m, WPARAM w, LPARAM) -> BOOL {
-        if (m == WM_INITDIALOG) EndDialog(h, 3);
-        if (m == WM_SHOWWINDOW && w) shown = true;
+        if (m == WM_INITDIALOG)
+            EndDialog(h, 3);
+        if (m == WM_SHOWWINDOW && w)
+            shown = true;
         return FALSE;
     }};
-    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, ScriptedDialogProc, reinterpret_cast<LPARAM>(&s)), 3);
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, nullptr, ScriptedDialogProc,
+                                     reinterpret_cast<LPARAM>(&s)),
+              3);
     EXPECT_FALSE(shown);
     EXPECT_EQ(DialogBoxIndirectParam(nullptr, nullptr, nullptr, ScriptedDialogProc, 0), -1);
 }

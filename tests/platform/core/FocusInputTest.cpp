@@ -98,8 +98,10 @@ TEST_F(FocusTest, CaptureTakesTheStylusUntilReleased) {
     HWND a = Child(top, 1, RECT{0, 0, 50, 50});
     HWND b = Child(top, 2, RECT{100, 100, 150, 150});
     Handlers()[a] = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
-        if (m == WM_LBUTTONDOWN) SetCapture(h);
-        if (m == WM_LBUTTONUP) ReleaseCapture();
+        if (m == WM_LBUTTONDOWN)
+            SetCapture(h);
+        if (m == WM_LBUTTONUP)
+            ReleaseCapture();
         return false;
     };
     Log().clear();
@@ -201,7 +203,8 @@ TEST_F(FocusTest, PaintErasesOncePaintsParentsFirstAndStops) {
     Pump();
     std::vector<std::pair<HWND, UINT>> order;
     for (const auto& l : Log())
-        if (l.message == WM_PAINT || l.message == WM_ERASEBKGND) order.emplace_back(l.hwnd, l.message);
+        if (l.message == WM_PAINT || l.message == WM_ERASEBKGND)
+            order.emplace_back(l.hwnd, l.message);
     // The parent painted over the child's area, so the child paints after it.
     EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{
                          {top, WM_PAINT}, {top, WM_ERASEBKGND}, {child, WM_PAINT}}));
@@ -232,15 +235,16 @@ TEST_F(FocusTest, ClosingTheActiveWindowActivatesItsOwner) {
     ASSERT_EQ(Of(main, WM_ACTIVATE).size(), 1u);
     EXPECT_EQ(LOWORD(Of(main, WM_ACTIVATE)[0].wParam), WA_ACTIVE);
     // Destroying the owner takes its owned windows along.
-    HWND owned = CreateWindowEx(0, u"Probe", u"owned", WS_POPUP, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, u"Probe", u"owned", WS_POPUP, 0, 0, 10, 10, main, nullptr,
+                                nullptr, nullptr);
     DestroyWindow(main);
     EXPECT_FALSE(IsWindow(owned));
 }
 
 TEST_F(FocusTest, SetForegroundWithBitZeroBringsTheLastActivePopup) {
     HWND main = TopLevel(u"main");
-    HWND dialog = CreateWindowEx(0, u"Probe", u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, main,
-                                 nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowEx(0, u"Probe", u"dialog", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                 main, nullptr, nullptr, nullptr);
     HWND other = TopLevel(u"other");
     EXPECT_EQ(GetActiveWindow(), other);
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(main) | 1));

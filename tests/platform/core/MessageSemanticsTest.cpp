@@ -27,23 +27,27 @@ TEST_F(MessageTest, SendInsideSendRunsAtOnceAndReturnsEachResult) {
         return false;
     };
     Handlers()[b] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-        if (m != WM_USER + 1) return false;
+        if (m != WM_USER + 1)
+            return false;
         order.push_back("b enters");
         *r = SendMessage(a, WM_USER + 2, 0, 0) + 10;
         order.push_back("b leaves");
         return true;
     };
     EXPECT_EQ(SendMessage(a, WM_USER, 0, 0), 111);
-    EXPECT_EQ(order, (std::vector<std::string>{"a enters", "b enters", "a inner", "b leaves", "a leaves"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"a enters", "b enters", "a inner", "b leaves",
+                                               "a leaves"}));
 }
 
 TEST_F(MessageTest, PostedMessagesKeepTheirOrderAndQuitComesLast) {
     HWND w = TopLevel();
     std::vector<WPARAM> seen;
     Handlers()[w] = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
-        if (m != WM_USER) return false;
+        if (m != WM_USER)
+            return false;
         seen.push_back(wp);
-        if (wp == 1) PostMessage(w, WM_USER, 4, 0);  // queued behind 2 and 3
+        if (wp == 1)
+            PostMessage(w, WM_USER, 4, 0);  // queued behind 2 and 3
         return true;
     };
     PostMessage(w, WM_USER, 1, 0);
@@ -57,7 +61,8 @@ TEST_F(MessageTest, PostedMessagesKeepTheirOrderAndQuitComesLast) {
 TEST_F(MessageTest, PeekRemovesOnlyWhenAskedAndFiltersByRange) {
     HWND w = TopLevel();
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);  // creation paints
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);  // creation paints
     PostMessage(w, WM_USER, 1, 0);
     PostMessage(w, WM_KEYDOWN, VK_UP, 0);
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
@@ -73,9 +78,11 @@ TEST_F(MessageTest, ReArmingATimerPostponesIt) {
     HWND w = TopLevel();
     std::vector<int64_t> fired;
     Handlers()[w] = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
-        if (m != WM_TIMER || wp != 666) return false;
+        if (m != WM_TIMER || wp != 666)
+            return false;
         fired.push_back(platform::Clock::NowMs());
-        if (fired.size() == 2) PostQuitMessage(0);
+        if (fired.size() == 2)
+            PostQuitMessage(0);
         return true;
     };
     SetTimer(w, 666, 1000, nullptr);
@@ -97,7 +104,8 @@ TEST_F(MessageTest, TenMinutesOfIdleTimePassAtOnce) {
     HWND w = TopLevel();
     int ticks = 0;
     Handlers()[w] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
-        if (m != WM_TIMER) return false;
+        if (m != WM_TIMER)
+            return false;
         ++ticks;
         KillTimer(w, 666);
         PostQuitMessage(0);
@@ -120,12 +128,14 @@ TEST_F(MessageTest, KilledTimersAndDestroyedWindowsStaySilent) {
     DestroyWindow(gone);
     SetTimer(w, 9, 500, nullptr);
     Handlers()[w] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
-        if (m == WM_TIMER) PostQuitMessage(0);
+        if (m == WM_TIMER)
+            PostQuitMessage(0);
         return false;
     };
     Log().clear();
     RunLoop();
-    for (const auto& l : Log()) EXPECT_NE(l.hwnd, gone);
+    for (const auto& l : Log())
+        EXPECT_NE(l.hwnd, gone);
     ASSERT_EQ(Of(w, WM_TIMER).size(), 1u);
     EXPECT_EQ(Of(w, WM_TIMER)[0].wParam, 9u);
 }
@@ -136,18 +146,23 @@ TEST_F(MessageTest, SubclassingChainsRunOutsideIn) {
     static WNDPROC firstSaved = nullptr, secondSaved = nullptr;
     order.clear();
     firstSaved = reinterpret_cast<WNDPROC>(SetWindowLong(
-        w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_USER) order.push_back("first");
+        w, GWL_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_USER)
+                order.push_back("first");
             return CallWindowProc(firstSaved, h, m, wp, lp) + (m == WM_USER ? 1 : 0);
         })));
     secondSaved = reinterpret_cast<WNDPROC>(SetWindowLong(
-        w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-            if (m == WM_USER) order.push_back("second");
+        w, GWL_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_USER)
+                order.push_back("second");
             return CallWindowProc(secondSaved, h, m, wp, lp) * (m == WM_USER ? 10 : 1);
         })));
     EXPECT_EQ(firstSaved, &ProbeProc);
     Handlers()[w] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-        if (m != WM_USER) return false;
+        if (m != WM_USER)
+            return false;
         order.push_back("original");
         *r = 4;
         return true;
@@ -164,13 +179,15 @@ TEST_F(MessageTest, CreationParameterUserDataAndDestroyOrder) {
     static void* seenParam = nullptr;
     WNDCLASS wc;
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_CREATE) seenParam = reinterpret_cast<CREATESTRUCT*>(lp)->lpCreateParams;
+        if (m == WM_CREATE)
+            seenParam = reinterpret_cast<CREATESTRUCT*>(lp)->lpCreateParams;
         return ProbeProc(h, m, wp, lp);
     };
     wc.lpszClassName = u"Creates";
     ASSERT_NE(RegisterClass(&wc), 0);
     int object = 42;
-    HWND w = CreateWindowEx(0, u"Creates", u"t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &object);
+    HWND w = CreateWindowEx(0, u"Creates", u"t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            &object);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(seenParam, &object);
     HWND c = Child(w, 7);
@@ -183,7 +200,8 @@ TEST_F(MessageTest, CreationParameterUserDataAndDestroyOrder) {
     DestroyWindow(w);
     std::vector<std::pair<HWND, UINT>> order;
     for (const auto& l : Log())
-        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
+        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY)
+            order.emplace_back(l.hwnd, l.message);
     EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{
                          {w, WM_DESTROY}, {c, WM_DESTROY}, {c, WM_NCDESTROY}, {w, WM_NCDESTROY}}));
     EXPECT_FALSE(IsWindow(w));
@@ -202,8 +220,12 @@ TEST_F(MessageTest, CreateFailsWhenCreationIsRefused) {
     wc.lpszClassName = u"Refuses";
     ASSERT_NE(RegisterClass(&wc), 0);
     EXPECT_EQ(RegisterClass(&wc), 0);  // already registered
-    EXPECT_EQ(CreateWindowEx(0, u"refuses", u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowEx(0, u"refuses", u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                             nullptr),
+              nullptr);
+    EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
+                             nullptr, nullptr),
+              nullptr);
     WNDCLASS info;
     EXPECT_TRUE(GetClassInfo(nullptr, u"REFUSES", &info));
 }

@@ -20,8 +20,10 @@ protected:
     std::map<std::string, std::string> Env(const std::string& script) {
         const std::string file = Path("script" + std::to_string(++scripts) + ".txt");
         std::ofstream(file) << script;
-        return {{"ZAFORA_BACKEND", "headless"}, {"ZAFORA_DEVICE_DIR", Path("device")},
-                {"ZAFORA_SCRIPT", file}, {"ZAFORA_START_TIME", "2026-12-12T10:00:00"},
+        return {{"ZAFORA_BACKEND", "headless"},
+                {"ZAFORA_DEVICE_DIR", Path("device")},
+                {"ZAFORA_SCRIPT", file},
+                {"ZAFORA_START_TIME", "2026-12-12T10:00:00"},
                 {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
     }
     int scripts = 0;
@@ -34,7 +36,8 @@ protected:
     Pixel At(const std::string& png, int x, int y) {
         int w = 0, h = 0;
         std::vector<unsigned char> rgb;
-        if (!testkit::ReadPng(png, &w, &h, &rgb) || x >= w || y >= h) return {-1, -1, -1};
+        if (!testkit::ReadPng(png, &w, &h, &rgb) || x >= w || y >= h)
+            return {-1, -1, -1};
         const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
         return {p[0], p[1], p[2]};
     }
@@ -45,18 +48,25 @@ TEST_F(ProbeAppTest, ScriptDrivesTheProgramAndScreenshotsShowIt) {
     const std::string script =
         "expect Hello\n"
         "tap-text Hello\n"
-        "shot " + Path("before.png") + "\n"
+        "shot " +
+        Path("before.png") +
+        "\n"
         "tap 50 100\n"
-        "shot " + Path("after.png") + "\n"
+        "shot " +
+        Path("after.png") +
+        "\n"
         "wait 599\n"
-        "texts " + Path("texts1.txt") + "\n"
+        "texts " +
+        Path("texts1.txt") +
+        "\n"
         "wait 1\n"
         "expect Locked\n"
         "away\n"
         "return\n"
         "expect Away seen\n"
         "rotate\n"
-        "shot " + Path("rotated.png") + "\n";
+        "shot " +
+        Path("rotated.png") + "\n";
     ASSERT_EQ(Run(script), 0) << ReadFile(Path("stderr.txt"));
     const Pixel red = At(Path("before.png"), 50, 100), blue = At(Path("after.png"), 50, 100);
     EXPECT_GT(red.r, 200);
@@ -88,8 +98,8 @@ TEST_F(ProbeAppTest, AFailingLineEndsTheRunWithThree) {
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
     EXPECT_NE(err.find("Not on the screen"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(Path("never.png")));
-    EXPECT_EQ(Run("tap 500 10\n"), 3);    // outside the screen
-    EXPECT_EQ(Run("jump 1 2\n"), 3);      // not a command
+    EXPECT_EQ(Run("tap 500 10\n"), 3);  // outside the screen
+    EXPECT_EQ(Run("jump 1 2\n"), 3);    // not a command
     EXPECT_EQ(Run("tap-text Nowhere\n"), 3);
 }
 
@@ -110,8 +120,10 @@ TEST_F(ProbeAppTest, ASecondCopyFindsTheFirstAndClosesIt) {
     int found = 9;
     for (int i = 0; i < 100 && found == 9; ++i) {
         found = testkit::RunProgram(PROBE_APP, {"single"}, env, Path("single.txt"), 10);
-        if (found == 9 || found == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (found == 0) found = 9;  // ran normally: the first copy was not listening yet
+        if (found == 9 || found == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (found == 0)
+            found = 9;  // ran normally: the first copy was not listening yet
     }
     EXPECT_EQ(found, 1) << ReadFile(Path("single.txt"));
     EXPECT_EQ(testkit::RunProgram(PROBE_APP, {"Destroy"}, env, Path("destroy.txt"), 10), 0)

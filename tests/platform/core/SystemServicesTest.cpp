@@ -1,9 +1,9 @@
 // Registry file, device files and paths, locale data, clock and settings.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
 
 #include "platform/backend/Script.h"
 #include "platform/system/Clock.h"
@@ -27,7 +27,8 @@ protected:
     std::string File() const { return dir.Path() + "/registry.dat"; }
     HKEY Create(LPCTSTR path) {
         HKEY k = nullptr;
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
         return k;
     }
     testkit::TempFolder dir;
@@ -37,19 +38,28 @@ TEST_F(RegistryTest, ValuesSurviveARestartAndKeysIgnoreCase) {
     HKEY k = Create(u"Software\\Quorvane Software\\Zafora");
     const DWORD lang = 0x0407;
     const char16_t delay[] = u"2";
-    ASSERT_EQ(RegSetValueEx(k, u"Lang", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&lang), 4), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueEx(k, u"delay", 0, REG_SZ, reinterpret_cast<const BYTE*>(delay), sizeof delay), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, u"Lang", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&lang), 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueEx(k, u"delay", 0, REG_SZ, reinterpret_cast<const BYTE*>(delay), sizeof delay),
+        ERROR_SUCCESS);
     RegCloseKey(k);
     RegistryStore::Instance().SetFile(File());  // as a new process would read it
     HKEY again = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\quorvane software\\ZAFORA", 0, 0, &again), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\quorvane software\\ZAFORA", 0, 0, &again),
+        ERROR_SUCCESS);
     DWORD value = 0, size = 4, type = 0;
-    EXPECT_EQ(RegQueryValueEx(again, u"LANG", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(again, u"LANG", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(value, 0x0407u);
     char16_t text[8] = {};
     size = sizeof text;
-    EXPECT_EQ(RegQueryValueEx(again, u"delay", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(again, u"delay", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(text), u"2");
     EXPECT_EQ(size, 4u);
     RegCloseKey(again);
@@ -61,7 +71,8 @@ TEST_F(RegistryTest, ShortBuffersMissingValuesAndDeletedKeysAreReported) {
     RegSetValueEx(k, u"s", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
     char16_t small[4];
     DWORD size = sizeof small;
-    EXPECT_EQ(RegQueryValueEx(k, u"s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueEx(k, u"s", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof text);
     EXPECT_EQ(RegQueryValueEx(k, u"none", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValue(k, u"none"), ERROR_FILE_NOT_FOUND);
@@ -69,39 +80,47 @@ TEST_F(RegistryTest, ShortBuffersMissingValuesAndDeletedKeysAreReported) {
     // The key removed under an open handle: calls fail; creating it again works.
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, u"Software\\Test"), ERROR_SUCCESS);
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueEx(k, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegSetValueEx(k, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_FILE_NOT_FOUND);
     HKEY fresh = Create(u"Software\\Test");
-    EXPECT_EQ(RegSetValueEx(fresh, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(fresh, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
     RegCloseKey(k);
     RegCloseKey(fresh);
     EXPECT_EQ(RegCloseKey(fresh), ERROR_INVALID_HANDLE);
     HKEY missing = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Nothing", 0, 0, &missing), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Nothing", 0, 0, &missing),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, AFailedWriteChangesNothing) {
     HKEY k = Create(u"Software\\Test");
     const DWORD one = 1, two = 2;
-    ASSERT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
     // The temporary file cannot be made (a folder is in its way), as on a full disk.
     const std::string temp = File() + ".tmp." + std::to_string(getpid());
     std::filesystem::create_directory(temp);
-    EXPECT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_WRITE_FAULT);
+    EXPECT_EQ(RegSetValueEx(k, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+              ERROR_WRITE_FAULT);
     EXPECT_EQ(RegDeleteValue(k, u"v"), ERROR_WRITE_FAULT);
     std::filesystem::remove(temp);
     DWORD value = 0, size = 4;
-    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
     RegistryStore::Instance().SetFile(File());
     size = 4;
-    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(k, u"v", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
     RegCloseKey(k);
 }
 
 TEST_F(RegistryTest, ADamagedFileIsSetAsideWithAMessage) {
-    for (const char* damage : {"not a registry\n", "ZAFORA-REGISTRY 1\nname=4:00\n",
-                               "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=4:0g\n", "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=x:00\n"}) {
+    for (const char* damage :
+         {"not a registry\n", "ZAFORA-REGISTRY 1\nname=4:00\n",
+          "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=4:0g\n", "ZAFORA-REGISTRY 1\n[HKLM\\A]\nv=x:00\n"}) {
         std::ofstream(File()) << damage;
         RegistryStore::Instance().SetFile(File());
         EXPECT_FALSE(RegistryStore::Instance().KeyExists(u"HKLM\\A")) << damage;
@@ -114,10 +133,12 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideWithAMessage) {
     HKEY k = Create(u"Software\\Odd]Key");
     const char16_t name[] = u"a=b\\c\nd";
     const DWORD one = 1;
-    ASSERT_EQ(RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
     RegistryStore::Instance().SetFile(File());
     DWORD value = 0, size = 4;
-    EXPECT_EQ(RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
     EXPECT_TRUE(RegistryStore::Instance().LoadProblem().empty());
     RegCloseKey(k);
 }
@@ -127,16 +148,18 @@ protected:
     void SetUp() override {
         platform::SetDeviceFolder(dir.Path());
         std::filesystem::create_directories(dir.Path() + "/Program Files/Zafora/data");
-        for (const char* f : {"listbk.240.por.png", "listbk.240.lan.png", "Icon.low.pak", "icon.hgh.pak",
-                              "selection.pak", "info.480.png"})
+        for (const char* f : {"listbk.240.por.png", "listbk.240.lan.png", "Icon.low.pak",
+                              "icon.hgh.pak", "selection.pak", "info.480.png"})
             std::ofstream(dir.Path() + "/Program Files/Zafora/data/" + f) << "x";
     }
     std::vector<std::u16string> Find(LPCTSTR pattern) {
         std::vector<std::u16string> out;
         WIN32_FIND_DATA d;
         HANDLE h = FindFirstFile(pattern, &d);
-        if (h == INVALID_HANDLE_VALUE) return out;
-        do out.push_back(d.cFileName);
+        if (h == INVALID_HANDLE_VALUE)
+            return out;
+        do
+            out.push_back(d.cFileName);
         while (FindNextFile(h, &d));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
         FindClose(h);
@@ -155,7 +178,8 @@ TEST_F(DeviceFileTest, WildcardsMatchWithoutRegardToCase) {
     EXPECT_TRUE(DeleteFile((data + u"INFO.480.PNG").c_str()));
     EXPECT_FALSE(DeleteFile((data + u"info.480.png").c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(GetFileAttributes(u"\\program files\\zafora\\DATA\\selection.pak"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(u"\\program files\\zafora\\DATA\\selection.pak"),
+              FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributes(u"\\windows\\home.cpl.xml"), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -184,9 +208,11 @@ TEST_F(DeviceFileTest, PreparingCopiesTheInstallationOnceAndNeverChangesIt) {
     std::string error;
     ASSERT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error)) << error;
     EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc_zf.0407"), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc\\loc.0409.txt"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc\\loc.0409.txt"),
+              FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(DeleteFile(u"\\Program Files\\Zafora\\data\\a.png"));
-    ASSERT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error));  // already there: kept as it is
+    ASSERT_TRUE(
+        platform::PrepareDeviceFolder(install.Path(), &error));  // already there: kept as it is
     EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\data\\a.png"), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(std::filesystem::exists(install.Path() + "/data/a.png"));
 }
@@ -197,8 +223,9 @@ TEST(LocaleTest, ShortDatesNamesAndOrders) {
         const char16_t* date;
         const char16_t* order;
     } cases[] = {
-        {"en-US", u"12/5/2026", u"0"}, {"de-DE", u"05.12.2026", u"1"}, {"fr-FR", u"05/12/2026", u"1"},
-        {"es-ES", u"05/12/2026", u"1"}, {"ru-RU", u"05.12.2026", u"1"}, {"ja-JP", u"2026/12/05", u"2"},
+        {"en-US", u"12/5/2026", u"0"},  {"de-DE", u"05.12.2026", u"1"},
+        {"fr-FR", u"05/12/2026", u"1"}, {"es-ES", u"05/12/2026", u"1"},
+        {"ru-RU", u"05.12.2026", u"1"}, {"ja-JP", u"2026/12/05", u"2"},
     };
     SYSTEMTIME t;
     t.wYear = 2026;
@@ -209,7 +236,8 @@ TEST(LocaleTest, ShortDatesNamesAndOrders) {
         config.locale = c.tag;
         platform::SetCurrentDevice(config);
         char16_t buffer[64];
-        ASSERT_GT(GetDateFormat(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &t, nullptr, buffer, 64), 0) << c.tag;
+        ASSERT_GT(GetDateFormat(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &t, nullptr, buffer, 64), 0)
+            << c.tag;
         EXPECT_EQ(std::u16string(buffer), c.date) << c.tag;
         ASSERT_EQ(GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_IDATE, buffer, 64), 2);
         EXPECT_EQ(std::u16string(buffer), c.order) << c.tag;
@@ -249,8 +277,8 @@ TEST(ClockTest, LocalTimeFollowsTheVirtualClock) {
     EXPECT_EQ(t.wMinute, 10);
     EXPECT_EQ(t.wSecond, 1);
     EXPECT_EQ(t.wMilliseconds, 500);
-    for (const char* bad : {"2026-02-30T10:00:00", "2026-12-12", "2026-12-12T25:00", "12/12/2026 10:00",
-                            "2026-12-12T10:00:00Z"})
+    for (const char* bad : {"2026-02-30T10:00:00", "2026-12-12", "2026-12-12T25:00",
+                            "12/12/2026 10:00", "2026-12-12T10:00:00Z"})
         EXPECT_FALSE(platform::ParseLocalTime(bad, &start)) << bad;
     EXPECT_TRUE(platform::ParseLocalTime("2024-02-29 23:59", &start));
     platform::Clock::Reset();
@@ -263,7 +291,11 @@ TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
         const char* errorPart;
     } cases[] = {
         {{}, true, ""},
-        {{{"ZAFORA_SCREEN", "480x640"}, {"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_LOCALE", "de-DE"}}, true, ""},
+        {{{"ZAFORA_SCREEN", "480x640"},
+          {"ZAFORA_EDITION", "smartphone"},
+          {"ZAFORA_LOCALE", "de-DE"}},
+         true,
+         ""},
         {{{"ZAFORA_SCREEN", "240"}}, false, "ZAFORA_SCREEN"},
         {{{"ZAFORA_SCREEN", "99999x320"}}, false, "ZAFORA_SCREEN"},
         {{{"ZAFORA_EDITION", "tablet"}}, false, "ZAFORA_EDITION"},
@@ -290,7 +322,8 @@ TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         }
         if (ok && c.env.empty()) {
-            EXPECT_EQ(config.backend, platform::DeviceConfig::Backend::Headless);  // no display in the env given
+            EXPECT_EQ(config.backend,
+                      platform::DeviceConfig::Backend::Headless);  // no display in the env given
             EXPECT_EQ(config.screenWidth, 240);
             EXPECT_FALSE(config.smartphone);
             EXPECT_TRUE(config.hasKeyboard);
@@ -315,8 +348,9 @@ TEST(PlatformTypeTest, EditionDecidesThePlatformType) {
 TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
     std::vector<platform::ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(platform::ParseScript("# comment\n\ntap 10 20\nkey back\ntype ab\nwait 0.5\r\nexpect Zafora safe\n",
-                                      &steps, &error))
+    ASSERT_TRUE(platform::ParseScript(
+        "# comment\n\ntap 10 20\nkey back\ntype ab\nwait 0.5\r\nexpect Zafora safe\n", &steps,
+        &error))
         << error;
     // tap: down, pause, up; key: down, up; type: two keys of two steps; wait; expect.
     ASSERT_EQ(steps.size(), 3u + 2u + 4u + 1u + 1u);
@@ -328,8 +362,9 @@ TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
     struct Bad {
         const char* text;
         const char* part;
-    } bad[] = {{"tap 10", "line 1"}, {"wait soon", "seconds"}, {"key F13", "unknown key"},
-               {"\n\nfly 1 2", "line 3"}, {"shot", "file"}, {"wait -1", "seconds"}, {"away now", "no arguments"}};
+    } bad[] = {{"tap 10", "line 1"},        {"wait soon", "seconds"}, {"key F13", "unknown key"},
+               {"\n\nfly 1 2", "line 3"},   {"shot", "file"},         {"wait -1", "seconds"},
+               {"away now", "no arguments"}};
     for (const auto& b : bad) {
         steps.clear();
         EXPECT_FALSE(platform::ParseScript(b.text, &steps, &error)) << b.text;
@@ -345,8 +380,10 @@ namespace {
 
 TEST(StringApiTest, CaseInsensitiveCompareAndNumbers) {
     EXPECT_EQ(lstrcmpi(u"Credit Card", u"credit card"), 0);
-    EXPECT_EQ(lstrcmpi(u"\u00C4pfel", u"\u00E4PFEL"), 0);          // Latin-1
-    EXPECT_EQ(lstrcmpi(u"\u041F\u0430\u0440\u043E\u043B\u044C", u"\u043F\u0410\u0420\u041E\u041B\u042C"), 0);  // Cyrillic
+    EXPECT_EQ(lstrcmpi(u"\u00C4pfel", u"\u00E4PFEL"), 0);  // Latin-1
+    EXPECT_EQ(
+        lstrcmpi(u"\u041F\u0430\u0440\u043E\u043B\u044C", u"\u043F\u0410\u0420\u041E\u041B\u042C"),
+        0);  // Cyrillic
     EXPECT_EQ(lstrcmpi(u"\u0178", u"\u00FF"), 0);
     EXPECT_LT(lstrcmpi(u"apple", u"Banana"), 0);
     EXPECT_GT(lstrcmpi(u"b", u"A"), 0);
@@ -355,9 +392,16 @@ TEST(StringApiTest, CaseInsensitiveCompareAndNumbers) {
     struct Case {
         const char16_t* text;
         int value;
-    } numbers[] = {{u"  42abc", 42}, {u"-7", -7}, {u"+3", 3}, {u"x1", 0}, {u"", 0},
-                   {u"99999999999", 2147483647}, {u"-99999999999", -2147483647 - 1}, {u"\t5/3/07", 5}};
-    for (const auto& c : numbers) EXPECT_EQ(_wtoi(c.text), c.value);
+    } numbers[] = {{u"  42abc", 42},
+                   {u"-7", -7},
+                   {u"+3", 3},
+                   {u"x1", 0},
+                   {u"", 0},
+                   {u"99999999999", 2147483647},
+                   {u"-99999999999", -2147483647 - 1},
+                   {u"\t5/3/07", 5}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(_wtoi(c.text), c.value);
     char16_t text[] = u"Stra\u00DFe \u00C9T\u00C9";
     EXPECT_EQ(std::u16string(CharLower(text)), u"stra\u00DFe \u00E9t\u00E9");
 }

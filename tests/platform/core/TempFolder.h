@@ -10,7 +10,8 @@ namespace testkit {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zafora-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zafora-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempFolder() {

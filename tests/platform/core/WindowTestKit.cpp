@@ -16,14 +16,16 @@ LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Log().push_back({hwnd, message, wParam, lParam});
     auto it = Handlers().find(hwnd);
     LRESULT result = 0;
-    if (it != Handlers().end() && it->second(hwnd, message, wParam, lParam, &result)) return result;
+    if (it != Handlers().end() && it->second(hwnd, message, wParam, lParam, &result))
+        return result;
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 std::vector<Logged> Of(HWND hwnd, UINT message) {
     std::vector<Logged> out;
     for (const auto& l : Log())
-        if (l.hwnd == hwnd && l.message == message) out.push_back(l);
+        if (l.hwnd == hwnd && l.message == message)
+            out.push_back(l);
     return out;
 }
 
@@ -63,13 +65,14 @@ void WindowTest::TearDown() {
 }
 
 HWND WindowTest::TopLevel(const char16_t* title, DWORD style) {
-    return CreateWindowEx(0, u"Probe", title, style, 0, 0, 240, 300, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowEx(0, u"Probe", title, style, 0, 0, 240, 300, nullptr, nullptr, nullptr,
+                          nullptr);
 }
 
 HWND WindowTest::Child(HWND parent, int id, RECT r) {
     return CreateWindowEx(0, u"Probe", u"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                          r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
-                          nullptr, nullptr);
+                          r.bottom - r.top, parent,
+                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
 }
 
 int WindowTest::RunLoop() {
