@@ -114,8 +114,8 @@ TEST_F(ProbeAppTest, TheProgramsOwnExitCodeWinsWhenItEndsFirst) {
 }
 
 TEST_F(ProbeAppTest, ASecondCopyFindsTheFirstAndClosesIt) {
-    // The first copy runs for up to 20 real seconds, answering other copies.
-    testkit::ChildProcess first(PROBE_APP, {}, Env("sleep 20\n"), Path("first.txt"));
+    // The first copy runs for up to a minute of real time, answering other copies.
+    testkit::ChildProcess first(PROBE_APP, {}, Env("sleep 60\n"), Path("first.txt"));
     auto env = Env("");
     int found = 9;
     for (int i = 0; i < 100 && found == 9; ++i) {
@@ -128,7 +128,7 @@ TEST_F(ProbeAppTest, ASecondCopyFindsTheFirstAndClosesIt) {
     EXPECT_EQ(found, 1) << ReadFile(Path("single.txt"));
     EXPECT_EQ(testkit::RunProgram(PROBE_APP, {"Destroy"}, env, Path("destroy.txt"), 10), 0)
         << ReadFile(Path("destroy.txt"));
-    // The first copy got WM_CLOSE and ended with its own code, long before 20 s.
+    // The first copy got WM_CLOSE and ended with its own code, long before its minute.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(first.Wait(15), 6) << ReadFile(Path("first.txt"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
