@@ -66,13 +66,22 @@ public:
     virtual ~MArkDatabase() = default;
 
     virtual int32_t Initialize() = 0;
-    // path is the full file name without extension (at most 251 characters).
+    // path is the full file name without extension (at most 251 characters;
+    // a longer one gives -19). The three files are opened for writing by this
+    // object alone: a second writer (another process or object) gets -19.
+    // A damaged index (shorter than its entry count: -25; an impossible
+    // header: -19) is refused. Records can be read after CheckPassword.
     virtual int32_t Open(const char16_t* path, uint32_t typeId) = 0;
+    // Creates (or empties) the three files with mode 0600. name holds at most
+    // 31 characters and blockSize must exceed 4 (else -19).
     virtual int32_t Create(const char16_t* path, uint32_t typeId, const char16_t* name,
                            uint16_t version, int16_t blockSize) = 0;
 
     virtual int32_t HasPassword() = 0;
+    // Re-wraps the data key; -1 and nothing written when oldPassword does not
+    // open the database. Records stay readable under the new password.
     virtual int32_t ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) = 0;
+    // Makes a new data key; meant for a new, empty database.
     virtual int32_t SetPassword(const char16_t* password) = 0;
     // 1 when the password opens the database (the data key is installed), else 0.
     virtual int32_t CheckPassword(const char16_t* password) = 0;
@@ -91,6 +100,9 @@ public:
     virtual void BeginBatch() = 0;
     virtual int32_t EndBatch() = 0;
 
+    // Record operations. Id 0 is never a record id (-1). The getters answer
+    // for deleted records too.
+    //
     // parent 0xFFFFFFFF matches any parent. ids may be null to only count.
     // mode 0: (kind & mask) == value; mode 1: (kind & value & mask) != 0.
     virtual int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
@@ -99,8 +111,11 @@ public:
     virtual int32_t GetRecordParent(uint32_t id, uint32_t* parent) = 0;
     // buffer must hold GetRecordSize bytes.
     virtual int32_t ReadRecord(uint32_t id, void* buffer) = 0;
+    // All or nothing, also across a crash or power loss: on any error the
+    // record keeps its old bytes (a record that had none is left deleted).
     virtual int32_t WriteRecord(uint32_t id, const void* data, int32_t length) = 0;
-    // *id in: the wanted id or 0; out: the id used.
+    // *id in: the wanted id or 0; out: the id used. -11 when a live record
+    // has the wanted id, -4 when the index is full (32767 entries).
     virtual int32_t AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
                               uint16_t kind) = 0;
     virtual int32_t DeleteRecord(uint32_t id, int32_t cascade) = 0;

@@ -107,7 +107,7 @@ int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* d
     int32_t next = -1;
     for (;;) {
         const int32_t n = std::min(length - written, payloadSize);
-        std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
+        if (n > 0) std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
         if (int32_t r = WriteBlock(block, scratch.get(), &next)) return r;
         visited.insert(block);
         written += n;
