@@ -127,6 +127,7 @@ public:
     ScrollBar& Bar() { return scrollBar; }
     HWND Editor() const { return editor; }
     bool LayoutDirty() const { return layoutDirty; }
+    HBITMAP SelectionCache() const { return selectionCache; }
 
     // The shared selection pack (null when missing); ResetSharedPack makes
     // the next list look again (tests, screen changes).

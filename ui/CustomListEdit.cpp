@@ -1,6 +1,7 @@
 // The list's in-place editor: an "Edit" child over a row, in the program's
 // blue, that commits on Enter and hands Up and Down to the owner.
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/gfx/Gdi.h"
 #include "shell/ActivityWatch.h"
@@ -15,6 +16,13 @@ namespace {
 constexpr LRESULT kNoInputMode = 666;
 LRESULT lastInputMode = kNoInputMode;
 WNDPROC editClassProc = nullptr;
+
+// Each open editor's list. The layer's edit control keeps its own state in
+// the window's user data, so the list is found here instead.
+std::unordered_map<HWND, CustomList*>& EditorLists() {
+    static std::unordered_map<HWND, CustomList*> lists;
+    return lists;
+}
 
 constexpr int kEditLimit = 128;
 constexpr int kEditTextBuffer = 260;
@@ -83,7 +91,7 @@ bool CustomList::BeginEdit(int index) {
                             x - 2, y - 2, width, height, window, nullptr, AppProfile().Instance(), nullptr);
     if (!editor) return false;
     SendMessage(editor, WM_SETFONT, reinterpret_cast<WPARAM>(normalFont), 0);
-    SetWindowLong(editor, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    EditorLists()[editor] = this;
     WNDPROC previous = reinterpret_cast<WNDPROC>(SetWindowLong(editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
     if (!editClassProc) editClassProc = previous;
     SendMessage(editor, EM_SETINPUTMODE, 0, lastInputMode == kNoInputMode ? 1 : (lastInputMode & 0xFFFF));
@@ -134,7 +142,8 @@ void CustomList::SaveInputMode() {
 }
 
 LRESULT CustomList::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* list = reinterpret_cast<CustomList*>(GetWindowLong(hwnd, GWL_USERDATA));
+    const auto found = EditorLists().find(hwnd);
+    CustomList* list = found == EditorLists().end() ? nullptr : found->second;
     if (!editClassProc) return DefWindowProc(hwnd, message, wParam, lParam);
     if (!list) return CallWindowProc(editClassProc, hwnd, message, wParam, lParam);
     switch (message) {
@@ -162,6 +171,7 @@ LRESULT CustomList::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             break;
         case WM_NCDESTROY:
             if (list->editor == hwnd) list->editor = nullptr;
+            EditorLists().erase(hwnd);
             break;
         default:
             break;

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The message box being shown; its text control's paint handler reaches it
+// through this. A message box over another one restores it when it ends.
+MessageDialog* shown = nullptr;
+// The text control's own procedure (the same for every static control).
+WNDPROC staticProc = nullptr;
+
 // Text roles tried in turn until the text fits the screen.
 constexpr int kTextRoles[] = {kFontRoleTitle, kFontRoleSmall};
 
@@ -55,7 +61,12 @@ std::u16string MessageDialog::PictureName(int messageFlags, int screenClass) {
 
 INT_PTR MessageDialog::Run(HWND ownerWindow) {
     owner = ownerWindow;
-    return AppLocalizer().RunDialog(kMessageTemplate, ownerWindow, DialogProc, reinterpret_cast<LPARAM>(this));
+    MessageDialog* below = shown;
+    const INT_PTR result =
+        AppLocalizer().RunDialog(kMessageTemplate, ownerWindow, DialogProc, reinterpret_cast<LPARAM>(this));
+    shown = below;
+    window = nullptr;
+    return result;
 }
 
 void MessageDialog::Initialise() {
@@ -64,20 +75,20 @@ void MessageDialog::Initialise() {
     info.hDlg = window;
     info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
     SHInitDialog(&info);
+    if (HWND control = GetDlgItem(window, kMessageTextId))
+        textTop = WindowRectOf(control).top - WindowRectOf(window).top;
 
     const bool twoKeys = (flags & 0xF) == 1;
     HWND bar = CreateSoftKeyBar(window, twoKeys ? kBarTwoKeys : kBarOneKey, false);
     SetSoftKey(bar, 0, true, "IDS_CAP_DONE", IDOK);
     if (twoKeys) SetSoftKey(bar, 1, true, "IDS_CAP_CANCEL", IDCANCEL);
 
-    if (HWND control = GetDlgItem(window, kMessageTextId))
-        textTop = WindowRectOf(control).top - WindowRectOf(window).top;
-
     const std::u16string name = PictureName(flags, AppProfile().ScreenClass());
     char16_t path[DeviceProfile::kMaxPath];
     if (!name.empty() && AppProfile().ResourcePath(name.c_str(), path, false, false)) {
         source.LoadFile(path);  // left out when missing or damaged
     }
+    shown = this;
     Layout();
     const RECT w = WindowRectOf(window);
     contentHeight = std::max<int>(contentHeight, w.bottom - w.top);
@@ -107,10 +118,10 @@ void MessageDialog::Layout() {
     if (control) {
         MoveWindow(control, 2, textTop - textScroll, width - 2, measured, FALSE);
         ShowWindow(control, SW_SHOW);
-        if (!previousTextProc) {
-            SetWindowLong(control, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            previousTextProc = reinterpret_cast<WNDPROC>(
+        if (reinterpret_cast<WNDPROC>(GetWindowLong(control, GWL_WNDPROC)) != TextProc) {
+            WNDPROC previous = reinterpret_cast<WNDPROC>(
                 SetWindowLong(control, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+            if (!staticProc) staticProc = previous;
         }
         SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), 0);
     }
@@ -138,6 +149,12 @@ void MessageDialog::Layout() {
             MoveWindow(cap, topLeft.x, topLeft.y, width, r.bottom - r.top, FALSE);
         }
         SendMessage(cap, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont), 0);
+        // The caption, too, paints only while content may be shown.
+        if (reinterpret_cast<WNDPROC>(GetWindowLong(cap, GWL_WNDPROC)) != TextProc) {
+            WNDPROC previous =
+                reinterpret_cast<WNDPROC>(SetWindowLong(cap, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+            if (!staticProc) staticProc = previous;
+        }
         ShowWindow(cap, SW_SHOW);
     }
     SetDlgItemText(window, kMessageTextId, text.c_str());
@@ -199,9 +216,15 @@ void MessageDialog::ScrollText(int delta) {
 }
 
 LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MessageDialog*>(GetWindowLong(hwnd, GWL_USERDATA));
-    if (!self) return DefWindowProc(hwnd, message, wParam, lParam);
-    if (message == WM_PAINT) {
+    MessageDialog* self = shown;
+    if (!staticProc) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message == WM_PAINT && !contentVisible) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (message == WM_PAINT && self && GetDlgItem(self->window, kMessageTextId) == hwnd) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         if (contentVisible) {
@@ -220,7 +243,7 @@ LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 1;
     }
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) AppProfile().ShowInputPanel(false);
-    return CallWindowProc(self->previousTextProc, hwnd, message, wParam, lParam);
+    return CallWindowProc(staticProc, hwnd, message, wParam, lParam);
 }
 
 BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -236,6 +259,7 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (!self) return FALSE;
     switch (message) {
         case WM_SIZE:
+            if (self != shown) return TRUE;  // still being set up
             if (AppProfile().Refresh() && self->owner) SendMessage(self->owner, MSG_ORIENTATION_CHANGED, 0, 0);
             self->Layout();
             return TRUE;

@@ -77,7 +77,6 @@ private:
     SkinImage picture;  // scaled to the dialog's width
     HFONT textFont = nullptr;
     HFONT captionFont = nullptr;
-    WNDPROC previousTextProc = nullptr;
 };
 
 // Looks both names up in the program's strings (a null name gives an
