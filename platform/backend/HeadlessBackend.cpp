@@ -8,6 +8,7 @@
 #include "platform/backend/PngWriter.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
 
@@ -70,6 +71,8 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
     auto& wm = WindowManager::Instance();
     switch (step.kind) {
         case ScriptStep::Kind::Stylus:
+            if (CurrentDevice().smartphone)
+                Fail(step, "a Smartphone has no touch screen");
             if (step.x < 0 || step.y < 0 || step.x >= wm.ScreenWidth() ||
                 step.y >= wm.ScreenHeight())
                 Fail(step, "the point lies outside the screen");

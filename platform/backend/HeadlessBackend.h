@@ -1,6 +1,7 @@
 // The headless backend: no display, a virtual clock, input from a script.
 //
-// Features: scripted stylus taps, drags and holds, keys and typed text;
+// Features: scripted stylus taps, drags and holds (refused on a Smartphone,
+// which has no touch screen), keys and typed text;
 // virtual time (timers fire as time jumps from one to the next, so ten
 // minutes pass at once); another program's full-screen window coming and
 // going; screen rotation; screenshots to PNG; the texts drawn on screen.

@@ -24,6 +24,7 @@ SdlBackend* SdlBackend::Create(const DeviceConfig& config, std::string* error) {
     }
     auto* b = new SdlBackend();
     b->zoom_ = config.zoom;
+    b->smartphone_ = config.smartphone;
     auto& wm = WindowManager::Instance();
     b->window_ = SDL_CreateWindow("Zafora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   wm.ScreenWidth() * b->zoom_, wm.ScreenHeight() * b->zoom_,
@@ -140,12 +141,12 @@ void SdlBackend::HandleEvents(int timeoutMs) {
                     wm.ForeignWindowLeaves();
                     break;
                 }
-                if (e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.button == SDL_BUTTON_LEFT && !smartphone_)
                     wm.InjectStylus(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP,
                                     e.button.x / zoom_, e.button.y / zoom_);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.state & SDL_BUTTON_LMASK)
+                if ((e.motion.state & SDL_BUTTON_LMASK) && !smartphone_)
                     wm.InjectStylus(WM_MOUSEMOVE, e.motion.x / zoom_, e.motion.y / zoom_);
                 break;
             case SDL_TEXTINPUT: {

@@ -1,6 +1,7 @@
 // The SDL2 backend: the device screen in a desktop window at a zoom.
 //
-// Features: the mouse is the stylus (holding the button is a tap-and-hold);
+// Features: the mouse is the stylus (holding the button is a tap-and-hold;
+// a Smartphone has no touch screen, so there the mouse does nothing);
 // keys: F1 / F2 the left and right soft keys, Escape the Back key, arrows
 // the directional pad, Enter the action key, Backspace, typed text as
 // characters; F5 turns the screen; the desktop window losing the focus to
@@ -42,6 +43,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int zoom_ = 2;
+    bool smartphone_ = false;  // no touch screen: the mouse does nothing
     int textureWidth_ = 0;
     int textureHeight_ = 0;
 };

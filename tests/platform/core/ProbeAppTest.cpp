@@ -101,6 +101,10 @@ TEST_F(ProbeAppTest, AFailingLineEndsTheRunWithThree) {
     EXPECT_EQ(Run("tap 500 10\n"), 3);  // outside the screen
     EXPECT_EQ(Run("jump 1 2\n"), 3);    // not a command
     EXPECT_EQ(Run("tap-text Nowhere\n"), 3);
+    auto smartphone = Env("tap 10 100\n");
+    smartphone["ZAFORA_EDITION"] = "smartphone";
+    EXPECT_EQ(testkit::RunProgram(PROBE_APP, {}, smartphone, Path("stderr.txt")), 3);
+    EXPECT_NE(ReadFile(Path("stderr.txt")).find("no touch screen"), std::string::npos);
 }
 
 TEST_F(ProbeAppTest, TheProgramsOwnExitCodeWinsWhenItEndsFirst) {
