@@ -5,6 +5,7 @@
 //   "Destroy"      closes a running copy: 0, or 9 when none runs
 //   "single"       1 when a copy runs (and brings it forward), else runs
 #include "platform/backend/PlatformMain.h"
+#include "platform/controls/Shell.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/system/SystemApi.h"
 #include "platform/window/Dialog.h"
@@ -16,7 +17,8 @@ constexpr char16_t kClass[] = u"ProbeMain";
 bool g_blue = false;
 bool g_locked = false;
 bool g_awaySeen = false;
-const RECT kBox{20, 34, 100, 114};  // client coordinates
+const char16_t* g_gesture = nullptr;  // "Held" or "Tapped" after a press in the lower area
+const RECT kBox{20, 34, 100, 114};    // client coordinates
 
 LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -37,6 +39,10 @@ LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 line = RECT{20, 160, 220, 180};
                 DrawText(dc, u"Locked", -1, &line, DT_LEFT | DT_SINGLELINE);
             }
+            if (g_gesture) {
+                line = RECT{20, 220, 220, 240};
+                DrawText(dc, g_gesture, -1, &line, DT_LEFT | DT_SINGLELINE);
+            }
             if (g_awaySeen) {
                 line = RECT{20, 190, 220, 210};
                 DrawText(dc, u"Away seen", -1, &line, DT_LEFT | DT_SINGLELINE);
@@ -49,6 +55,13 @@ LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (x >= kBox.left && x < kBox.right && y >= kBox.top && y < kBox.bottom) {
                 g_blue = !g_blue;
                 InvalidateRect(hwnd, &kBox, FALSE);
+            } else if (y >= 250) {
+                SHRGINFO info;
+                info.hwndClient = hwnd;
+                info.ptDown = POINT{x, y};
+                const bool held = SHRecognizeGesture(&info) == static_cast<DWORD>(GN_CONTEXTMENU);
+                g_gesture = held ? u"Held" : u"Tapped";
+                InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
         }
