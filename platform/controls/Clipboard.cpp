@@ -24,23 +24,28 @@ State& Clip() {
 }
 
 void Drop() {
-    if (Clip().text) LocalFree(Clip().text);
+    if (Clip().text)
+        LocalFree(Clip().text);
     Clip().text = nullptr;
 }
 
 // Refreshes the kept text from the desktop, when a bridge is attached.
 void Pull() {
     State& s = Clip();
-    if (!s.bridge) return;
+    if (!s.bridge)
+        return;
     std::u16string text;
-    if (!s.bridge->GetText(&text)) return;
+    if (!s.bridge->GetText(&text))
+        return;
     if (s.text) {
         const auto* mine = static_cast<const char16_t*>(s.text);
-        if (text == mine) return;
+        if (text == mine)
+            return;
     }
     Drop();
     HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
-    if (!mem) return;
+    if (!mem)
+        return;
     std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
     s.text = mem;
 }
@@ -48,15 +53,19 @@ void Pull() {
 }  // namespace
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes) {
-    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
-    if (p) Allocations()[p] = bytes;
+    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
+                                      : std::malloc(bytes ? bytes : 1);
+    if (p)
+        Allocations()[p] = bytes;
     return p;
 }
 
 HLOCAL LocalFree(HLOCAL memory) {
-    if (!memory) return nullptr;
+    if (!memory)
+        return nullptr;
     auto it = Allocations().find(memory);
-    if (it == Allocations().end()) return memory;  // not ours: refused
+    if (it == Allocations().end())
+        return memory;  // not ours: refused
     Allocations().erase(it);
     std::free(memory);
     return nullptr;
@@ -68,75 +77,91 @@ size_t LocalSize(HLOCAL memory) {
 }
 
 BOOL OpenClipboard(HWND owner) {
-    if (Clip().open) return FALSE;
+    if (Clip().open)
+        return FALSE;
     Clip().open = true;
     Clip().owner = owner;
     return TRUE;
 }
 
 BOOL CloseClipboard() {
-    if (!Clip().open) return FALSE;
+    if (!Clip().open)
+        return FALSE;
     Clip().open = false;
     Clip().owner = nullptr;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    if (!Clip().open) return FALSE;
+    if (!Clip().open)
+        return FALSE;
     Drop();
     return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     State& s = Clip();
-    if (!s.open || format != CF_UNICODETEXT || !data) return nullptr;
+    if (!s.open || format != CF_UNICODETEXT || !data)
+        return nullptr;
     const size_t bytes = LocalSize(data);
-    if (bytes < sizeof(char16_t)) return nullptr;
+    if (bytes < sizeof(char16_t))
+        return nullptr;
     // The text ends at its terminator, or at the end of the block.
     const auto* text = static_cast<char16_t*>(data);
     const size_t units = bytes / sizeof(char16_t);
     size_t length = 0;
-    while (length < units && text[length]) ++length;
-    if (length == units) return nullptr;  // unterminated: refused rather than overrun
+    while (length < units && text[length])
+        ++length;
+    if (length == units)
+        return nullptr;  // unterminated: refused rather than overrun
     Drop();
     s.text = data;
-    if (s.bridge) s.bridge->SetText(std::u16string(text, length));
+    if (s.bridge)
+        s.bridge->SetText(std::u16string(text, length));
     return data;
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!Clip().open || format != CF_UNICODETEXT) return nullptr;
+    if (!Clip().open || format != CF_UNICODETEXT)
+        return nullptr;
     Pull();
     return Clip().text;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    if (format != CF_UNICODETEXT && format != CF_TEXT) return FALSE;
+    if (format != CF_UNICODETEXT && format != CF_TEXT)
+        return FALSE;
     Pull();
     return Clip().text ? TRUE : FALSE;
 }
 
 namespace platform {
 
-void SetClipboardBridge(ClipboardBridge* bridge) { Clip().bridge = bridge; }
+void SetClipboardBridge(ClipboardBridge* bridge) {
+    Clip().bridge = bridge;
+}
 
 bool ClipboardText(std::u16string* out) {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenClipboard(nullptr))
+        return false;
     const auto* text = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
-    if (text && out) *out = text;
+    if (text && out)
+        *out = text;
     CloseClipboard();
     return text != nullptr;
 }
 
 bool SetClipboardText(HWND owner, const std::u16string& text) {
-    if (!OpenClipboard(owner)) return false;
+    if (!OpenClipboard(owner))
+        return false;
     HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
     bool ok = false;
     if (mem) {
         std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
         EmptyClipboard();
         ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
-        if (!ok) LocalFree(mem);
+        if (!ok)
+            LocalFree(mem);
     }
     CloseClipboard();
     return ok;

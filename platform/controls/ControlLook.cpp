@@ -8,7 +8,9 @@
 
 namespace platform::look {
 
-int Scale(int length) { return length * ScreenDpi() / 96; }
+int Scale(int length) {
+    return length * ScreenDpi() / 96;
+}
 
 HFONT ControlFont(bool bold) {
     // One font per density and weight, kept for the process (never freed,
@@ -16,13 +18,15 @@ HFONT ControlFont(bool bold) {
     static auto& fonts = *new std::map<std::pair<int, bool>, HFONT>;
     auto key = std::make_pair(ScreenDpi(), bold);
     auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    if (it != fonts.end())
+        return it->second;
     LOGFONT lf;
     lf.lfHeight = -Scale(12);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT font = CreateFontIndirect(&lf);
-    if (font) font->MarkStock();
+    if (font)
+        font->MarkStock();
     fonts[key] = font;
     return font;
 }

@@ -10,9 +10,9 @@ constexpr COLORREF kSurface = RGB(255, 255, 255);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kGreyText = RGB(150, 150, 150);
 constexpr COLORREF kFrame = RGB(128, 128, 128);
-constexpr COLORREF kAccent = RGB(0, 96, 192);        // selection, highlighted items
+constexpr COLORREF kAccent = RGB(0, 96, 192);  // selection, highlighted items
 constexpr COLORREF kAccentText = RGB(255, 255, 255);
-constexpr COLORREF kBar = RGB(40, 48, 64);           // the soft-key bar
+constexpr COLORREF kBar = RGB(40, 48, 64);  // the soft-key bar
 constexpr COLORREF kBarText = RGB(255, 255, 255);
 constexpr COLORREF kBarGreyText = RGB(130, 138, 150);
 

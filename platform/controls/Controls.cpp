@@ -15,7 +15,8 @@ void RegisterControlClasses() {
 }  // namespace platform
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
-    if (!init) return FALSE;
+    if (!init)
+        return FALSE;
     platform::RegisterControlClasses();
     return TRUE;
 }

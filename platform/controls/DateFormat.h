@@ -12,8 +12,8 @@ namespace platform {
 
 struct DateToken {
     enum Kind { Literal, Day, Month, Year, Weekday } kind = Literal;
-    int width = 0;            // number of pattern letters
-    std::u16string literal;   // Literal only
+    int width = 0;           // number of pattern letters
+    std::u16string literal;  // Literal only
 };
 
 std::vector<DateToken> ParseDateFormat(std::u16string_view format);

@@ -35,22 +35,29 @@ struct Edit {
     bool modified = false;
     bool focused = false;
     bool dragging = false;
-    int scrollX = 0;      // single line: pixels scrolled
-    size_t firstLine = 0; // multi-line: first line shown
+    int scrollX = 0;       // single line: pixels scrolled
+    size_t firstLine = 0;  // multi-line: first line shown
 };
 
-Edit* Of(HWND hwnd) { return reinterpret_cast<Edit*>(GetWindowLong(hwnd, GWL_USERDATA)); }
+Edit* Of(HWND hwnd) {
+    return reinterpret_cast<Edit*>(GetWindowLong(hwnd, GWL_USERDATA));
+}
 
 Font& FontOf(const Edit& e) {
     HFONT f = e.font && GdiObject::IsLive(e.font, GdiKind::Font) ? e.font : look::ControlFont();
     return *static_cast<Font*>(f);
 }
 
-bool Multi(const Edit& e) { return (e.style & ES_MULTILINE) != 0; }
-int Margin() { return look::Scale(2); }
+bool Multi(const Edit& e) {
+    return (e.style & ES_MULTILINE) != 0;
+}
+int Margin() {
+    return look::Scale(2);
+}
 
 std::u16string Display(const Edit& e) {
-    if (!e.passwordChar) return e.model.Text();
+    if (!e.passwordChar)
+        return e.model.Text();
     return std::u16string(e.model.Text().size(), e.passwordChar);
 }
 
@@ -65,7 +72,8 @@ RECT TextArea(Edit& e) {
            c.bottom - look::Scale(1) - border};
     if (!Multi(e)) {
         const int lh = LineHeightOf(e);
-        if (r.bottom - r.top > lh) r.top += (r.bottom - r.top - lh) / 2;
+        if (r.bottom - r.top > lh)
+            r.top += (r.bottom - r.top - lh) / 2;
         r.bottom = std::max<LONG>(r.bottom, r.top + lh);
     }
     return r;
@@ -78,34 +86,41 @@ std::vector<Line> Lines(Edit& e, const std::u16string& display, const std::vecto
         return out;
     }
     const RECT area = TextArea(e);
-    const auto laid = LayoutLines(display, adv, DT_WORDBREAK, std::max<int>(1, area.right - area.left));
-    for (size_t i = 0; i < laid.size(); ++i) out.push_back({laid[i].start, 0});
+    const auto laid =
+        LayoutLines(display, adv, DT_WORDBREAK, std::max<int>(1, area.right - area.left));
+    for (size_t i = 0; i < laid.size(); ++i)
+        out.push_back({laid[i].start, 0});
     for (size_t i = 0; i < out.size(); ++i) {
         size_t end = i + 1 < out.size() ? out[i + 1].start : display.size();
         // A line break belongs to the end of its line but draws nothing.
         out[i].end = end;
     }
     // Text ending in a line break: the caret may stand on the empty line after it.
-    if (!display.empty() && (display.back() == u'\n' || display.back() == u'\r')) out.push_back({display.size(), display.size()});
-    if (out.empty()) out.push_back({0, 0});
+    if (!display.empty() && (display.back() == u'\n' || display.back() == u'\r'))
+        out.push_back({display.size(), display.size()});
+    if (out.empty())
+        out.push_back({0, 0});
     return out;
 }
 
 size_t VisibleEnd(const std::u16string& s, const Line& l) {
     size_t end = l.end;
-    while (end > l.start && (s[end - 1] == u'\n' || s[end - 1] == u'\r')) --end;
+    while (end > l.start && (s[end - 1] == u'\n' || s[end - 1] == u'\r'))
+        --end;
     return end;
 }
 
 int XOf(const std::vector<int>& adv, const Line& l, size_t pos) {
     int x = 0;
-    for (size_t i = l.start; i < pos && i < adv.size(); ++i) x += adv[i];
+    for (size_t i = l.start; i < pos && i < adv.size(); ++i)
+        x += adv[i];
     return x;
 }
 
 size_t LineOf(const std::vector<Line>& lines, size_t pos) {
     for (size_t i = lines.size(); i-- > 0;)
-        if (pos >= lines[i].start) return i;
+        if (pos >= lines[i].start)
+            return i;
     return 0;
 }
 
@@ -113,13 +128,16 @@ size_t PosAtX(const std::u16string& s, const std::vector<int>& adv, const Line& 
     const size_t end = VisibleEnd(s, l);
     int left = 0;
     for (size_t i = l.start; i < end; ++i) {
-        if (x < left + adv[i] / 2) return i;
+        if (x < left + adv[i] / 2)
+            return i;
         left += adv[i];
     }
     return end;
 }
 
-int LineHeightOf(Edit& e) { return FontOf(e).Height(); }
+int LineHeightOf(Edit& e) {
+    return FontOf(e).Height();
+}
 
 int VisibleLines(Edit& e) {
     const RECT a = TextArea(e);
@@ -134,25 +152,31 @@ void ShowCaret(Edit& e) {
     const size_t li = LineOf(lines, e.model.Caret());
     if (Multi(e)) {
         const size_t visible = static_cast<size_t>(VisibleLines(e));
-        if (li < e.firstLine) e.firstLine = li;
-        else if (li >= e.firstLine + visible) e.firstLine = li - visible + 1;
+        if (li < e.firstLine)
+            e.firstLine = li;
+        else if (li >= e.firstLine + visible)
+            e.firstLine = li - visible + 1;
         e.firstLine = std::min(e.firstLine, lines.size() - 1);
         return;
     }
     const RECT area = TextArea(e);
     const int width = std::max<int>(1, area.right - area.left);
     const int x = XOf(adv, lines[li], e.model.Caret());
-    if (x - e.scrollX < 0) e.scrollX = std::max(0, x - width / 3);
-    else if (x - e.scrollX > width - 1) e.scrollX = x - width + 1 + width / 3;
+    if (x - e.scrollX < 0)
+        e.scrollX = std::max(0, x - width / 3);
+    else if (x - e.scrollX > width - 1)
+        e.scrollX = x - width + 1 + width / 3;
     int total = 0;
-    for (int a : adv) total += a;
+    for (int a : adv)
+        total += a;
     e.scrollX = std::clamp(e.scrollX, 0, std::max(0, total - width + 1));
 }
 
 void Notify(Edit& e, WORD code) {
     HWND parent = GetParent(e.self);
-    if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(e.self)), code),
-                            reinterpret_cast<LPARAM>(e.self));
+    if (parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(e.self)), code),
+                    reinterpret_cast<LPARAM>(e.self));
 }
 
 void Changed(Edit& e) {
@@ -167,38 +191,47 @@ void Moved(Edit& e) {
     InvalidateRect(e.self, nullptr, FALSE);
 }
 
-bool ReadOnly(const Edit& e) { return (e.style & ES_READONLY) != 0; }
+bool ReadOnly(const Edit& e) {
+    return (e.style & ES_READONLY) != 0;
+}
 
 void Insert(Edit& e, std::u16string_view text) {
-    if (ReadOnly(e)) return;
+    if (ReadOnly(e))
+        return;
     std::u16string clean;
     for (char16_t c : text) {
-        if (!Multi(e) && (c == u'\r' || c == u'\n')) continue;  // one line holds no breaks
+        if (!Multi(e) && (c == u'\r' || c == u'\n'))
+            continue;  // one line holds no breaks
         clean += c;
     }
-    if (clean.empty() && !e.model.HasSelection()) return;
+    if (clean.empty() && !e.model.HasSelection())
+        return;
     const bool whole = e.model.ReplaceSelection(clean);
     Changed(e);
-    if (!whole) Notify(e, EN_MAXTEXT);
+    if (!whole)
+        Notify(e, EN_MAXTEXT);
 }
 
 bool NumericOnly(const Edit& e) {
-    return (e.style & ES_NUMBER) || (CurrentDevice().smartphone && (e.inputMode & 0xFFFF) == IM_NUMBERS);
+    return (e.style & ES_NUMBER) ||
+           (CurrentDevice().smartphone && (e.inputMode & 0xFFFF) == IM_NUMBERS);
 }
 
 bool AcceptsInNumericMode(char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || c == u'+' || c == u'-' || c == u'.' ||
-           c == u',' || c == u'/' || c == u' ';
+    return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#' || c == u'+' || c == u'-' ||
+           c == u'.' || c == u',' || c == u'/' || c == u' ';
 }
 
 void Copy(Edit& e) {
-    if (e.passwordChar || !e.model.HasSelection()) return;  // a hidden text stays inside
+    if (e.passwordChar || !e.model.HasSelection())
+        return;  // a hidden text stays inside
     SetClipboardText(e.self, e.model.SelectedText());
 }
 
 void Paste(Edit& e) {
     std::u16string text;
-    if (ClipboardText(&text)) Insert(e, text);
+    if (ClipboardText(&text))
+        Insert(e, text);
 }
 
 void OnChar(Edit& e, char16_t c) {
@@ -216,15 +249,18 @@ void OnChar(Edit& e, char16_t c) {
         case 0x18:
             if (!ReadOnly(e)) {
                 Copy(e);
-                if (!e.passwordChar) Insert(e, u"");
+                if (!e.passwordChar)
+                    Insert(e, u"");
             }
             return;
         case u'\b':
-            if (!ReadOnly(e) && e.model.Backspace()) Changed(e);
+            if (!ReadOnly(e) && e.model.Backspace())
+                Changed(e);
             return;
         case u'\r':
         case u'\n':
-            if (Multi(e)) Insert(e, u"\r\n");
+            if (Multi(e))
+                Insert(e, u"\r\n");
             return;
         case 0x1B:
         case u'\t':
@@ -232,13 +268,16 @@ void OnChar(Edit& e, char16_t c) {
         default:
             break;
     }
-    if (c < 0x20) return;
+    if (c < 0x20)
+        return;
     if (NumericOnly(e) && !AcceptsInNumericMode(c)) {
         MessageBeep(0);
         return;
     }
-    if (e.style & ES_UPPERCASE && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    if (e.style & ES_LOWERCASE && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (e.style & ES_UPPERCASE && c >= u'a' && c <= u'z')
+        c = static_cast<char16_t>(c - 32);
+    if (e.style & ES_LOWERCASE && c >= u'A' && c <= u'Z')
+        c = static_cast<char16_t>(c + 32);
     Insert(e, std::u16string_view(&c, 1));
 }
 
@@ -250,9 +289,12 @@ void VerticalMove(Edit& e, int delta, bool extend) {
     const int x = XOf(adv, lines[li], e.model.Caret());
     const long target = static_cast<long>(li) + delta;
     size_t pos;
-    if (target < 0) pos = 0;
-    else if (target >= static_cast<long>(lines.size())) pos = s.size();
-    else pos = PosAtX(s, adv, lines[target], x);
+    if (target < 0)
+        pos = 0;
+    else if (target >= static_cast<long>(lines.size()))
+        pos = s.size();
+    else
+        pos = PosAtX(s, adv, lines[target], x);
     e.model.MoveCaret(pos, extend);
     Moved(e);
 }
@@ -268,18 +310,24 @@ void OnKeyDown(Edit& e, UINT vk) {
             g_control = true;
             return;
         case VK_LEFT:
-            if (e.model.HasSelection() && !extend) e.model.MoveCaret(e.model.SelStart(), false);
-            else e.model.MoveCaret(g_control ? e.model.WordStart(caret) : e.model.Previous(caret), extend);
+            if (e.model.HasSelection() && !extend)
+                e.model.MoveCaret(e.model.SelStart(), false);
+            else
+                e.model.MoveCaret(g_control ? e.model.WordStart(caret) : e.model.Previous(caret),
+                                  extend);
             Moved(e);
             return;
         case VK_RIGHT:
-            if (e.model.HasSelection() && !extend) e.model.MoveCaret(e.model.SelEnd(), false);
-            else e.model.MoveCaret(g_control ? e.model.WordEnd(caret) : e.model.Next(caret), extend);
+            if (e.model.HasSelection() && !extend)
+                e.model.MoveCaret(e.model.SelEnd(), false);
+            else
+                e.model.MoveCaret(g_control ? e.model.WordEnd(caret) : e.model.Next(caret), extend);
             Moved(e);
             return;
         case VK_UP:
         case VK_DOWN:
-            if (Multi(e)) VerticalMove(e, vk == VK_UP ? -1 : 1, extend);
+            if (Multi(e))
+                VerticalMove(e, vk == VK_UP ? -1 : 1, extend);
             return;
         case VK_HOME:
         case VK_END: {
@@ -288,23 +336,29 @@ void OnKeyDown(Edit& e, UINT vk) {
             const auto lines = Lines(e, s, adv);
             const Line& l = lines[LineOf(lines, caret)];
             size_t pos = vk == VK_HOME ? l.start : VisibleEnd(s, l);
-            if (g_control) pos = vk == VK_HOME ? 0 : s.size();
+            if (g_control)
+                pos = vk == VK_HOME ? 0 : s.size();
             e.model.MoveCaret(pos, extend);
             Moved(e);
             return;
         }
         case VK_DELETE:
-            if (!ReadOnly(e) && e.model.DeleteForward()) Changed(e);
+            if (!ReadOnly(e) && e.model.DeleteForward())
+                Changed(e);
             return;
         default:
             break;
     }
     if (g_control) {
         // Control shortcuts arrive as keys when no character is typed.
-        if (vk == 'A') OnChar(e, 0x01);
-        else if (vk == 'C') OnChar(e, 0x03);
-        else if (vk == 'V') OnChar(e, 0x16);
-        else if (vk == 'X') OnChar(e, 0x18);
+        if (vk == 'A')
+            OnChar(e, 0x01);
+        else if (vk == 'C')
+            OnChar(e, 0x03);
+        else if (vk == 'V')
+            OnChar(e, 0x16);
+        else if (vk == 'X')
+            OnChar(e, 0x18);
     }
 }
 
@@ -331,13 +385,17 @@ void Paint(Edit& e) {
     SetBkMode(dc, OPAQUE);
     const bool grey = ReadOnly(e) || !IsWindowEnabled(e.self);
     HWND parent = GetParent(e.self);
-    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                                                 reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(e.self)))
+    HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(
+                                parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(e.self)))
                           : nullptr;
-    if (!brush) brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    if (!brush)
+        brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     FillRect(dc, &client, brush);
-    if (e.style & WS_BORDER) look::Frame(dc, client, look::kFrame);
-    if (!IsWindowEnabled(e.self)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (e.style & WS_BORDER)
+        look::Frame(dc, client, look::kFrame);
+    if (!IsWindowEnabled(e.self))
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     const COLORREF textColour = GetTextColor(dc);
     SelectObject(dc, &FontOf(e));
     SetBkMode(dc, TRANSPARENT);
@@ -352,7 +410,8 @@ void Paint(Edit& e) {
     const size_t first = Multi(e) ? e.firstLine : 0;
     for (size_t i = first; i < lines.size(); ++i) {
         const int y = area.top + static_cast<int>(i - first) * lh;
-        if (y >= area.bottom) break;
+        if (y >= area.bottom)
+            break;
         const Line& l = lines[i];
         const size_t end = VisibleEnd(s, l);
         const int x0 = area.left - (Multi(e) ? 0 : e.scrollX);
@@ -370,7 +429,8 @@ void Paint(Edit& e) {
             look::FillColour(dc, sel, look::kAccent);
             SaveDC(dc);
             ExcludeClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-            if (count > 0) TextOut(dc, x0, y, s.c_str() + l.start, count);
+            if (count > 0)
+                TextOut(dc, x0, y, s.c_str() + l.start, count);
             RestoreDC(dc, -1);
             SaveDC(dc);
             IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
@@ -391,7 +451,8 @@ void Paint(Edit& e) {
 
 LRESULT CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer) {
     auto* out = reinterpret_cast<char16_t*>(buffer);
-    if (!out || capacity == 0) return 0;
+    if (!out || capacity == 0)
+        return 0;
     const size_t n = std::min<size_t>(text.size(), capacity - 1);
     text.copy(out, n);
     out[n] = 0;
@@ -400,15 +461,18 @@ LRESULT CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer) {
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Edit* e = Of(hwnd);
-    if (!e && message != WM_CREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!e && message != WM_CREATE)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_CREATE: {
             e = new Edit;
             e->self = hwnd;
             const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
             e->style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-            if (e->style & ES_PASSWORD) e->passwordChar = u'*';
-            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->model.SetText(cs->lpszName);
+            if (e->style & ES_PASSWORD)
+                e->passwordChar = u'*';
+            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+                e->model.SetText(cs->lpszName);
             SetWindowLong(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(e));
             return 0;
         }
@@ -417,7 +481,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowLong(hwnd, GWL_USERDATA, 0);
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_SETTEXT:
-            e->model.SetText(lParam ? std::u16string(reinterpret_cast<LPCTSTR>(lParam)) : std::u16string());
+            e->model.SetText(lParam ? std::u16string(reinterpret_cast<LPCTSTR>(lParam))
+                                    : std::u16string());
             e->scrollX = 0;
             e->firstLine = 0;
             e->modified = false;
@@ -430,7 +495,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(e->model.Text().size());
         case WM_SETFONT:
             e->font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(static_cast<uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, FALSE);
+            if (LOWORD(static_cast<uintptr_t>(lParam)))
+                InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(e->font);
@@ -457,25 +523,31 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_GETDLGCODE:
-            return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL | (Multi(*e) ? DLGC_WANTALLKEYS : 0);
+            return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL |
+                   (Multi(*e) ? DLGC_WANTALLKEYS : 0);
         case WM_KEYDOWN:
             OnKeyDown(*e, static_cast<UINT>(wParam));
             return 0;
         case WM_KEYUP:
-            if (wParam == VK_SHIFT) g_shift = false;
-            if (wParam == VK_CONTROL) g_control = false;
+            if (wParam == VK_SHIFT)
+                g_shift = false;
+            if (wParam == VK_CONTROL)
+                g_control = false;
             return 0;
         case WM_CHAR:
             OnChar(*e, static_cast<char16_t>(wParam));
             return 0;
         case WM_HOTKEY:
             // The Back key handed over by the shell: delete backwards.
-            if (HIWORD(static_cast<uintptr_t>(lParam)) == VK_ESCAPE && !(LOWORD(static_cast<uintptr_t>(lParam)) & MOD_KEYUP))
+            if (HIWORD(static_cast<uintptr_t>(lParam)) == VK_ESCAPE &&
+                !(LOWORD(static_cast<uintptr_t>(lParam)) & MOD_KEYUP))
                 OnChar(*e, u'\b');
             return 0;
         case WM_LBUTTONDOWN: {
-            if (GetFocus() != hwnd) SetFocus(hwnd);
-            if (!IsWindow(hwnd)) return 0;
+            if (GetFocus() != hwnd)
+                SetFocus(hwnd);
+            if (!IsWindow(hwnd))
+                return 0;
             e->model.MoveCaret(HitTest(*e, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), g_shift);
             e->dragging = true;
             SetCapture(hwnd);
@@ -491,25 +563,31 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             if (e->dragging) {
                 e->dragging = false;
-                if (GetCapture() == hwnd) ReleaseCapture();
+                if (GetCapture() == hwnd)
+                    ReleaseCapture();
             }
             return 0;
         case WM_CAPTURECHANGED:
             e->dragging = false;
             return 0;
         case EM_GETSEL: {
-            const DWORD s = static_cast<DWORD>(e->model.SelStart()), en = static_cast<DWORD>(e->model.SelEnd());
-            if (wParam) *reinterpret_cast<DWORD*>(wParam) = s;
-            if (lParam) *reinterpret_cast<DWORD*>(lParam) = en;
+            const DWORD s = static_cast<DWORD>(e->model.SelStart()),
+                        en = static_cast<DWORD>(e->model.SelEnd());
+            if (wParam)
+                *reinterpret_cast<DWORD*>(wParam) = s;
+            if (lParam)
+                *reinterpret_cast<DWORD*>(lParam) = en;
             return static_cast<LRESULT>(MAKELPARAM(static_cast<WORD>(std::min<DWORD>(s, 0xFFFF)),
                                                    static_cast<WORD>(std::min<DWORD>(en, 0xFFFF))));
         }
         case EM_SETSEL:
-            e->model.Select(static_cast<long>(static_cast<intptr_t>(wParam)), static_cast<long>(lParam));
+            e->model.Select(static_cast<long>(static_cast<intptr_t>(wParam)),
+                            static_cast<long>(lParam));
             Moved(*e);
             return 0;
         case EM_REPLACESEL:
-            Insert(*e, lParam ? std::u16string_view(reinterpret_cast<LPCTSTR>(lParam)) : std::u16string_view());
+            Insert(*e, lParam ? std::u16string_view(reinterpret_cast<LPCTSTR>(lParam))
+                              : std::u16string_view());
             return 0;
         case EM_LIMITTEXT:
             e->model.SetLimit(static_cast<size_t>(wParam));
@@ -559,7 +637,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             Paste(*e);
             return 0;
         case WM_CLEAR:
-            if (!ReadOnly(*e) && e->model.HasSelection()) Insert(*e, u"");
+            if (!ReadOnly(*e) && e->model.HasSelection())
+                Insert(*e, u"");
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
@@ -570,7 +649,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RegisterEditClass() {
     WNDCLASS existing;
-    if (GetClassInfo(nullptr, kClass, &existing)) return;
+    if (GetClassInfo(nullptr, kClass, &existing))
+        return;
     WNDCLASS wc;
     wc.lpfnWndProc = EditProc;
     wc.lpszClassName = kClass;

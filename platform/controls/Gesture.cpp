@@ -9,12 +9,15 @@ namespace {
 
 constexpr UINT_PTR kHoldTimer = 0x7E01;
 
-bool IsStylus(UINT m) { return m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEMOVE; }
+bool IsStylus(UINT m) {
+    return m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEMOVE;
+}
 
 }  // namespace
 
 DWORD SHRecognizeGesture(SHRGINFO* info) {
-    if (!info || !IsWindow(info->hwndClient)) return 0;
+    if (!info || !IsWindow(info->hwndClient))
+        return 0;
     HWND client = info->hwndClient;
     POINT down = info->ptDown;
     ClientToScreen(client, &down);
@@ -24,11 +27,13 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
     bool held = false;
     for (;;) {
         MSG m;
-        if (PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE) && IsStylus(m.message)) {
+        if (PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE) &&
+            IsStylus(m.message)) {
             POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
             ClientToScreen(m.hwnd, &p);
             const bool near = std::abs(p.x - down.x) <= slop && std::abs(p.y - down.y) <= slop;
-            if (m.message != WM_MOUSEMOVE || !near) break;  // lifted or moved: a plain tap or drag
+            if (m.message != WM_MOUSEMOVE || !near)
+                break;  // lifted or moved: a plain tap or drag
             PeekMessage(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
             continue;
         }
@@ -42,8 +47,10 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
         }
         // Everything else (painting, other timers) goes on meanwhile.
         if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (IsStylus(m.message)) continue;
-            if (m.message == WM_KEYDOWN) break;
+            if (IsStylus(m.message))
+                continue;
+            if (m.message == WM_KEYDOWN)
+                break;
             PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
             if (m.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(m.wParam));
@@ -52,10 +59,13 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
             DispatchMessage(&m);
             continue;
         }
-        if (!WaitMessage()) break;
+        if (!WaitMessage())
+            break;
     }
-    if (IsWindow(client)) KillTimer(client, kHoldTimer);
-    if (!held) return 0;
+    if (IsWindow(client))
+        KillTimer(client, kHoldTimer);
+    if (!held)
+        return 0;
     if ((info->dwFlags & SHRG_NOTIFYPARENT) && IsWindow(client)) {
         NMRGINFO nm;
         nm.hdr.hwndFrom = client;
@@ -63,7 +73,8 @@ DWORD SHRecognizeGesture(SHRGINFO* info) {
         nm.hdr.code = GN_CONTEXTMENU;
         nm.ptAction = down;
         HWND parent = GetParent(client);
-        if (parent) SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+        if (parent)
+            SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
     }
     return static_cast<DWORD>(GN_CONTEXTMENU);
 }

@@ -32,7 +32,9 @@ struct Box {
     int buttonTop = 0;
 };
 
-Box* Of(HWND hwnd) { return reinterpret_cast<Box*>(GetWindowLong(hwnd, GWL_USERDATA)); }
+Box* Of(HWND hwnd) {
+    return reinterpret_cast<Box*>(GetWindowLong(hwnd, GWL_USERDATA));
+}
 
 std::vector<Button> ButtonsFor(UINT flags) {
     switch (flags & 0xF) {
@@ -54,15 +56,23 @@ std::vector<Button> ButtonsFor(UINT flags) {
 // The answer of Escape or Back: Cancel, else No, else OK for a lone button.
 int EscapeAnswer(const Box& b) {
     for (const Button& k : b.buttons)
-        if (k.id == IDCANCEL) return IDCANCEL;
+        if (k.id == IDCANCEL)
+            return IDCANCEL;
     for (const Button& k : b.buttons)
-        if (k.id == IDNO) return IDNO;
+        if (k.id == IDNO)
+            return IDNO;
     return b.buttons.size() == 1 ? b.buttons[0].id : 0;
 }
 
-int IconSize() { return look::Scale(24); }
-int Pad() { return look::Scale(8); }
-int ButtonHeight() { return look::Scale(24); }
+int IconSize() {
+    return look::Scale(24);
+}
+int Pad() {
+    return look::Scale(8);
+}
+int ButtonHeight() {
+    return look::Scale(24);
+}
 
 RECT ButtonRect(HWND hwnd, const Box& b, size_t i) {
     RECT c;
@@ -76,7 +86,8 @@ RECT ButtonRect(HWND hwnd, const Box& b, size_t i) {
 
 void DrawIcon(HDC dc, int x, int y, UINT flags) {
     const UINT icon = flags & 0xF0;
-    if (!icon) return;
+    if (!icon)
+        return;
     COLORREF fill = RGB(0, 96, 192);
     const char16_t* mark = u"i";
     if (icon == MB_ICONHAND) {
@@ -126,7 +137,8 @@ void Paint(HWND hwnd, Box& b) {
         look::Frame(dc, r, def ? look::kAccent : look::kFrame);
         SetTextColor(dc, def ? look::kAccentText : look::kText);
         RECT t = r;
-        DrawText(dc, b.buttons[i].text, -1, &t, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, b.buttons[i].text, -1, &t,
+                 DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     }
     EndPaint(hwnd, &ps);
 }
@@ -138,7 +150,8 @@ void Finish(Box& b, int result) {
 
 LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Box* b = Of(hwnd);
-    if (!b) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!b)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_PAINT:
             Paint(hwnd, *b);
@@ -162,7 +175,8 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     Finish(*b, b->buttons[b->focus].id);
                     break;
                 case VK_ESCAPE:
-                    if (int answer = EscapeAnswer(*b)) Finish(*b, answer);
+                    if (int answer = EscapeAnswer(*b))
+                        Finish(*b, answer);
                     break;
                 default:
                     break;
@@ -173,12 +187,14 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             for (size_t i = 0; i < b->buttons.size(); ++i) {
                 const RECT r = ButtonRect(hwnd, *b, i);
-                if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) Finish(*b, b->buttons[i].id);
+                if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+                    Finish(*b, b->buttons[i].id);
             }
             return 0;
         }
         case WM_CLOSE:
-            if (int answer = EscapeAnswer(*b)) Finish(*b, answer);
+            if (int answer = EscapeAnswer(*b))
+                Finish(*b, answer);
             return 0;
         default:
             return DefWindowProc(hwnd, message, wParam, lParam);
@@ -187,7 +203,8 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void EnsureClass() {
     WNDCLASS existing;
-    if (GetClassInfo(nullptr, kClass, &existing)) return;
+    if (GetClassInfo(nullptr, kClass, &existing))
+        return;
     WNDCLASS wc;
     wc.lpfnWndProc = BoxProc;
     wc.lpszClassName = kClass;
@@ -197,7 +214,8 @@ void EnsureClass() {
 }  // namespace
 
 int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT flags) {
-    if (owner && !IsWindow(owner)) owner = nullptr;
+    if (owner && !IsWindow(owner))
+        owner = nullptr;
     EnsureClass();
     Box box;
     box.text = text ? text : u"";
@@ -223,11 +241,14 @@ int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT flags) {
     const int height = box.buttonTop + ButtonHeight() + Pad();
     const int x = (wm.ScreenWidth() - width) / 2, y = std::max(0, (wm.ScreenHeight() - height) / 2);
 
-    HWND w = CreateWindowEx(0, kClass, box.caption.c_str(), WS_POPUP, x, y, width, height, owner, nullptr, nullptr, nullptr);
-    if (!w) return 0;
+    HWND w = CreateWindowEx(0, kClass, box.caption.c_str(), WS_POPUP, x, y, width, height, owner,
+                            nullptr, nullptr, nullptr);
+    if (!w)
+        return 0;
     SetWindowLong(w, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&box));
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
     ShowWindow(w, SW_SHOW);
     SetFocus(w);
     bool quit = false;
@@ -242,18 +263,21 @@ int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT flags) {
         // Back reaches the box as a key while it is in front.
         if (msg.message == WM_HOTKEY && HIWORD(static_cast<uintptr_t>(msg.lParam)) == VK_ESCAPE) {
             if (!(LOWORD(static_cast<uintptr_t>(msg.lParam)) & MOD_KEYUP))
-                if (int answer = EscapeAnswer(box)) Finish(box, answer);
+                if (int answer = EscapeAnswer(box))
+                    Finish(box, answer);
             continue;
         }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (ownerWasEnabled && IsWindow(owner))
+        EnableWindow(owner, TRUE);
     if (IsWindow(w)) {
         SetWindowLong(w, GWL_USERDATA, 0);
         DestroyWindow(w);
     }
-    if (owner && IsWindow(owner)) SetActiveWindow(owner);
+    if (owner && IsWindow(owner))
+        SetActiveWindow(owner);
     if (quit) {
         PostQuitMessage(quitCode);
         return 0;

@@ -36,7 +36,9 @@ int ItemHeight(const Menu::Item& item) {
     return (item.flags & MF_SEPARATOR) ? look::Scale(7) : look::LineHeight() + look::Scale(8);
 }
 
-bool Selectable(const Menu::Item& item) { return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
+bool Selectable(const Menu::Item& item) {
+    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+}
 
 SIZE MeasureMenu(Menu* menu) {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -57,7 +59,8 @@ int ItemAt(const Level& level, int y) {
     auto& items = level.menu->Items();
     for (size_t i = 0; i < items.size(); ++i) {
         const int h = ItemHeight(items[i]);
-        if (y >= top && y < top + h) return static_cast<int>(i);
+        if (y >= top && y < top + h)
+            return static_cast<int>(i);
         top += h;
     }
     return -1;
@@ -66,7 +69,8 @@ int ItemAt(const Level& level, int y) {
 RECT ItemRect(const Level& level, int index) {
     int top = 1;
     auto& items = level.menu->Items();
-    for (int i = 0; i < index; ++i) top += ItemHeight(items[i]);
+    for (int i = 0; i < index; ++i)
+        top += ItemHeight(items[i]);
     const int width = level.screen.right - level.screen.left;
     return RECT{1, top, width - 1, top + ItemHeight(items[index])};
 }
@@ -86,18 +90,25 @@ void Paint(HWND hwnd, const Level& level) {
         RECT r = ItemRect(level, static_cast<int>(i));
         if (item.flags & MF_SEPARATOR) {
             const int mid = (r.top + r.bottom) / 2;
-            look::FillColour(dc, RECT{r.left + look::Scale(4), mid, r.right - look::Scale(4), mid + 1}, look::kFrame);
+            look::FillColour(dc,
+                             RECT{r.left + look::Scale(4), mid, r.right - look::Scale(4), mid + 1},
+                             look::kFrame);
             continue;
         }
         const bool hot = static_cast<int>(i) == level.selected && Selectable(item);
-        if (hot) look::FillColour(dc, r, look::kAccent);
-        SetTextColor(dc, !Selectable(item) ? look::kGreyText : hot ? look::kAccentText : look::kText);
-        RECT text{r.left + look::Scale(12), r.top, r.right - look::Scale(item.popup ? 20 : 8), r.bottom};
+        if (hot)
+            look::FillColour(dc, r, look::kAccent);
+        SetTextColor(dc, !Selectable(item) ? look::kGreyText
+                         : hot             ? look::kAccentText
+                                           : look::kText);
+        RECT text{r.left + look::Scale(12), r.top, r.right - look::Scale(item.popup ? 20 : 8),
+                  r.bottom};
         DrawText(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         if (item.popup) {
             // A small triangle pointing right.
-            const int h = look::Scale(4), cx = r.right - look::Scale(12), cy = (r.top + r.bottom) / 2;
+            const int h = look::Scale(4), cx = r.right - look::Scale(12),
+                      cy = (r.top + r.bottom) / 2;
             const COLORREF c = hot ? look::kAccentText : look::kText;
             for (int k = 0; k <= h; ++k)
                 look::FillColour(dc, RECT{cx + k, cy - (h - k), cx + k + 1, cy + (h - k) + 1}, c);
@@ -116,21 +127,26 @@ void CloseFrom(Tracking& t, size_t depth) {
 bool OpenLevel(Tracking& t, Menu* menu, int x, int y, UINT align) {
     if (!(t.flags & TPM_NONOTIFY) && IsWindow(t.owner))
         SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    if (menu->Items().empty()) return false;
+    if (menu->Items().empty())
+        return false;
     const SIZE size = MeasureMenu(menu);
     auto& wm = platform::WindowManager::Instance();
-    if (align & TPM_CENTERALIGN) x -= size.cx / 2;
-    else if (align & TPM_RIGHTALIGN) x -= size.cx;
-    if (align & TPM_VCENTERALIGN) y -= size.cy / 2;
-    else if (align & TPM_BOTTOMALIGN) y -= size.cy;
+    if (align & TPM_CENTERALIGN)
+        x -= size.cx / 2;
+    else if (align & TPM_RIGHTALIGN)
+        x -= size.cx;
+    if (align & TPM_VCENTERALIGN)
+        y -= size.cy / 2;
+    else if (align & TPM_BOTTOMALIGN)
+        y -= size.cy;
     x = std::clamp<int>(x, 0, std::max(0, wm.ScreenWidth() - static_cast<int>(size.cx)));
     y = std::clamp<int>(y, 0, std::max(0, wm.ScreenHeight() - static_cast<int>(size.cy)));
     Level level;
     level.menu = menu;
     level.screen = RECT{x, y, x + size.cx, y + size.cy};
     t.levels.push_back(level);
-    HWND w = CreateWindowEx(WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, x, y, size.cx, size.cy,
-                            nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowEx(WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, x, y, size.cx,
+                            size.cy, nullptr, nullptr, nullptr, nullptr);
     if (!w) {
         t.levels.pop_back();
         return false;
@@ -142,9 +158,11 @@ bool OpenLevel(Tracking& t, Menu* menu, int x, int y, UINT align) {
 
 void Choose(Tracking& t, size_t depth, int index) {
     Level& level = t.levels[depth];
-    if (index < 0) return;
+    if (index < 0)
+        return;
     Menu::Item& item = level.menu->Items()[index];
-    if (!Selectable(item)) return;
+    if (!Selectable(item))
+        return;
     if (item.popup) {
         CloseFrom(t, depth + 1);
         level.selected = index;
@@ -190,8 +208,10 @@ void OnKey(Tracking& t, UINT vk) {
             break;
         case VK_LEFT:
         case VK_ESCAPE:
-            if (t.levels.size() > 1) CloseFrom(t, t.levels.size() - 1);
-            else t.done = true;
+            if (t.levels.size() > 1)
+                CloseFrom(t, t.levels.size() - 1);
+            else
+                t.done = true;
             break;
         default:
             break;
@@ -202,21 +222,24 @@ void OnKey(Tracking& t, UINT vk) {
 void OnStylus(Tracking& t, UINT message, POINT p) {
     for (size_t d = t.levels.size(); d-- > 0;) {
         Level& level = t.levels[d];
-        if (p.x < level.screen.left || p.x >= level.screen.right || p.y < level.screen.top || p.y >= level.screen.bottom)
+        if (p.x < level.screen.left || p.x >= level.screen.right || p.y < level.screen.top ||
+            p.y >= level.screen.bottom)
             continue;
         const int index = ItemAt(level, p.y - level.screen.top);
         if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) {
             if (index >= 0 && Selectable(level.menu->Items()[index]) && level.selected != index) {
                 level.selected = index;
                 InvalidateRect(level.window, nullptr, FALSE);
-                if (level.menu->Items()[index].popup && message == WM_LBUTTONDOWN) Choose(t, d, index);
+                if (level.menu->Items()[index].popup && message == WM_LBUTTONDOWN)
+                    Choose(t, d, index);
             }
         } else if (message == WM_LBUTTONUP && index >= 0 && !level.menu->Items()[index].popup) {
             Choose(t, d, index);
         }
         return;
     }
-    if (message == WM_LBUTTONDOWN) t.done = true;  // a tap outside closes the menu
+    if (message == WM_LBUTTONDOWN)
+        t.done = true;  // a tap outside closes the menu
 }
 
 LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -239,7 +262,8 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         OnStylus(*t, message, p);
         return 0;
     }
-    if (message == WM_CAPTURECHANGED && t && !t->levels.empty() && reinterpret_cast<HWND>(lParam) != t->levels.front().window) {
+    if (message == WM_CAPTURECHANGED && t && !t->levels.empty() &&
+        reinterpret_cast<HWND>(lParam) != t->levels.front().window) {
         t->done = true;
         return 0;
     }
@@ -248,19 +272,23 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void EnsureClass() {
     WNDCLASS existing;
-    if (GetClassInfo(nullptr, kClass, &existing)) return;
+    if (GetClassInfo(nullptr, kClass, &existing))
+        return;
     WNDCLASS wc;
     wc.lpfnWndProc = CALLBACK_Proc;
     wc.lpszClassName = kClass;
     RegisterClass(&wc);
 }
 
-bool IsKey(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_HOTKEY; }
+bool IsKey(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_HOTKEY;
+}
 
 }  // namespace
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*) {
-    if (!Menu::IsLive(menu) || g_tracking) return FALSE;
+    if (!Menu::IsLive(menu) || g_tracking)
+        return FALSE;
     EnsureClass();
     Tracking t;
     t.owner = owner;
@@ -281,21 +309,27 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
         }
         // The open menu takes every key; the Back key arrives as a hot key.
         if (IsKey(msg.message)) {
-            if (msg.message == WM_KEYDOWN) OnKey(t, static_cast<UINT>(msg.wParam));
-            if (msg.message == WM_HOTKEY && HIWORD(static_cast<uintptr_t>(msg.lParam)) == VK_ESCAPE &&
+            if (msg.message == WM_KEYDOWN)
+                OnKey(t, static_cast<UINT>(msg.wParam));
+            if (msg.message == WM_HOTKEY &&
+                HIWORD(static_cast<uintptr_t>(msg.lParam)) == VK_ESCAPE &&
                 !(LOWORD(static_cast<uintptr_t>(msg.lParam)) & MOD_KEYUP))
                 OnKey(t, VK_ESCAPE);
             continue;
         }
         DispatchMessage(&msg);
     }
-    if (GetCapture() && !t.levels.empty() && GetCapture() == t.levels.front().window) ReleaseCapture();
+    if (GetCapture() && !t.levels.empty() && GetCapture() == t.levels.front().window)
+        ReleaseCapture();
     CloseFrom(t, 0);
     g_tracking = nullptr;
-    if (quit) PostQuitMessage(quitCode);  // the loops below end too
+    if (quit)
+        PostQuitMessage(quitCode);  // the loops below end too
     const UINT chosen = t.done ? t.chosen : 0;
-    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen && IsWindow(owner)) PostMessage(owner, WM_COMMAND, chosen, 0);
+    if (flags & TPM_RETURNCMD)
+        return static_cast<BOOL>(chosen);
+    if (chosen && IsWindow(owner))
+        PostMessage(owner, WM_COMMAND, chosen, 0);
     return chosen ? TRUE : FALSE;
 }
 
@@ -304,5 +338,6 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 void EndMenu() {
-    if (g_tracking) g_tracking->done = true;
+    if (g_tracking)
+        g_tracking->done = true;
 }

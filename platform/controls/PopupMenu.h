@@ -12,6 +12,7 @@
 // With TPM_RETURNCMD: the chosen command, or 0. Without: TRUE when an item
 // was chosen, and WM_COMMAND with the command is posted to `owner`.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* ignored);
 // Closes the menu being tracked, if any (as a tap outside would).
 void EndMenu();

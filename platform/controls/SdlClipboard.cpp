@@ -7,14 +7,18 @@
 namespace platform {
 
 bool SdlClipboard::GetText(std::u16string* text) {
-    if (!SDL_HasClipboardText()) return false;
+    if (!SDL_HasClipboardText())
+        return false;
     char* utf8 = SDL_GetClipboardText();
-    if (!utf8) return false;
+    if (!utf8)
+        return false;
     *text = Utf8ToUtf16(utf8);
     SDL_free(utf8);
     return true;
 }
 
-void SdlClipboard::SetText(const std::u16string& text) { SDL_SetClipboardText(Utf16ToUtf8(text).c_str()); }
+void SdlClipboard::SetText(const std::u16string& text) {
+    SDL_SetClipboardText(Utf16ToUtf8(text).c_str());
+}
 
 }  // namespace platform

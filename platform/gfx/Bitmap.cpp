@@ -7,8 +7,10 @@
 namespace platform {
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, int bitsPerPixel) {
-    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24) return nullptr;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
+    if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24)
+        return nullptr;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return nullptr;
     return std::unique_ptr<Bitmap>(new Bitmap(width, height, bitsPerPixel));
 }
 
@@ -75,12 +77,14 @@ COLORREF Bitmap::FromRaw(DWORD raw) const {
 }
 
 COLORREF Bitmap::GetPixel(int x, int y) const {
-    if (!Contains(x, y)) return CLR_INVALID;
+    if (!Contains(x, y))
+        return CLR_INVALID;
     return FromRaw(RawPixel(x, y));
 }
 
 void Bitmap::SetPixel(int x, int y, COLORREF colour) {
-    if (Contains(x, y)) SetRawPixel(x, y, ToRaw(colour));
+    if (Contains(x, y))
+        SetRawPixel(x, y, ToRaw(colour));
 }
 
 void Bitmap::AddTextMark(TextMark mark) {
@@ -95,7 +99,8 @@ void Bitmap::AddTextMark(TextMark mark) {
                  marks_.end());
     // Bound the list: a program that never clears would otherwise grow it.
     constexpr size_t kMaxMarks = 4096;
-    if (marks_.size() >= kMaxMarks) marks_.erase(marks_.begin());
+    if (marks_.size() >= kMaxMarks)
+        marks_.erase(marks_.begin());
     marks_.push_back(std::move(mark));
 }
 

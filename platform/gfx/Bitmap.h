@@ -76,5 +76,4 @@ private:
     std::vector<TextMark> marks_;
 };
 
-
 }  // namespace platform

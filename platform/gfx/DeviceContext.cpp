@@ -17,21 +17,31 @@ std::unordered_set<const DeviceContext*>& LiveContexts() {
     return live;
 }
 
-RECT Offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT Offset(RECT r, int dx, int dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 }  // namespace
 
-int ScreenDpi() { return g_screenDpi; }
-void SetScreenDpi(int dpi) { g_screenDpi = dpi > 0 ? dpi : 96; }
+int ScreenDpi() {
+    return g_screenDpi;
+}
+void SetScreenDpi(int dpi) {
+    g_screenDpi = dpi > 0 ? dpi : 96;
+}
 
 int DpiForScreen(int width, int height) {
     const int shorter = width < height ? width : height;
-    if (shorter >= 480) return 192;
-    if (shorter >= 320) return 128;
+    if (shorter >= 480)
+        return 192;
+    if (shorter >= 320)
+        return 128;
     return 96;
 }
 
-bool DeviceContext::IsLive(const DeviceContext* dc) { return dc && LiveContexts().count(dc) != 0; }
+bool DeviceContext::IsLive(const DeviceContext* dc) {
+    return dc && LiveContexts().count(dc) != 0;
+}
 
 DeviceContext::DeviceContext() : dpi(g_screenDpi), memory_(true) {
     LiveContexts().insert(this);
@@ -72,19 +82,23 @@ DeviceContext::~DeviceContext() {
 }
 
 void DeviceContext::Hold(GdiObject* o) {
-    if (o) o->AddSelection();
+    if (o)
+        o->AddSelection();
 }
 
 void DeviceContext::Drop(GdiObject* o) {
-    if (o) GdiObject::ReleaseSelection(o);
+    if (o)
+        GdiObject::ReleaseSelection(o);
 }
 
 GdiObject* DeviceContext::Select(GdiObject* object) {
-    if (!GdiObject::IsLive(object)) return nullptr;
+    if (!GdiObject::IsLive(object))
+        return nullptr;
     GdiObject* previous = nullptr;
     switch (object->Kind()) {
         case GdiKind::Bitmap:
-            if (!memory_) return nullptr;
+            if (!memory_)
+                return nullptr;
             previous = target_;
             Hold(object);
             target_ = static_cast<Bitmap*>(object);
@@ -116,13 +130,20 @@ GdiObject* DeviceContext::Select(GdiObject* object) {
     return GdiObject::IsLive(previous) ? previous : nullptr;
 }
 
-RECT DeviceContext::ToDevice(const RECT& r) const { return Offset(r, origin_.x, origin_.y); }
-RECT DeviceContext::ToLogical(const RECT& r) const { return Offset(r, -origin_.x, -origin_.y); }
+RECT DeviceContext::ToDevice(const RECT& r) const {
+    return Offset(r, origin_.x, origin_.y);
+}
+RECT DeviceContext::ToLogical(const RECT& r) const {
+    return Offset(r, -origin_.x, -origin_.y);
+}
 
-void DeviceContext::ResetClip() { clip_.SetRect(baseClip_); }
+void DeviceContext::ResetClip() {
+    clip_.SetRect(baseClip_);
+}
 
 int DeviceContext::Complexity() const {
-    if (clip_.IsEmpty()) return kNull;
+    if (clip_.IsEmpty())
+        return kNull;
     return clip_.Rects().size() == 1 ? kSimple : kComplex;
 }
 
@@ -149,7 +170,9 @@ int DeviceContext::SelectClip(const Region* logical) {
     return Complexity();
 }
 
-RECT DeviceContext::ClipBox() const { return ToLogical(clip_.Bounds()); }
+RECT DeviceContext::ClipBox() const {
+    return ToLogical(clip_.Bounds());
+}
 
 int DeviceContext::SaveState() {
     State s{brush_, pen_, font_, target_, Region(), textColour, bkColour, bkMode, penPosition};
@@ -165,7 +188,8 @@ int DeviceContext::SaveState() {
 bool DeviceContext::RestoreState(int index) {
     const int count = static_cast<int>(saved_.size());
     const int target = index < 0 ? count + index + 1 : index;
-    if (target < 1 || target > count) return false;
+    if (target < 1 || target > count)
+        return false;
     while (static_cast<int>(saved_.size()) > target) {
         State& s = saved_.back();
         Drop(s.brush);
@@ -195,7 +219,8 @@ bool DeviceContext::RestoreState(int index) {
 }
 
 DeviceContext* CreateWindowDC(Bitmap* screen, POINT origin, RECT clip) {
-    if (!GdiObject::IsLive(screen, GdiKind::Bitmap)) return nullptr;
+    if (!GdiObject::IsLive(screen, GdiKind::Bitmap))
+        return nullptr;
     return new DeviceContext(screen, origin, clip);
 }
 

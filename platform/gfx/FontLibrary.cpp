@@ -28,7 +28,8 @@ bool MatchPattern(FcPattern* pattern, std::string* file, int* index) {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match) return false;
+    if (!match)
+        return false;
     FcChar8* path = nullptr;
     int idx = 0;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
@@ -47,7 +48,9 @@ void SetSystemFontFace(const std::u16string& family) {
     SystemFace() = family.empty() ? u"DejaVu Sans" : family;
 }
 
-std::u16string SystemFontFace() { return SystemFace(); }
+std::u16string SystemFontFace() {
+    return SystemFace();
+}
 
 FontLibrary& FontLibrary::Instance() {
     static FontLibrary library;
@@ -59,15 +62,18 @@ FontLibrary::FontLibrary() {
     // Fontconfig's caches live until the process ends; handing them back
     // then keeps leak checkers quiet about them.
     std::atexit([] { FcFini(); });
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    if (FT_Init_FreeType(&library_) != 0)
+        library_ = nullptr;
 }
 
 FT_Face FontLibrary::Open(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
     auto it = OpenFaces().find(key);
-    if (it != OpenFaces().end()) return it->second;
+    if (it != OpenFaces().end())
+        return it->second;
     FT_Face face = nullptr;
-    if (!library_ || FT_New_Face(library_, file.c_str(), index, &face) != 0) return nullptr;
+    if (!library_ || FT_New_Face(library_, file.c_str(), index, &face) != 0)
+        return nullptr;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return nullptr;
@@ -86,7 +92,8 @@ FT_Face FontLibrary::Match(const std::string& family, bool bold, bool italic) {
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
     std::string file;
     int index = 0;
-    if (!MatchPattern(p, &file, &index)) return nullptr;
+    if (!MatchPattern(p, &file, &index))
+        return nullptr;
     return Open(file, index);
 }
 
@@ -94,7 +101,8 @@ FT_Face FontLibrary::FallbackFor(char32_t ch, bool bold) {
     static std::map<std::pair<char32_t, bool>, FT_Face> cache;
     auto key = std::make_pair(ch, bold);
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end())
+        return it->second;
     FcPattern* p = FcPatternCreate();
     FcCharSet* set = FcCharSetCreate();
     FcCharSetAddChar(set, ch);
@@ -105,7 +113,8 @@ FT_Face FontLibrary::FallbackFor(char32_t ch, bool bold) {
     std::string file;
     int index = 0;
     FT_Face face = MatchPattern(p, &file, &index) ? Open(file, index) : nullptr;
-    if (face && FT_Get_Char_Index(face, ch) == 0) face = nullptr;
+    if (face && FT_Get_Char_Index(face, ch) == 0)
+        face = nullptr;
     cache[key] = face;
     return face;
 }

@@ -65,8 +65,8 @@ BOOL LineTo(HDC dc, int x, int y);
 
 // Block copies.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy,
-                int sWidth, int sHeight, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int sWidth,
+                int sHeight, DWORD rop);
 // Copies every source pixel except those of colour `transparent`.
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy,
                     int sWidth, int sHeight, UINT transparent);

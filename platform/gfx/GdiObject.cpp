@@ -12,9 +12,13 @@ std::unordered_set<const GdiObject*>& LiveObjects() {
 
 }  // namespace
 
-GdiObject::GdiObject(GdiKind kind) : kind_(kind) { LiveObjects().insert(this); }
+GdiObject::GdiObject(GdiKind kind) : kind_(kind) {
+    LiveObjects().insert(this);
+}
 
-GdiObject::~GdiObject() { LiveObjects().erase(this); }
+GdiObject::~GdiObject() {
+    LiveObjects().erase(this);
+}
 
 bool GdiObject::IsLive(const GdiObject* object) {
     return object != nullptr && LiveObjects().count(object) != 0;
@@ -25,14 +29,19 @@ bool GdiObject::IsLive(const GdiObject* object, GdiKind kind) {
 }
 
 void GdiObject::ReleaseSelection(GdiObject* object) {
-    if (!IsLive(object)) return;
-    if (object->selections_ > 0) --object->selections_;
-    if (object->selections_ == 0 && object->deletePending_) delete object;
+    if (!IsLive(object))
+        return;
+    if (object->selections_ > 0)
+        --object->selections_;
+    if (object->selections_ == 0 && object->deletePending_)
+        delete object;
 }
 
 bool GdiObject::Delete(GdiObject* object) {
-    if (!IsLive(object)) return false;
-    if (object->stock_) return true;
+    if (!IsLive(object))
+        return false;
+    if (object->stock_)
+        return true;
     if (object->selections_ > 0) {
         object->deletePending_ = true;
         return true;

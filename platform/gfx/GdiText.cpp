@@ -14,11 +14,15 @@ using platform::Font;
 
 namespace {
 
-bool Live(HDC dc) { return DeviceContext::IsLive(dc); }
+bool Live(HDC dc) {
+    return DeviceContext::IsLive(dc);
+}
 
 std::u16string_view View(LPCTSTR text, int count) {
-    if (!text) return {};
-    if (count < 0) return std::u16string_view(text);
+    if (!text)
+        return {};
+    if (count < 0)
+        return std::u16string_view(text);
     return std::u16string_view(text, static_cast<size_t>(count));
 }
 
@@ -32,10 +36,12 @@ void DrawRun(DeviceContext& dc, Font& font, int x, int y, std::u16string_view te
     const int baseline = origin.y + font.Ascent();
     std::vector<RECT> parts;
     platform::ForEachClipped(dc, limit, [&](const RECT& p) { parts.push_back(p); });
-    if (parts.empty()) return;
+    if (parts.empty())
+        return;
     auto inside = [&](int px, int py) {
         for (const RECT& p : parts)
-            if (px >= p.left && px < p.right && py >= p.top && py < p.bottom) return true;
+            if (px >= p.left && px < p.right && py >= p.top && py < p.bottom)
+                return true;
         return false;
     };
     int pen = origin.x;
@@ -50,14 +56,16 @@ void DrawRun(DeviceContext& dc, Font& font, int x, int y, std::u16string_view te
             for (int gx = 0; gx < g.width; ++gx) {
                 const int a = g.coverage[static_cast<size_t>(gy) * g.width + gx];
                 const int px = pen + g.left + gx;
-                if (a && inside(px, py)) platform::BlendPixel(b, px, py, colour, a);
+                if (a && inside(px, py))
+                    platform::BlendPixel(b, px, py, colour, a);
             }
         }
         const bool lineUnder = font.Underline() || static_cast<long>(i) == underline;
         if (lineUnder)
             for (int t = 0; t < thickness; ++t)
                 for (int px = pen; px < pen + g.advance; ++px)
-                    if (inside(px, underlineY + t)) b.SetPixel(px, underlineY + t, colour);
+                    if (inside(px, underlineY + t))
+                        b.SetPixel(px, underlineY + t, colour);
         pen += g.advance;
         i += units;
     }
@@ -66,38 +74,50 @@ void DrawRun(DeviceContext& dc, Font& font, int x, int y, std::u16string_view te
 void Remember(DeviceContext& dc, std::u16string text, const RECT& logical, const RECT* limit) {
     RECT device = dc.ToDevice(logical);
     RECT visible = platform::RectIntersection(device, dc.Clip().Bounds());
-    if (limit) visible = platform::RectIntersection(visible, *limit);
-    if (platform::RectIsEmpty(visible) || text.empty()) return;
+    if (limit)
+        visible = platform::RectIntersection(visible, *limit);
+    if (platform::RectIsEmpty(visible) || text.empty())
+        return;
     dc.Target()->AddTextMark({std::move(text), device});
 }
 
-Font* FontOf(HDC dc) { return dc->SelectedFont(); }
+Font* FontOf(HDC dc) {
+    return dc->SelectedFont();
+}
 
 }  // namespace
 
 HFONT CreateFontIndirect(const LOGFONT* description) {
-    if (!description) return nullptr;
+    if (!description)
+        return nullptr;
     return Font::Create(*description).release();
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* out) {
-    if (!Live(dc) || !out || !FontOf(dc)) return FALSE;
+    if (!Live(dc) || !out || !FontOf(dc))
+        return FALSE;
     *out = FontOf(dc)->Metrics();
     return TRUE;
 }
 
-BOOL GetTextExtentExPoint(HDC dc, LPCTSTR text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
-    if (!Live(dc) || !FontOf(dc) || (!text && count != 0)) return FALSE;
+BOOL GetTextExtentExPoint(HDC dc, LPCTSTR text, int count, int maxExtent, int* fit, int* dx,
+                          SIZE* size) {
+    if (!Live(dc) || !FontOf(dc) || (!text && count != 0))
+        return FALSE;
     const std::u16string_view s = View(text, count);
     const std::vector<int> adv = FontOf(dc)->Advances(s);
     int total = 0, fitted = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         total += adv[i];
-        if (dx) dx[i] = total;
-        if (total <= maxExtent && fitted == static_cast<int>(i)) fitted = static_cast<int>(i) + 1;
+        if (dx)
+            dx[i] = total;
+        if (total <= maxExtent && fitted == static_cast<int>(i))
+            fitted = static_cast<int>(i) + 1;
     }
-    if (fit) *fit = fitted;
-    if (size) *size = SIZE{total, FontOf(dc)->Height()};
+    if (fit)
+        *fit = fitted;
+    if (size)
+        *size = SIZE{total, FontOf(dc)->Height()};
     return TRUE;
 }
 
@@ -106,59 +126,73 @@ BOOL GetTextExtentPoint32(HDC dc, LPCTSTR text, int count, SIZE* size) {
 }
 
 int DrawText(HDC dc, LPCTSTR text, int count, RECT* r, UINT format) {
-    if (!Live(dc) || !r || !FontOf(dc)) return 0;
+    if (!Live(dc) || !r || !FontOf(dc))
+        return 0;
     Font& font = *FontOf(dc);
     const platform::PreparedText prepared = platform::PrepareText(View(text, count), format);
     const std::vector<int> adv = font.Advances(prepared.display);
     const int width = r->right - r->left;
-    const std::vector<platform::TextLine> lines = platform::LayoutLines(prepared.display, adv, format, width);
+    const std::vector<platform::TextLine> lines =
+        platform::LayoutLines(prepared.display, adv, format, width);
     const int lineHeight = font.Height();
     const int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const auto& l : lines) widest = std::max(widest, l.width);
+        for (const auto& l : lines)
+            widest = std::max(widest, l.width);
         r->right = r->left + widest;
         r->bottom = r->top + height;
         return height;
     }
     int y = r->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = r->top + (r->bottom - r->top - height) / 2;
-        else if (format & DT_BOTTOM) y = r->bottom - height;
+        if (format & DT_VCENTER)
+            y = r->top + (r->bottom - r->top - height) / 2;
+        else if (format & DT_BOTTOM)
+            y = r->bottom - height;
     }
     const RECT limit = (format & DT_NOCLIP) ? RECT{-32768, -32768, 32767, 32767} : dc->ToDevice(*r);
     RECT drawn{r->right, y, r->left, y + height};
     std::u16string recorded;
     for (const auto& line : lines) {
         int x = r->left;
-        if (format & DT_CENTER) x = r->left + (width - line.width) / 2;
-        else if (format & DT_RIGHT) x = r->right - line.width;
-        const std::u16string_view part = std::u16string_view(prepared.display).substr(line.start, line.length);
-        const long underline = prepared.underline >= static_cast<long>(line.start) &&
-                                       prepared.underline < static_cast<long>(line.start + line.length)
-                                   ? prepared.underline - static_cast<long>(line.start)
-                                   : -1;
+        if (format & DT_CENTER)
+            x = r->left + (width - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = r->right - line.width;
+        const std::u16string_view part =
+            std::u16string_view(prepared.display).substr(line.start, line.length);
+        const long underline =
+            prepared.underline >= static_cast<long>(line.start) &&
+                    prepared.underline < static_cast<long>(line.start + line.length)
+                ? prepared.underline - static_cast<long>(line.start)
+                : -1;
         if (dc->bkMode == OPAQUE) {
             const RECT cell = dc->ToDevice(RECT{x, y, x + line.width, y + lineHeight});
             const RECT box = platform::RectIntersection(cell, limit);
             Bitmap& b = *dc->Target();
             const DWORD raw = b.ToRaw(dc->bkColour);
-            platform::ForEachClipped(*dc, box, [&](const RECT& p) { platform::FillRaw(b, p, raw); });
+            platform::ForEachClipped(*dc, box,
+                                     [&](const RECT& p) { platform::FillRaw(b, p, raw); });
         }
         DrawRun(*dc, font, x, y, part, underline, limit);
         drawn.left = std::min<LONG>(drawn.left, x);
         drawn.right = std::max<LONG>(drawn.right, x + line.width);
-        if (!recorded.empty()) recorded += u' ';
+        if (!recorded.empty())
+            recorded += u' ';
         recorded += part;
         y += lineHeight;
     }
-    if (!(format & DT_NOCLIP)) drawn = platform::RectIntersection(drawn, *r);
+    if (!(format & DT_NOCLIP))
+        drawn = platform::RectIntersection(drawn, *r);
     Remember(*dc, std::move(recorded), drawn, (format & DT_NOCLIP) ? nullptr : &limit);
     return height;
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text, UINT count, const int*) {
-    if (!Live(dc) || !FontOf(dc)) return FALSE;
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text, UINT count,
+                const int*) {
+    if (!Live(dc) || !FontOf(dc))
+        return FALSE;
     Font& font = *FontOf(dc);
     const std::u16string_view s = View(text, text ? static_cast<int>(count) : 0);
     Bitmap& b = *dc->Target();
@@ -169,11 +203,14 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text,
             b.ForgetTextsIn(p);
         });
     }
-    if (s.empty()) return TRUE;
+    if (s.empty())
+        return TRUE;
     int width = 0;
-    for (int a : font.Advances(s)) width += a;
+    for (int a : font.Advances(s))
+        width += a;
     const RECT cell{x, y, x + width, y + font.Height()};
-    const RECT limit = (r && (options & ETO_CLIPPED)) ? dc->ToDevice(*r) : RECT{-32768, -32768, 32767, 32767};
+    const RECT limit =
+        (r && (options & ETO_CLIPPED)) ? dc->ToDevice(*r) : RECT{-32768, -32768, 32767, 32767};
     if (dc->bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
         const DWORD raw = b.ToRaw(dc->bkColour);
         platform::ForEachClipped(*dc, platform::RectIntersection(dc->ToDevice(cell), limit),
@@ -185,6 +222,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text,
 }
 
 BOOL TextOut(HDC dc, int x, int y, LPCTSTR text, int count) {
-    if (count < 0) return FALSE;
+    if (count < 0)
+        return FALSE;
     return ExtTextOut(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }

@@ -29,6 +29,8 @@ constexpr BYTE ColourToGrey(COLORREF c) {
     return static_cast<BYTE>((GetRValue(c) + 2 * GetGValue(c) + GetBValue(c)) / 4);
 }
 
-constexpr COLORREF ColourFromGrey(BYTE v) { return RGB(v, v, v); }
+constexpr COLORREF ColourFromGrey(BYTE v) {
+    return RGB(v, v, v);
+}
 
 }  // namespace platform

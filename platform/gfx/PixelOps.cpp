@@ -22,24 +22,29 @@ void FillRaw(Bitmap& b, const RECT& r, DWORD raw) {
         return;
     }
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) b.SetRawPixel(x, y, raw);
+        for (int x = r.left; x < r.right; ++x)
+            b.SetRawPixel(x, y, raw);
 }
 
 void XorRaw(Bitmap& b, const RECT& r, DWORD raw) {
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) b.SetRawPixel(x, y, b.RawPixel(x, y) ^ raw);
+        for (int x = r.left; x < r.right; ++x)
+            b.SetRawPixel(x, y, b.RawPixel(x, y) ^ raw);
 }
 
 void BlendPixel(Bitmap& b, int x, int y, COLORREF colour, int a) {
-    if (a <= 0) return;
+    if (a <= 0)
+        return;
     if (a >= 255) {
         b.SetRawPixel(x, y, b.ToRaw(colour));
         return;
     }
     const COLORREF d = b.FromRaw(b.RawPixel(x, y));
     auto mix = [a](int dc, int sc) { return static_cast<BYTE>(dc + ((sc - dc) * a + 127) / 255); };
-    b.SetRawPixel(x, y, b.ToRaw(RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
-                                    mix(GetBValue(d), GetBValue(colour)))));
+    b.SetRawPixel(
+        x, y,
+        b.ToRaw(RGB(mix(GetRValue(d), GetRValue(colour)), mix(GetGValue(d), GetGValue(colour)),
+                    mix(GetBValue(d), GetBValue(colour)))));
 }
 
 }  // namespace platform

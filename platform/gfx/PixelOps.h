@@ -14,10 +14,12 @@ void ForEachClipped(const DeviceContext& dc, const RECT& device, F fn) {
     const Bitmap* b = dc.Target();
     const RECT bounds{0, 0, b->Width(), b->Height()};
     const RECT inside = RectIntersection(device, bounds);
-    if (RectIsEmpty(inside)) return;
+    if (RectIsEmpty(inside))
+        return;
     for (const RECT& c : dc.Clip().Rects()) {
         RECT part = RectIntersection(inside, c);
-        if (!RectIsEmpty(part)) fn(part);
+        if (!RectIsEmpty(part))
+            fn(part);
     }
 }
 

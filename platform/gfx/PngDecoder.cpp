@@ -11,7 +11,8 @@ namespace platform {
 namespace {
 
 void Fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
+    if (error)
+        *error = why;
 }
 
 // The simplified libpng reader keeps its own error handling (its setjmp
@@ -31,15 +32,20 @@ struct ImageReader {
 }  // namespace
 
 bool PngSize(const void* bytes, size_t size, int* width, int* height) {
-    if (!bytes || size < 8) return false;
+    if (!bytes || size < 8)
+        return false;
     ImageReader r;
-    if (!r.Begin(bytes, size)) return false;
-    if (width) *width = static_cast<int>(r.image.width);
-    if (height) *height = static_cast<int>(r.image.height);
+    if (!r.Begin(bytes, size))
+        return false;
+    if (width)
+        *width = static_cast<int>(r.image.width);
+    if (height)
+        *height = static_cast<int>(r.image.height);
     return true;
 }
 
-std::unique_ptr<Bitmap> DecodePng(const void* bytes, size_t size, int bitsPerPixel, std::string* error) {
+std::unique_ptr<Bitmap> DecodePng(const void* bytes, size_t size, int bitsPerPixel,
+                                  std::string* error) {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24) {
         Fail(error, "unsupported target depth");
         return nullptr;
@@ -76,7 +82,8 @@ std::unique_ptr<Bitmap> DecodePng(const void* bytes, size_t size, int bitsPerPix
         for (size_t x = 0; x < width; ++x, src += 4) {
             const unsigned a = src[3];
             // Over black: each channel scaled by its opacity, rounded.
-            const unsigned r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
+            const unsigned r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255,
+                           b = (src[2] * a + 127) / 255;
             switch (bitsPerPixel) {
                 case 16: {
                     const unsigned p = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);

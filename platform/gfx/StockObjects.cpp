@@ -56,9 +56,12 @@ Bitmap* StockBitmap() {
 
 Brush* StockBrush(int which) {
     static Brush* brushes[6] = {
-        MakeStock(new Brush(RGB(255, 255, 255), false)), MakeStock(new Brush(RGB(192, 192, 192), false)),
-        MakeStock(new Brush(RGB(128, 128, 128), false)), MakeStock(new Brush(RGB(64, 64, 64), false)),
-        MakeStock(new Brush(RGB(0, 0, 0), false)),       MakeStock(new Brush(0, true)),
+        MakeStock(new Brush(RGB(255, 255, 255), false)),
+        MakeStock(new Brush(RGB(192, 192, 192), false)),
+        MakeStock(new Brush(RGB(128, 128, 128), false)),
+        MakeStock(new Brush(RGB(64, 64, 64), false)),
+        MakeStock(new Brush(RGB(0, 0, 0), false)),
+        MakeStock(new Brush(0, true)),
     };
     return which >= WHITE_BRUSH && which <= NULL_BRUSH ? brushes[which] : nullptr;
 }
@@ -84,9 +87,12 @@ Font* StockFont() {
 }
 
 GdiObject* StockObject(int which) {
-    if (which >= WHITE_BRUSH && which <= NULL_BRUSH) return StockBrush(which);
-    if (which >= WHITE_PEN && which <= NULL_PEN) return StockPen(which);
-    if (which == SYSTEM_FONT) return StockFont();
+    if (which >= WHITE_BRUSH && which <= NULL_BRUSH)
+        return StockBrush(which);
+    if (which >= WHITE_PEN && which <= NULL_PEN)
+        return StockPen(which);
+    if (which == SYSTEM_FONT)
+        return StockFont();
     return nullptr;
 }
 
@@ -96,8 +102,10 @@ COLORREF SysColour(int index) {
 
 Brush* SysColourBrush(int index) {
     static Brush* brushes[kSysColourCount] = {};
-    if (index < 0 || index >= kSysColourCount) return nullptr;
-    if (!brushes[index]) brushes[index] = MakeStock(new Brush(kSysColours[index], false));
+    if (index < 0 || index >= kSysColourCount)
+        return nullptr;
+    if (!brushes[index])
+        brushes[index] = MakeStock(new Brush(kSysColours[index], false));
     return brushes[index];
 }
 

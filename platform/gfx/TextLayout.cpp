@@ -5,13 +5,18 @@
 namespace platform {
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c < 0xE000;
+}
 
 int Width(const std::vector<int>& adv, size_t start, size_t end) {
     int w = 0;
-    for (size_t i = start; i < end; ++i) w += adv[i];
+    for (size_t i = start; i < end; ++i)
+        w += adv[i];
     return w;
 }
 
@@ -25,15 +30,18 @@ void WrapParagraph(const std::u16string& s, const std::vector<int>& adv, size_t 
         size_t lastBreak = std::u16string::npos;  // line may end before this unit
         while (lineEnd < end) {
             const int next = w + adv[lineEnd];
-            if (next > width && !IsBlank(s[lineEnd])) break;
+            if (next > width && !IsBlank(s[lineEnd]))
+                break;
             w = next;
             ++lineEnd;
-            if (lineEnd < end && (IsBlank(s[lineEnd - 1]) || s[lineEnd - 1] == u'-') && !IsBlank(s[lineEnd]))
+            if (lineEnd < end && (IsBlank(s[lineEnd - 1]) || s[lineEnd - 1] == u'-') &&
+                !IsBlank(s[lineEnd]))
                 lastBreak = lineEnd;
         }
         if (lineEnd >= end) {
             size_t trimmed = end;
-            while (trimmed > pos && IsBlank(s[trimmed - 1])) --trimmed;
+            while (trimmed > pos && IsBlank(s[trimmed - 1]))
+                --trimmed;
             out.push_back({pos, trimmed - pos, Width(adv, pos, trimmed)});
             return;
         }
@@ -44,14 +52,18 @@ void WrapParagraph(const std::u16string& s, const std::vector<int>& adv, size_t 
             // No break opportunity: break inside the word, at least one
             // character (and never between the halves of a surrogate pair).
             cut = lineEnd > pos ? lineEnd : pos + 1;
-            if (cut < end && IsLowSurrogate(s[cut])) cut = cut > pos + 1 ? cut - 1 : cut + 1;
+            if (cut < end && IsLowSurrogate(s[cut]))
+                cut = cut > pos + 1 ? cut - 1 : cut + 1;
         }
         size_t trimmed = cut;
-        while (trimmed > pos && IsBlank(s[trimmed - 1])) --trimmed;
+        while (trimmed > pos && IsBlank(s[trimmed - 1]))
+            --trimmed;
         out.push_back({pos, trimmed - pos, Width(adv, pos, trimmed)});
         pos = cut;
-        while (pos < end && IsBlank(s[pos])) ++pos;
-        if (pos >= end) return;
+        while (pos < end && IsBlank(s[pos]))
+            ++pos;
+        if (pos >= end)
+            return;
     }
 }
 
@@ -67,12 +79,14 @@ PreparedText PrepareText(std::u16string_view text, UINT format) {
             if (i + 1 < text.size()) {
                 ++i;
                 c = text[i];
-                if (c != u'&' && p.underline < 0) p.underline = static_cast<long>(p.display.size());
+                if (c != u'&' && p.underline < 0)
+                    p.underline = static_cast<long>(p.display.size());
             } else {
                 continue;  // a trailing '&' draws nothing
             }
         }
-        if (single && (c == u'\r' || c == u'\n')) continue;
+        if (single && (c == u'\r' || c == u'\n'))
+            continue;
         p.display += c;
     }
     return p;
@@ -89,14 +103,17 @@ std::vector<TextLine> LayoutLines(const std::u16string& s, const std::vector<int
     size_t start = 0;
     while (true) {
         size_t end = start;
-        while (end < s.size() && s[end] != u'\r' && s[end] != u'\n') ++end;
+        while (end < s.size() && s[end] != u'\r' && s[end] != u'\n')
+            ++end;
         if (wrap && end > start)
             WrapParagraph(s, adv, start, end, width, lines);
         else
             lines.push_back({start, end - start, Width(adv, start, end)});
-        if (end >= s.size()) break;
+        if (end >= s.size())
+            break;
         start = end + ((s[end] == u'\r' && end + 1 < s.size() && s[end + 1] == u'\n') ? 2 : 1);
-        if (start >= s.size()) break;  // a final line break adds no empty line
+        if (start >= s.size())
+            break;  // a final line break adds no empty line
     }
     return lines;
 }

@@ -12,7 +12,8 @@ char32_t CodePointAt(std::u16string_view text, size_t i, int* units) {
         }
         return 0xFFFD;
     }
-    if (c >= 0xDC00 && c < 0xE000) return 0xFFFD;
+    if (c >= 0xDC00 && c < 0xE000)
+        return 0xFFFD;
     return c;
 }
 

@@ -85,11 +85,13 @@ LRESULT ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int S(int length) { return platform::look::Scale(length); }
+int S(int length) {
+    return platform::look::Scale(length);
+}
 
 HWND Screen(const char16_t* title) {
-    HWND w = CreateWindowEx(0, u"GalleryScreen", title, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                            nullptr, nullptr);
+    HWND w = CreateWindowEx(0, u"GalleryScreen", title, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr);
     SHINITDLGINFO init;
     init.dwMask = SHIDIM_FLAGS;
     init.hDlg = w;
@@ -98,16 +100,19 @@ HWND Screen(const char16_t* title) {
     return w;
 }
 
-HWND Bar(HWND screen, UINT id, const char16_t* left, const char16_t* right, bool leftEnabled = true) {
+HWND Bar(HWND screen, UINT id, const char16_t* left, const char16_t* right,
+         bool leftEnabled = true) {
     SHMENUBARINFO info;
     info.hwndParent = screen;
     info.nToolBarId = id;
     info.hInstRes = GetModuleHandle(nullptr);
-    if (!SHCreateMenuBar(&info)) return nullptr;
+    if (!SHCreateMenuBar(&info))
+        return nullptr;
     const char16_t* texts[2] = {left, right};
     for (int i = 0; i < 2 && texts[i]; ++i) {
         TBBUTTON button;
-        if (!SendMessage(info.hwndMB, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button))) continue;
+        if (!SendMessage(info.hwndMB, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button)))
+            continue;
         TBBUTTONINFO b;
         char16_t buffer[64] = {};
         std::u16string(texts[i]).copy(buffer, 63);
@@ -119,8 +124,10 @@ HWND Bar(HWND screen, UINT id, const char16_t* left, const char16_t* right, bool
     return info.hwndMB;
 }
 
-HWND Child(HWND parent, const char16_t* cls, DWORD style, int x, int y, int w, int h, const char16_t* text = u"") {
-    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+HWND Child(HWND parent, const char16_t* cls, DWORD style, int x, int y, int w, int h,
+           const char16_t* text = u"") {
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr,
+                          nullptr, nullptr);
 }
 
 void EditScene() {
@@ -130,12 +137,15 @@ void EditScene() {
     const int w = c.right - S(16), x = S(8), line = S(22);
     int y = S(8);
     Child(s, u"Static", 0, x, y, w, S(16), u"Name");
-    HWND name = Child(s, u"Edit", WS_BORDER | ES_AUTOHSCROLL, x, y += S(18), w, line, u"Passport info");
+    HWND name =
+        Child(s, u"Edit", WS_BORDER | ES_AUTOHSCROLL, x, y += S(18), w, line, u"Passport info");
     Child(s, u"Static", 0, x, y += line + S(8), w, S(16), u"Password");
-    HWND password = Child(s, u"Edit", WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, x, y += S(18), w, line, u"correct horse");
+    HWND password = Child(s, u"Edit", WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD, x, y += S(18), w,
+                          line, u"correct horse");
     Child(s, u"Static", 0, x, y += line + S(8), w, S(16), u"Note");
     Child(s, u"Edit", WS_BORDER | ES_MULTILINE, x, y += S(18), w, S(70),
-          u"Renew before the trip in spring.\r\nKeep a copy in the safe at home; the embassy needs two photos.");
+          u"Renew before the trip in spring.\r\nKeep a copy in the safe at home; the embassy needs "
+          u"two photos.");
     SendMessage(password, EM_SETPASSWORDCHAR, u'\u2022', 0);
     Bar(s, 1151, u"Done", u"Cancel");
     SetFocus(name);
@@ -169,7 +179,8 @@ void MenuScene() {
     HWND s = Screen(u"Cards");
     RECT c;
     GetClientRect(s, &c);
-    Child(s, u"Static", 0, S(8), S(8), c.right - S(16), S(40), u"Tap and hold a card for its menu.");
+    Child(s, u"Static", 0, S(8), S(8), c.right - S(16), S(40),
+          u"Tap and hold a card for its menu.");
     Bar(s, 1152, u"New", u"Menu");
     HMENU menu = CreatePopupMenu();
     AppendMenu(menu, MF_STRING, 1, u"Edit field");
@@ -183,7 +194,8 @@ void MenuScene() {
     Pump();
     auto& wm = WindowManager::Instance();
     g_steps.queue.push_back([&wm] {
-        for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN}) wm.InjectKey(vk, true, 0);
+        for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN})
+            wm.InjectKey(vk, true, 0);
     });
     g_steps.queue.push_back([] {
         Shot("menu");
@@ -204,7 +216,8 @@ void MessageScene() {
         Shot("messagebox");
         wm.InjectKey(VK_RETURN, true, 0);
     });
-    MessageBox(s, u"Cannot load localized strings! Please reinstall application", u"Error", MB_ICONERROR);
+    MessageBox(s, u"Cannot load localized strings! Please reinstall application", u"Error",
+               MB_ICONERROR);
     DestroyWindow(s);
 }
 

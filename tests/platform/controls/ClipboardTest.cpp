@@ -10,7 +10,8 @@ namespace {
 class FakeDesktop : public platform::ClipboardBridge {
 public:
     bool GetText(std::u16string* text) override {
-        if (!has) return false;
+        if (!has)
+            return false;
         *text = value;
         return true;
     }

@@ -19,7 +19,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ControlTest::heard.push_back({message, wParam, lParam, 0});
             return 0;
         case WM_NOTIFY:
-            ControlTest::heard.push_back({message, wParam, lParam, reinterpret_cast<NMHDR*>(lParam)->code});
+            ControlTest::heard.push_back(
+                {message, wParam, lParam, reinterpret_cast<NMHDR*>(lParam)->code});
             return 0;
         case WM_SETTINGCHANGE: {
             SHACTIVATEINFO info;
@@ -32,7 +33,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CTLCOLOREDIT:
             ControlTest::heard.push_back({message, wParam, lParam, 0});
-            if (!ControlTest::editBrush) return 0;
+            if (!ControlTest::editBrush)
+                return 0;
             SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
             SetBkColor(reinterpret_cast<HDC>(wParam), RGB(86, 181, 250));
             return reinterpret_cast<LRESULT>(ControlTest::editBrush);
@@ -71,18 +73,20 @@ void ControlTest::SetUp() {
     wc.lpfnWndProc = ParentProc;
     wc.lpszClassName = u"TestParent";
     RegisterClass(&wc);
-    parent = CreateWindowEx(0, u"TestParent", u"Test", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                            nullptr, nullptr);
+    parent = CreateWindowEx(0, u"TestParent", u"Test", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                            nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
     Pump();
 }
 
 void ControlTest::TearDown() {
-    if (IsWindow(parent)) DestroyWindow(parent);
+    if (IsWindow(parent))
+        DestroyWindow(parent);
     Pump();
     Wm().SetIdleHandler(nullptr);
     Wm().Reset();
-    if (editBrush) DeleteObject(editBrush);
+    if (editBrush)
+        DeleteObject(editBrush);
     editBrush = nullptr;
 }
 
@@ -112,15 +116,18 @@ void ControlTest::Type(const std::u16string& text) {
         // without a key code of their own (their codes are those of the
         // arrows and editing keys).
         UINT vk = 0;
-        if (c >= u'a' && c <= u'z') vk = c - 32;
-        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) vk = c;
+        if (c >= u'a' && c <= u'z')
+            vk = c - 32;
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+            vk = c;
         Wm().InjectKey(vk, true, c);
         Wm().InjectKey(vk, false, 0);
     }
     Pump();
 }
 
-HWND ControlTest::Child(LPCTSTR cls, DWORD style, int x, int y, int w, int h, int id, LPCTSTR text) {
+HWND ControlTest::Child(LPCTSTR cls, DWORD style, int x, int y, int w, int h, int id,
+                        LPCTSTR text) {
     HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
     Pump();
@@ -136,25 +143,29 @@ std::u16string ControlTest::TextOf(HWND hwnd) {
 std::vector<std::u16string> ControlTest::ScreenTexts() {
     Pump();
     std::vector<std::u16string> out;
-    for (const auto& m : Wm().Compose()->TextMarks()) out.push_back(m.text);
+    for (const auto& m : Wm().Compose()->TextMarks())
+        out.push_back(m.text);
     return out;
 }
 
 bool ControlTest::OnScreen(const std::u16string& text) {
     for (const auto& t : ScreenTexts())
-        if (t.find(text) != std::u16string::npos) return true;
+        if (t.find(text) != std::u16string::npos)
+            return true;
     return false;
 }
 
 int ControlTest::Count(UINT message) const {
     int n = 0;
-    for (const Heard& h : heard) n += h.message == message;
+    for (const Heard& h : heard)
+        n += h.message == message;
     return n;
 }
 
 std::vector<UINT> ControlTest::Commands() const {
     std::vector<UINT> out;
     for (const Heard& h : heard)
-        if (h.message == WM_COMMAND) out.push_back(static_cast<UINT>(h.wParam));
+        if (h.message == WM_COMMAND)
+            out.push_back(static_cast<UINT>(h.wParam));
     return out;
 }

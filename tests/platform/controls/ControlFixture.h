@@ -37,7 +37,7 @@ protected:
     platform::WindowManager& Wm() { return platform::WindowManager::Instance(); }
     // Dispatches everything pending, without waiting.
     void Pump();
-    void Tap(int x, int y);      // screen coordinates
+    void Tap(int x, int y);  // screen coordinates
     void Key(UINT vk, char16_t ch = 0);
     void Type(const std::u16string& text);
     // Queues input for the next wait of a nested loop.

@@ -18,7 +18,8 @@ protected:
     }
     SYSTEMTIME Get(HWND p) {
         SYSTEMTIME t;
-        EXPECT_EQ(SendMessage(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)), static_cast<LRESULT>(GDT_VALID));
+        EXPECT_EQ(SendMessage(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)),
+                  static_cast<LRESULT>(GDT_VALID));
         return t;
     }
     static SYSTEMTIME Date(int y, int m, int d) {
@@ -45,14 +46,11 @@ TEST_F(Picker, KeysChangeDayMonthAndYear) {
     // Fields in order day, month, year: the day is selected first.
     HWND p = Make(u"d/M/yyyy", Date(2024, 1, 31));
     const Step steps[] = {
-        {VK_UP, Date(2024, 1, 1)},     // day wraps within the month
-        {VK_DOWN, Date(2024, 1, 31)},
-        {VK_RIGHT, Date(2024, 1, 31)}, // to the month
-        {VK_UP, Date(2024, 2, 29)},    // 31 February becomes the last day
-        {VK_RIGHT, Date(2024, 2, 29)}, // to the year
-        {VK_UP, Date(2025, 2, 28)},
-        {VK_LEFT, Date(2025, 2, 28)},
-        {VK_DOWN, Date(2025, 1, 28)},
+        {VK_UP, Date(2024, 1, 1)},                                     // day wraps within the month
+        {VK_DOWN, Date(2024, 1, 31)},  {VK_RIGHT, Date(2024, 1, 31)},  // to the month
+        {VK_UP, Date(2024, 2, 29)},     // 31 February becomes the last day
+        {VK_RIGHT, Date(2024, 2, 29)},  // to the year
+        {VK_UP, Date(2025, 2, 28)},    {VK_LEFT, Date(2025, 2, 28)},  {VK_DOWN, Date(2025, 1, 28)},
     };
     for (const Step& s : steps) {
         Key(s.key);
@@ -63,7 +61,8 @@ TEST_F(Picker, KeysChangeDayMonthAndYear) {
     }
     EXPECT_EQ(Get(p).wDayOfWeek, 2);  // 28 January 2025 is a Tuesday
     int changes = 0;
-    for (const Heard& h : heard) changes += h.message == WM_NOTIFY && h.notifyCode == DTN_DATETIMECHANGE;
+    for (const Heard& h : heard)
+        changes += h.message == WM_NOTIFY && h.notifyCode == DTN_DATETIMECHANGE;
     EXPECT_EQ(changes, 5);
 }
 
@@ -90,7 +89,8 @@ TEST_F(Picker, StylusSelectsAFieldAndTheArrowsChangeIt) {
 
 TEST_F(Picker, ImpossibleDatesAreRefused) {
     HWND p = Make(u"d/M/yyyy", Date(2026, 3, 1));
-    for (SYSTEMTIME bad : {Date(2026, 2, 29), Date(2026, 13, 1), Date(1500, 1, 1), Date(2026, 4, 0)}) {
+    for (SYSTEMTIME bad :
+         {Date(2026, 2, 29), Date(2026, 13, 1), Date(1500, 1, 1), Date(2026, 4, 0)}) {
         EXPECT_FALSE(SendMessage(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&bad)));
     }
     EXPECT_EQ(Get(p).wMonth, 3);

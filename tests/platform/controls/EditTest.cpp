@@ -25,7 +25,8 @@ protected:
     int Notified(WORD code) const {
         int n = 0;
         for (const Heard& h : heard)
-            if (h.message == WM_COMMAND && HIWORD(h.wParam) == code && LOWORD(h.wParam) == 1048) ++n;
+            if (h.message == WM_COMMAND && HIWORD(h.wParam) == code && LOWORD(h.wParam) == 1048)
+                ++n;
         return n;
     }
 };
@@ -178,7 +179,8 @@ TEST_F(Edit, ParentColoursTheEditor) {
     Pump();
     EXPECT_GE(Count(WM_CTLCOLOREDIT), 1);
     platform::Bitmap* screen = Wm().Compose();
-    EXPECT_EQ(screen->GetPixel(10 + 150, 50 + 12), platform::ColourFrom565(platform::ColourTo565(RGB(86, 181, 250))));
+    EXPECT_EQ(screen->GetPixel(10 + 150, 50 + 12),
+              platform::ColourFrom565(platform::ColourTo565(RGB(86, 181, 250))));
 }
 
 }  // namespace

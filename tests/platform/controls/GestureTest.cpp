@@ -34,7 +34,8 @@ protected:
     }
     int ContextMenus() const {
         int n = 0;
-        for (const Heard& h : heard) n += h.message == WM_NOTIFY && h.notifyCode == GN_CONTEXTMENU;
+        for (const Heard& h : heard)
+            n += h.message == WM_NOTIFY && h.notifyCode == GN_CONTEXTMENU;
         return n;
     }
     HWND list = nullptr;

@@ -30,7 +30,8 @@ TEST_F(Box, AnswersByKeys) {
         {MB_OKCANCEL | MB_ICONWARNING, {VK_ESCAPE}, IDCANCEL},
     };
     for (const Case& c : cases) {
-        for (UINT k : c.keys) LaterKey(k);
+        for (UINT k : c.keys)
+            LaterKey(k);
         EXPECT_EQ(MessageBox(parent, u"Delete the card?", u"Zafora", c.flags), c.answer) << c.flags;
         EXPECT_TRUE(IsWindowEnabled(parent));
     }
@@ -44,7 +45,8 @@ TEST_F(Box, ShowsItsTextWhileOpenAndDisablesTheOwner) {
         disabled = !IsWindowEnabled(parent);
         Wm().InjectKey(VK_RETURN, true, 0);
     });
-    EXPECT_EQ(MessageBox(parent, u"Cannot load localized strings! Please reinstall application", u"Error", MB_ICONERROR),
+    EXPECT_EQ(MessageBox(parent, u"Cannot load localized strings! Please reinstall application",
+                         u"Error", MB_ICONERROR),
               IDOK);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(disabled);

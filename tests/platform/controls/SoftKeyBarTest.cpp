@@ -22,7 +22,8 @@ protected:
         info.nToolBarId = id;
         info.dwFlags = flags;
         info.hInstRes = GetModuleHandle(nullptr);
-        if (!SHCreateMenuBar(&info)) return nullptr;
+        if (!SHCreateMenuBar(&info))
+            return nullptr;
         Pump();
         return info.hwndMB;
     }
@@ -43,7 +44,8 @@ protected:
             info.dwMask |= TBIF_COMMAND;
             info.idCommand = command;
         }
-        ASSERT_TRUE(SendMessage(bar, TB_SETBUTTONINFO, button.idCommand, reinterpret_cast<LPARAM>(&info)));
+        ASSERT_TRUE(
+            SendMessage(bar, TB_SETBUTTONINFO, button.idCommand, reinterpret_cast<LPARAM>(&info)));
     }
     POINT KeyCentre(HWND bar, int index) {
         RECT r;
@@ -97,7 +99,8 @@ TEST_F(Bar, MenuKeyAsksForItsPopupAndShowsIt) {
     HMENU popup = reinterpret_cast<HMENU>(SendMessage(bar, SHCMBM_GETSUBMENU, 0, 40019));
     ASSERT_NE(popup, nullptr);
     // The screen refills the popup when it opens; here: two items, the second greyed.
-    while (GetMenuItemCount(popup) > 0) DeleteMenu(popup, 0, MF_BYPOSITION);
+    while (GetMenuItemCount(popup) > 0)
+        DeleteMenu(popup, 0, MF_BYPOSITION);
     AppendMenu(popup, MF_STRING, 40030, u"Rename");
     AppendMenu(popup, MF_STRING | MF_GRAYED, 40031, u"Delete");
     const POINT key = KeyCentre(bar, 1);
@@ -130,11 +133,13 @@ TEST_F(Bar, BackKeyGoesToTheScreenOnlyWhileOverridden) {
     HWND bar = Make(1151);
     Key(VK_ESCAPE);
     EXPECT_EQ(Count(WM_HOTKEY), 0);
-    SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
     Key(VK_ESCAPE);
     ASSERT_EQ(Count(WM_HOTKEY), 2);  // press and release
     EXPECT_EQ(HIWORD(static_cast<uintptr_t>(heard.back().lParam)), VK_ESCAPE);
-    SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, 0));
+    SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, 0));
     Key(VK_ESCAPE);
     EXPECT_EQ(Count(WM_HOTKEY), 2);
 }

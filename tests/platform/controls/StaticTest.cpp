@@ -7,7 +7,8 @@ namespace {
 class Static : public ControlTest {};
 
 TEST_F(Static, ShowsItsTextAskingTheParentForColours) {
-    HWND s = Child(u"Static", SS_CENTER, 10, 10, 220, 40, 11000, u"Enter the password to open the safe");
+    HWND s =
+        Child(u"Static", SS_CENTER, 10, 10, 220, 40, 11000, u"Enter the password to open the safe");
     EXPECT_TRUE(OnScreen(u"Enter the password to open the safe"));
     EXPECT_GE(Count(WM_CTLCOLORSTATIC), 1);
     SetWindowText(s, u"Wrong password");

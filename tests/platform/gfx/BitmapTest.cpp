@@ -15,8 +15,8 @@ TEST(Bitmap, SixteenBitSectionIs565BottomUpWithPaddedRows) {
     EXPECT_EQ(ds.dsBitfields[1], 0x07E0u);
     EXPECT_EQ(ds.dsBitfields[2], 0x001Fu);
 
-    SetPixel(c.dc, 0, 1, RGB(255, 0, 0));   // bottom row, first pixel
-    SetPixel(c.dc, 2, 0, RGB(0, 0, 255));   // top row, last pixel
+    SetPixel(c.dc, 0, 1, RGB(255, 0, 0));  // bottom row, first pixel
+    SetPixel(c.dc, 2, 0, RGB(0, 0, 255));  // top row, last pixel
     SetPixel(c.dc, 1, 1, RGB(0, 255, 0));
     const BYTE* bits = static_cast<const BYTE*>(ds.dsBm.bmBits);
     // First stored row is the bottom one.
@@ -30,9 +30,8 @@ TEST(Bitmap, ColourConversionsRoundTrip) {
         COLORREF colour;
         WORD pixel;
     } cases[] = {
-        {RGB(0, 0, 0), 0x0000},        {RGB(255, 255, 255), 0xFFFF},
-        {RGB(86, 181, 250), 0x55BF},   {RGB(165, 170, 231), 0xA55C},
-        {RGB(8, 4, 8), 0x0821},
+        {RGB(0, 0, 0), 0x0000},       {RGB(255, 255, 255), 0xFFFF}, {RGB(86, 181, 250), 0x55BF},
+        {RGB(165, 170, 231), 0xA55C}, {RGB(8, 4, 8), 0x0821},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(platform::ColourTo565(k.colour), k.pixel);
@@ -47,13 +46,14 @@ TEST(Bitmap, DepthsAndSizesOfSections) {
         bool made;
         int stride;
     } cases[] = {
-        {5, 3, 24, true, 16}, {5, 3, 8, true, 8}, {1, 1, 16, true, 4},
+        {5, 3, 24, true, 16}, {5, 3, 8, true, 8},   {1, 1, 16, true, 4},
         {0, 3, 16, false, 0}, {4, 4, 32, false, 0}, {20000, 1, 16, false, 0},
     };
     for (const Case& k : cases) {
         HBITMAP b = MakeDib(k.width, k.height, k.bits);
         EXPECT_EQ(b != nullptr, k.made) << k.width << "x" << k.height << "@" << k.bits;
-        if (!b) continue;
+        if (!b)
+            continue;
         BITMAP bm;
         GetObject(b, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidthBytes, k.stride);

@@ -15,7 +15,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 void PaintStripes(Canvas& s) {
     const COLORREF cols[4] = {kRed, kBlue, kWhite, kBlack};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) SetPixel(s.dc, x, y, cols[x]);
+        for (int x = 0; x < 4; ++x)
+            SetPixel(s.dc, x, y, cols[x]);
 }
 
 std::string Row(Canvas& c, int y, int width) {
@@ -93,7 +94,8 @@ TEST(Blit, WindowContextDrawsAtItsOriginInsideItsRectangle) {
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     int white = 0;
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) white += screen->GetPixel(x, y) == kWhite;
+        for (int x = 0; x < 10; ++x)
+            white += screen->GetPixel(x, y) == kWhite;
     EXPECT_EQ(white, 6);
     EXPECT_EQ(screen->GetPixel(4, 5), kWhite);
     EXPECT_EQ(screen->GetPixel(6, 6), kWhite);

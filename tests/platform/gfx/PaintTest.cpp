@@ -14,7 +14,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 std::string Picture(Canvas& c) {
     std::string out;
     for (int y = 0; y < c.Pixels().Height(); ++y) {
-        for (int x = 0; x < c.Pixels().Width(); ++x) out += GetPixel(c.dc, x, y) == kWhite ? '.' : '#';
+        for (int x = 0; x < c.Pixels().Width(); ++x)
+            out += GetPixel(c.dc, x, y) == kWhite ? '.' : '#';
         out += '\n';
     }
     return out;
@@ -31,7 +32,8 @@ TEST(Paint, FillRectWithSolidStockAndSystemBrushes) {
     EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(c.dc, 1, 0), kWhite);
     EXPECT_EQ(c.Pixels().RawPixel(2, 0), platform::ColourTo565(GetSysColor(COLOR_MENU)));
-    EXPECT_EQ(GetPixel(c.dc, 3, 0), c.Pixels().FromRaw(c.Pixels().ToRaw(GetSysColor(COLOR_WINDOW))));
+    EXPECT_EQ(GetPixel(c.dc, 3, 0),
+              c.Pixels().FromRaw(c.Pixels().ToRaw(GetSysColor(COLOR_WINDOW))));
     DeleteObject(red);
 }
 

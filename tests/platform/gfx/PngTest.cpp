@@ -106,12 +106,14 @@ TEST(Png, DamagedBytesAreRefusedWithAReason) {
     std::vector<Damage> cases;
     cases.push_back({"empty", {}});
     cases.push_back({"signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8)});
-    cases.push_back({"cut in the data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 20)});
+    cases.push_back(
+        {"cut in the data", std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 20)});
     auto badCrc = good;
     badCrc[29] ^= 0xFF;  // the header chunk's CRC
     cases.push_back({"header CRC", badCrc});
     auto badData = good;
-    for (size_t i = 41; i < badData.size() - 16; ++i) badData[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 41; i < badData.size() - 16; ++i)
+        badData[i] = static_cast<uint8_t>(i * 7);
     cases.push_back({"scrambled data", badData});
     auto huge = good;
     huge[16] = 0x7F;  // width far beyond any screen

@@ -10,9 +10,9 @@ struct PngSpec {
     int colourType = 2;  // PNG_COLOR_TYPE_RGB
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<uint8_t> pixels;       // rows of packed samples, top-down
-    std::vector<uint8_t> palette;      // r, g, b triples
-    std::vector<uint8_t> paletteAlpha; // tRNS entries
+    std::vector<uint8_t> pixels;        // rows of packed samples, top-down
+    std::vector<uint8_t> palette;       // r, g, b triples
+    std::vector<uint8_t> paletteAlpha;  // tRNS entries
 };
 
 std::vector<uint8_t> WritePng(const PngSpec& spec);

@@ -14,7 +14,8 @@ HFONT MakeFont(LONG height, LONG weight = FW_NORMAL, const char16_t* face = u"")
     lf.lfHeight = height;
     lf.lfWeight = weight;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+    for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i)
+        lf.lfFaceName[i] = face[i];
     return CreateFontIndirect(&lf);
 }
 
@@ -24,7 +25,8 @@ std::pair<int, int> InkColumns(Canvas& c) {
     for (int x = 0; x < c.Pixels().Width(); ++x)
         for (int y = 0; y < c.Pixels().Height(); ++y)
             if (c.Pixels().GetPixel(x, y) != kWhite) {
-                if (first < 0) first = x;
+                if (first < 0)
+                    first = x;
                 last = x;
                 break;
             }
@@ -80,7 +82,8 @@ TEST_F(Text, MeasuredWidthMatchesTheInkDrawn) {
 TEST_F(Text, EveryCharacterOfTheShippedLanguagesHasAGlyph) {
     std::u16string all = u"ABCXYZabcxyz0123456789";
     all += u"ÄÖÜäöüß€ÀÂÆÇÈÉÊËÎÏÔŒÙÛŸàâæçèéêëîïôœùûÿÁÍÑÓÚáíñóú¡¿«»";
-    for (char16_t c = 0x0410; c <= 0x044F; ++c) all += c;
+    for (char16_t c = 0x0410; c <= 0x044F; ++c)
+        all += c;
     all += u"Ёё№";
     auto* f = static_cast<platform::Font*>(font);
     for (char16_t c : all) {
@@ -112,7 +115,8 @@ TEST_F(Text, WordBreakLayoutOfALongText) {
     SIZE word;
     GetTextExtentPoint32(canvas.dc, u"enciphered.", -1, &word);
     RECT r{0, 0, 120, 0};
-    const int h = DrawText(canvas.dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    const int h =
+        DrawText(canvas.dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
     TEXTMETRIC tm;
     GetTextMetrics(canvas.dc, &tm);
     EXPECT_EQ(h % tm.tmHeight, 0);
@@ -131,7 +135,8 @@ TEST_F(Text, WordBreakLayoutOfALongText) {
     for (int line = 0; line < lines; ++line) {
         bool ink = false;
         for (int y = 10 + line * tm.tmHeight; y < 10 + (line + 1) * tm.tmHeight && !ink; ++y)
-            for (int x = 0; x < 400 && !ink; ++x) ink = canvas.Pixels().GetPixel(x, y) != kWhite;
+            for (int x = 0; x < 400 && !ink; ++x)
+                ink = canvas.Pixels().GetPixel(x, y) != kWhite;
         EXPECT_TRUE(ink) << "line " << line;
     }
     // One text mark for the whole text, with its words joined by spaces.
@@ -143,7 +148,8 @@ TEST_F(Text, OverlongWordBreaksBetweenCharactersAndLineBreaksAreKept) {
     RECT r{0, 0, 40, 0};
     TEXTMETRIC tm;
     GetTextMetrics(canvas.dc, &tm);
-    EXPECT_GE(DrawText(canvas.dc, u"Donaudampfschifffahrt", -1, &r, DT_WORDBREAK | DT_CALCRECT), 3 * tm.tmHeight);
+    EXPECT_GE(DrawText(canvas.dc, u"Donaudampfschifffahrt", -1, &r, DT_WORDBREAK | DT_CALCRECT),
+              3 * tm.tmHeight);
     EXPECT_LE(r.right, 40);
     RECT two{0, 0, 400, 0};
     EXPECT_EQ(DrawText(canvas.dc, u"a\r\nb", -1, &two, DT_CALCRECT), 2 * tm.tmHeight);
