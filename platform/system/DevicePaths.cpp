@@ -1,6 +1,7 @@
 #include "platform/system/DevicePaths.h"
 
 #include <strings.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -179,7 +180,10 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     }
     if (fs::exists(program, ec))
         return true;
-    const std::string staging = device + "/Program Files/.Zafora.preparing";
+    // Several copies may start at once on a new device folder: each stages
+    // its own copy, and the first rename wins.
+    const std::string staging =
+        device + "/Program Files/.Zafora.preparing." + std::to_string(::getpid());
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
     auto fail = [&](const std::string& what) {
@@ -209,8 +213,14 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     }
     // The folder appears complete or not at all.
     fs::rename(staging, program, ec);
-    if (ec)
+    if (ec) {
+        std::error_code again;
+        if (fs::is_directory(program, again)) {
+            fs::remove_all(staging, again);
+            return true;  // another copy finished first
+        }
         return fail("cannot create " + program + ": " + ec.message());
+    }
     return true;
 }
 
