@@ -34,6 +34,8 @@ public:
     void GetScrollState(int* total, int* page, int* position);
     // 0 while hidden.
     int BarWidth();
+    // The width the bar has when shown.
+    int FullWidth() const { return PlainWidth(); }
     void SetVisible(bool show);
     // Moves to the new edge and re-applies the state.
     void MoveTo(int x, int y, int height);

@@ -10,6 +10,7 @@
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
+#include "ui/ListScroll.h"
 #include "ui/SoftKeys.h"
 
 namespace {
@@ -76,7 +77,7 @@ void MessageDialog::Initialise() {
     info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
     SHInitDialog(&info);
     if (HWND control = GetDlgItem(window, kMessageTextId))
-        textTop = WindowRectOf(control).top - WindowRectOf(window).top;
+        templateTextTop = WindowRectOf(control).top - WindowRectOf(window).top;
 
     const bool twoKeys = (flags & 0xF) == 1;
     HWND bar = CreateSoftKeyBar(window, twoKeys ? kBarTwoKeys : kBarOneKey, false);
@@ -96,27 +97,77 @@ void MessageDialog::Initialise() {
     TouchActivity();
 }
 
+void MessageDialog::PlaceCaption(int width) {
+    HWND cap = GetDlgItem(window, kMessageCaptionId);
+    if (!cap) return;
+    if (!captionPlaced) {
+        captionPlaced = true;
+        RECT r = WindowRectOf(cap);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(window, &topLeft);
+        captionTop = topLeft.y;
+        captionLine = r.bottom - r.top;
+    }
+    // Centred in its line when lower than the line; in a bold smaller font
+    // when it does not fit the width on one line.
+    if (captionFont) DeleteObject(captionFont);
+    captionFont = CreateAppFont(kFontRoleCaption, false, false);
+    if (MeasureWrapped(window, captionFont, caption, 0, DT_SINGLELINE) > width) {
+        DeleteObject(captionFont);
+        captionFont = CreateAppFont(kFontRoleLarge, true, false);
+    }
+    const int needed = MeasureWrapped(window, captionFont, caption, width - 2);
+    const int down = needed < captionLine ? (captionLine - needed) / 2 : 4;
+    const int height = needed < captionLine ? captionLine - down : needed;
+    MoveWindow(cap, 2, captionTop + down, width - 2, height, FALSE);
+    captionBottom = captionTop + down + height;
+    SendMessage(cap, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont), 0);
+    // The caption, too, paints only while content may be shown.
+    if (reinterpret_cast<WNDPROC>(GetWindowLong(cap, GWL_WNDPROC)) != TextProc) {
+        WNDPROC previous =
+            reinterpret_cast<WNDPROC>(SetWindowLong(cap, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+        if (!staticProc) staticProc = previous;
+    }
+    ShowWindow(cap, SW_SHOW);
+}
+
 void MessageDialog::Layout() {
     RECT client;
     GetClientRect(window, &client);
     const int width = client.right;
     const DeviceProfile& profile = AppProfile();
 
-    // The text: the first role in which it fits the screen; else it scrolls.
-    HWND control = GetDlgItem(window, kMessageTextId);
+    // The caption first: on dense screens it needs more room than the
+    // template gives it, and the text starts below it.
+    PlaceCaption(width);
+    textTop = std::max(templateTextTop, captionBottom + profile.Scale(4));
+    const int page = std::max(1, client.bottom - textTop);
+
+    // The text: the first role in which it fits the screen; otherwise the
+    // smallest, scrolled with a scroll bar at the right edge.
     int measured = 0;
+    int textWidth = width - 2;
     for (int role : kTextRoles) {
         if (textFont) DeleteObject(textFont);
         textFont = CreateAppFont(role, false, false);
         textRole = role;
-        measured = MeasureWrapped(window, textFont, text, width - 2);
-        if (textTop + measured <= client.bottom) break;
+        measured = MeasureWrapped(window, textFont, text, textWidth);
+        if (measured <= page) break;
+    }
+    const bool scrolls = measured > page;
+    if (scrolls) {
+        const int barWidth = scrollBar.FullWidth();
+        if (!scrollBar.Handle()) scrollBar.Create(window, width - barWidth, textTop, page, WS_CHILD);
+        textWidth = width - 2 - barWidth;
+        measured = MeasureWrapped(window, textFont, text, textWidth);
+        scrollBar.SetScrollState(measured, page, textScroll);
+        scrollBar.MoveTo(width - barWidth, textTop, page);
     }
     textHeight = measured;
-    const int overflow = textTop + measured - client.bottom;
-    textScroll = std::clamp(textScroll, 0, std::max(0, overflow));
-    if (control) {
-        MoveWindow(control, 2, textTop - textScroll, width - 2, measured, FALSE);
+    textScroll = std::clamp(textScroll, 0, std::max(0, measured - page));
+    if (scrollBar.Handle()) scrollBar.SetScrollState(scrolls ? measured : 1, scrolls ? page : 1, textScroll);
+    if (HWND control = GetDlgItem(window, kMessageTextId)) {
+        MoveWindow(control, 2, textTop, textWidth, std::min(measured, page), FALSE);
         ShowWindow(control, SW_SHOW);
         if (reinterpret_cast<WNDPROC>(GetWindowLong(control, GWL_WNDPROC)) != TextProc) {
             WNDPROC previous = reinterpret_cast<WNDPROC>(
@@ -126,37 +177,6 @@ void MessageDialog::Layout() {
         SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), 0);
     }
     contentHeight = std::max(textTop + measured, profile.ScreenHeight() - 2 * profile.BarHeight());
-
-    // The caption: centred in its line when it is lower than the line, in a
-    // bold smaller font when it does not fit the width on one line.
-    if (HWND cap = GetDlgItem(window, kMessageCaptionId)) {
-        RECT r = WindowRectOf(cap);
-        POINT topLeft{r.left, r.top};
-        ScreenToClient(window, &topLeft);
-        if (!captionPlaced) {
-            captionPlaced = true;
-            if (captionFont) DeleteObject(captionFont);
-            captionFont = CreateAppFont(kFontRoleCaption, false, false);
-            if (MeasureWrapped(window, captionFont, caption, 0, DT_SINGLELINE) > width) {
-                DeleteObject(captionFont);
-                captionFont = CreateAppFont(kFontRoleLarge, true, false);
-            }
-            const int lineHeight = r.bottom - r.top;
-            const int needed = MeasureWrapped(window, captionFont, caption, r.right - r.left);
-            const int down = needed < lineHeight ? (lineHeight - needed) / 2 : 4;
-            MoveWindow(cap, topLeft.x, topLeft.y + down, width, needed < lineHeight ? lineHeight - down : needed, FALSE);
-        } else {
-            MoveWindow(cap, topLeft.x, topLeft.y, width, r.bottom - r.top, FALSE);
-        }
-        SendMessage(cap, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont), 0);
-        // The caption, too, paints only while content may be shown.
-        if (reinterpret_cast<WNDPROC>(GetWindowLong(cap, GWL_WNDPROC)) != TextProc) {
-            WNDPROC previous =
-                reinterpret_cast<WNDPROC>(SetWindowLong(cap, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
-            if (!staticProc) staticProc = previous;
-        }
-        ShowWindow(cap, SW_SHOW);
-    }
     SetDlgItemText(window, kMessageTextId, text.c_str());
     SetDlgItemText(window, kMessageCaptionId, caption.c_str());
 
@@ -175,7 +195,7 @@ void MessageDialog::DrawPictureBehind(HDC dc, int left, int top) {
     RECT client;
     GetClientRect(window, &client);
     const int x = client.right - picture.Width() - left;
-    const int y = contentHeight - picture.Height() - textScroll - top;
+    const int y = contentHeight - picture.Height() - top;
     TransparentImage(dc, x, y, picture.Width(), picture.Height(), picture.Colour(), 0, 0, picture.Width(),
                      picture.Height(), RGB(255, 255, 255));
 }
@@ -203,16 +223,29 @@ void MessageDialog::Paint() {
     EndPaint(window, &ps);
 }
 
-void MessageDialog::ScrollText(int delta) {
+int MessageDialog::Page() {
     RECT client;
     GetClientRect(window, &client);
-    const int overflow = std::max(0, textTop + textHeight - client.bottom);
-    const int next = std::clamp(textScroll + delta, 0, overflow);
+    return std::max(1, client.bottom - textTop);
+}
+
+int MessageDialog::LineHeight() {
+    TEXTMETRIC tm;
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, textFont);
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return std::max<int>(1, tm.tmHeight);
+}
+
+void MessageDialog::ScrollText(int code, int thumb) {
+    const int next = ScrollOffsetFor(code, thumb, textScroll, LineHeight(), textHeight, Page());
+    TouchActivity();
     if (next == textScroll) return;
     textScroll = next;
-    if (HWND control = GetDlgItem(window, kMessageTextId)) MoveWindow(control, 2, textTop - textScroll, client.right - 2, textHeight, FALSE);
+    if (scrollBar.Handle()) scrollBar.SetScrollState(0, 0, textScroll);
     InvalidateRect(window, nullptr, TRUE);
-    TouchActivity();
 }
 
 LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -236,6 +269,7 @@ LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             self->DrawPictureBehind(dc, at.x, at.y);
             HGDIOBJ old = SelectObject(dc, self->textFont);
             SetBkMode(dc, TRANSPARENT);
+            r.top -= self->textScroll;
             DrawText(dc, self->text.c_str(), -1, &r, DT_NOPREFIX | DT_WORDBREAK);
             SelectObject(dc, old);
         }
@@ -280,10 +314,13 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return TRUE;
         case WM_KEYDOWN:
             if (wParam == VK_DOWN || wParam == VK_UP) {
-                self->ScrollText(wParam == VK_DOWN ? self->textHeight / 8 + 1 : -(self->textHeight / 8 + 1));
+                self->ScrollText(wParam == VK_DOWN ? SB_LINEDOWN : SB_LINEUP, 0);
                 return TRUE;
             }
             return FALSE;
+        case WM_VSCROLL:
+            self->ScrollText(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+            return TRUE;
         case WM_CTLCOLORSTATIC:
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
             SetWindowLong(hwnd, DWL_MSGRESULT, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_MENU)));

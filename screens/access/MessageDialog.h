@@ -5,17 +5,19 @@
 // choose the soft keys (0 Done; 1 Done and Cancel), bits 4 to 7 the
 // picture (1 and 3 "Yell", 2 and 4 "Info"; others none). The result is
 // the command of the key that closed it: 1 (Done) or 2 (Cancel).
+// The caption's line and the text grow with the font on dense screens.
 //
 // It paints only while contentVisible is on; callers that show it while
 // the safe is locked switch the flag on around the call. A text longer
 // than the screen is shown in a smaller font and, when that is not
-// enough, scrolls with Up and Down.
+// enough, scrolls with a scroll bar and with Up and Down.
 #pragma once
 
 #include <string>
 
 #include "platform/Types.h"
 #include "platform/window/WindowApi.h"
+#include "ui/ScrollBar.h"
 #include "ui/SkinImage.h"
 
 constexpr int kMessageDone = 0x00;
@@ -59,7 +61,11 @@ private:
     void Layout();
     void Paint();
     void DrawPictureBehind(HDC dc, int controlLeft, int controlTop);
-    void ScrollText(int delta);
+    void PlaceCaption(int width);
+    // Scrolls the text by a scroll bar code (a thumb position for the thumb codes).
+    void ScrollText(int code, int thumb);
+    int Page();
+    int LineHeight();
     static LRESULT TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window = nullptr;
@@ -67,12 +73,17 @@ private:
     std::u16string caption;
     std::u16string text;
     int flags;
+    int templateTextTop = 0;
     int textTop = 0;
+    int captionTop = 0;
+    int captionLine = 0;
+    int captionBottom = 0;
     int textHeight = 0;
     int contentHeight = 0;
     int textRole = 18;
     int textScroll = 0;
     bool captionPlaced = false;
+    ScrollBar scrollBar;  // shown when the text is longer than the screen
     SkinImage source;   // the picture as decoded
     SkinImage picture;  // scaled to the dialog's width
     HFONT textFont = nullptr;
