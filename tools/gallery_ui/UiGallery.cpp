@@ -1,7 +1,11 @@
 // Draws the toolkit's controls and the message box on every screen size the
 // program supports and writes each screen as a PNG picture.
 //
-//   ui_gallery <output folder>
+//   ui_gallery <output folder> [--sheets]
+//
+// --sheets also writes one picture per screen with all its pictures side by
+// side (for looking them over at once).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -74,7 +78,8 @@ LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 class Gallery {
 public:
-    Gallery(std::string out, std::string device) : out_(std::move(out)), device_(std::move(device)) {}
+    Gallery(std::string out, std::string device, bool sheets)
+        : out_(std::move(out)), device_(std::move(device)), sheets_(sheets) {}
 
     bool Run() {
         platform::SetDeviceFolder(device_);
@@ -87,6 +92,8 @@ public:
         for (const Screen& s : kScreens) {
             ok &= Shoot(s, true);
             ok &= Shoot(s, false);
+            if (sheets_) ok &= WriteSheet(s);
+            shots_.clear();
         }
         return ok;
     }
@@ -148,11 +155,39 @@ private:
         const std::string path =
             out_ + "/" + scene + "." + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
         std::string error;
-        if (!platform::WritePng(*platform::WindowManager::Instance().Compose(), path, &error)) {
+        platform::Bitmap* screen = platform::WindowManager::Instance().Compose();
+        if (!platform::WritePng(*screen, path, &error)) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
             return false;
         }
+        auto copy = platform::Bitmap::Create(screen->Width(), screen->Height(), 16);
+        for (int y = 0; y < screen->Height(); ++y)
+            for (int x = 0; x < screen->Width(); ++x) copy->SetRawPixel(x, y, screen->RawPixel(x, y));
+        shots_.push_back(std::move(copy));
         return true;
+    }
+
+    // All pictures of one screen side by side, 8 pixels apart.
+    bool WriteSheet(const Screen& s) {
+        int width = 0, height = 0;
+        for (const auto& b : shots_) {
+            width += b->Width() + 8;
+            height = std::max(height, b->Height());
+        }
+        if (shots_.empty()) return true;
+        auto sheet = platform::Bitmap::Create(width, height, 16);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) sheet->SetPixel(x, y, RGB(96, 96, 96));
+        int left = 0;
+        for (const auto& b : shots_) {
+            for (int y = 0; y < b->Height(); ++y)
+                for (int x = 0; x < b->Width(); ++x) sheet->SetRawPixel(left + x, y, b->RawPixel(x, y));
+            left += b->Width() + 8;
+        }
+        shots_.clear();
+        std::string error;
+        return platform::WritePng(*sheet, out_ + "/sheet." + std::to_string(s.width) + "x" +
+                                              std::to_string(s.height) + ".png", &error);
     }
 
     void FillList(CustomList& list, int count) {
@@ -262,21 +297,24 @@ private:
 
     std::string out_;
     std::string device_;
+    bool sheets_;
     Idle idle_;
     std::unique_ptr<DeviceProfile> profile_;
     IconSet* icons_ = nullptr;
+    std::vector<std::unique_ptr<platform::Bitmap>> shots_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ui_gallery <output folder>\n");
+    const bool sheets = argc == 3 && std::string(argv[2]) == "--sheets";
+    if (argc != 2 && !sheets) {
+        std::fprintf(stderr, "usage: ui_gallery <output folder> [--sheets]\n");
         return 2;
     }
     char pattern[] = "/tmp/zafora-gallery-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
-    Gallery gallery(argv[1], pattern);
+    Gallery gallery(argv[1], pattern, sheets);
     const bool ok = gallery.Run();
     platform::WindowManager::Instance().SetIdleHandler(nullptr);
     platform::RegistryStore::Instance().SetFile("");
