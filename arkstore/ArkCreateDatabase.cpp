@@ -3,4 +3,6 @@
 #include "arkstore/Arkstore.h"
 #include "arkstore/records/ArkDatabase.h"
 
-extern "C" MArkDatabase* ArkCreateDatabase() { return new (std::nothrow) ark::ArkDatabase(); }
+extern "C" MArkDatabase* ArkCreateDatabase() {
+    return new (std::nothrow) ark::ArkDatabase();
+}

@@ -25,18 +25,18 @@
 
 // Error codes.
 enum : int32_t {
-    kArkNotFound = -1,        // no entry has the id, or a chain ends early
-    kArkIoError = -2,         // read, write, size query or flush failed
-    kArkNoMemory = -4,        // out of memory (also: the index is full)
-    kArkTruncateSeek = -5,    // cutting a file: positioning failed
-    kArkSeekError = -6,       // reading or writing: positioning failed
-    kArkNotOpen = -8,         // the file is not open
-    kArkIdInUse = -11,        // AddRecord: a live record has the wanted id
-    kArkPathNotFound = -12,   // file or path not found
-    kArkAlreadyOpen = -14,    // the file object is already open
-    kArkOpenFailed = -19,     // opening or creating failed otherwise
-    kArkWrongType = -20,      // the header's type id differs
-    kArkEndOfFile = -25,      // a data page lies beyond the end of the file
+    kArkNotFound = -1,       // no entry has the id, or a chain ends early
+    kArkIoError = -2,        // read, write, size query or flush failed
+    kArkNoMemory = -4,       // out of memory (also: the index is full)
+    kArkTruncateSeek = -5,   // cutting a file: positioning failed
+    kArkSeekError = -6,      // reading or writing: positioning failed
+    kArkNotOpen = -8,        // the file is not open
+    kArkIdInUse = -11,       // AddRecord: a live record has the wanted id
+    kArkPathNotFound = -12,  // file or path not found
+    kArkAlreadyOpen = -14,   // the file object is already open
+    kArkOpenFailed = -19,    // opening or creating failed otherwise
+    kArkWrongType = -20,     // the header's type id differs
+    kArkEndOfFile = -25,     // a data page lies beyond the end of the file
 };
 
 // Record times, changes of deleted records, purging and empty copies.
@@ -47,8 +47,8 @@ public:
     virtual uint32_t GetRecordTime(uint32_t id) = 0;
     // Like FindRecords over every entry, deleted ones included, matching the
     // entry's flags instead of its kind. Always 0.
-    virtual int32_t FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t value,
-                                       uint16_t mask, int32_t mode) = 0;
+    virtual int32_t FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t value, uint16_t mask,
+                                       int32_t mode) = 0;
     virtual int32_t GetRecordFlags(uint32_t id, uint16_t* flags) = 0;
     // Empties the database; the password and id counter stay.
     virtual int32_t PurgeAll() = 0;

@@ -9,9 +9,13 @@
 
 namespace cryptlib {
 
-BlowfishCbc::BlowfishCbc() { sodium_memzero(&ctx_, sizeof ctx_); }
+BlowfishCbc::BlowfishCbc() {
+    sodium_memzero(&ctx_, sizeof ctx_);
+}
 
-BlowfishCbc::~BlowfishCbc() { ClearKey(); }
+BlowfishCbc::~BlowfishCbc() {
+    ClearKey();
+}
 
 int32_t BlowfishCbc::SetKey(const uint8_t* key) {
     uint8_t stretched[kStretchedKeyLength];
@@ -46,14 +50,18 @@ int32_t BlowfishCbc::ClearKey() {
 }
 
 int32_t BlowfishCbc::Check(int32_t length) const {
-    if (length < 0 || length % kBlockSize != 0) return kCryptBadLength;
-    if (mode != kCryptModeCbc) return kCryptBadMode;
-    if (!hasKey_) return kCryptNoKey;
+    if (length < 0 || length % kBlockSize != 0)
+        return kCryptBadLength;
+    if (mode != kCryptModeCbc)
+        return kCryptBadMode;
+    if (!hasKey_)
+        return kCryptNoKey;
     return kCryptOk;
 }
 
 int32_t BlowfishCbc::EncryptTo(const void* src, void* dst, int32_t length) {
-    if (int32_t r = Check(length)) return r;
+    if (int32_t r = Check(length))
+        return r;
     uint8_t iv[kBlockSize];
     std::memcpy(iv, iv_, kBlockSize);
     cbc_encrypt(&ctx_, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), kBlockSize, iv,
@@ -67,7 +75,8 @@ int32_t BlowfishCbc::Encrypt(void* buffer, int32_t length) {
 }
 
 int32_t BlowfishCbc::DecryptTo(const void* src, void* dst, int32_t length) {
-    if (int32_t r = Check(length)) return r;
+    if (int32_t r = Check(length))
+        return r;
     uint8_t iv[kBlockSize];
     std::memcpy(iv, iv_, kBlockSize);
     if (src != dst && length > 0) {

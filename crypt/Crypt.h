@@ -38,23 +38,23 @@ enum : uint8_t { kCryptModeCbc = 4 };
 // kCryptUnsupported.
 class CRYPT_EXPORT CAlgorithm {
 public:
-    virtual ~CAlgorithm();                                              // 0
-    virtual int32_t GetAlgorithm() const = 0;                           // 1: 1 or 3
-    virtual int32_t DigestStart(const uint8_t* key, uint8_t* result);   // 2: both may be null
-    virtual int32_t DigestFinish(uint8_t* result);                      // 3: writes 16 bytes
-    virtual int32_t DigestAdd(const void* data, int32_t length);        // 4
-    virtual int32_t SetKey(const uint8_t* key);                         // 5: 56 bytes
-    virtual int32_t GenerateKey(uint8_t* key);                          // 6: 56 fresh bytes
-    virtual int32_t GetKeyLength() const;                               // 7
-    virtual int32_t SetIv(const uint8_t* iv);                           // 8: 8 bytes
-    virtual int32_t GetBlockSize() const;                               // 9
-    virtual int32_t GetResultSize() const;                              // 10
-    virtual int32_t ClearKey();                                         // 11
-    virtual int32_t HasKey() const;                                     // 12: 1 or 0
+    virtual ~CAlgorithm();                                                  // 0
+    virtual int32_t GetAlgorithm() const = 0;                               // 1: 1 or 3
+    virtual int32_t DigestStart(const uint8_t* key, uint8_t* result);       // 2: both may be null
+    virtual int32_t DigestFinish(uint8_t* result);                          // 3: writes 16 bytes
+    virtual int32_t DigestAdd(const void* data, int32_t length);            // 4
+    virtual int32_t SetKey(const uint8_t* key);                             // 5: 56 bytes
+    virtual int32_t GenerateKey(uint8_t* key);                              // 6: 56 fresh bytes
+    virtual int32_t GetKeyLength() const;                                   // 7
+    virtual int32_t SetIv(const uint8_t* iv);                               // 8: 8 bytes
+    virtual int32_t GetBlockSize() const;                                   // 9
+    virtual int32_t GetResultSize() const;                                  // 10
+    virtual int32_t ClearKey();                                             // 11
+    virtual int32_t HasKey() const;                                         // 12: 1 or 0
     virtual int32_t EncryptTo(const void* src, void* dst, int32_t length);  // 13
-    virtual int32_t Encrypt(void* buffer, int32_t length);              // 14: in place
+    virtual int32_t Encrypt(void* buffer, int32_t length);                  // 14: in place
     virtual int32_t DecryptTo(const void* src, void* dst, int32_t length);  // 15
-    virtual int32_t Decrypt(void* buffer, int32_t length);              // 16: in place
+    virtual int32_t Decrypt(void* buffer, int32_t length);                  // 16: in place
 
     // Chaining mode for the following encipher and decipher calls. Each call
     // starts from the vector last given to SetIv: no state carries over.
@@ -66,5 +66,4 @@ protected:
     CAlgorithm& operator=(const CAlgorithm&) = delete;
 };
 
-extern "C" CRYPT_EXPORT CAlgorithm* CreateCryptAlgorithm(int algorithm, int variant,
-                                                         int keyLength);
+extern "C" CRYPT_EXPORT CAlgorithm* CreateCryptAlgorithm(int algorithm, int variant, int keyLength);

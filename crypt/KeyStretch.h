@@ -8,9 +8,9 @@
 
 namespace cryptlib {
 
-inline constexpr char kStretchSalt[17] = "Zafora/Ark/Salt1";   // 16 bytes used
-inline constexpr unsigned long long kStretchOpsLimit = 3;      // Argon2id passes
-inline constexpr size_t kStretchMemLimit = size_t{64} << 20;   // 64 MiB
+inline constexpr char kStretchSalt[17] = "Zafora/Ark/Salt1";  // 16 bytes used
+inline constexpr unsigned long long kStretchOpsLimit = 3;     // Argon2id passes
+inline constexpr size_t kStretchMemLimit = size_t{64} << 20;  // 64 MiB
 inline constexpr int kStretchedKeyLength = 56;
 
 // The cheap cost of the test seam (CryptTesting.h).

@@ -20,7 +20,9 @@ void SetCbc(CAlgorithm* cipher) {
 
 }  // namespace
 
-void Wipe(void* data, size_t length) { sodium_memzero(data, length); }
+void Wipe(void* data, size_t length) {
+    sodium_memzero(data, length);
+}
 
 void RepeatFill(const uint8_t* source, size_t sourceLength, uint8_t* destination,
                 size_t destinationLength) {
@@ -29,7 +31,8 @@ void RepeatFill(const uint8_t* source, size_t sourceLength, uint8_t* destination
         for (size_t j = 0; j < sourceLength && i < destinationLength; ++j) {
             destination[i++] = source[j];
         }
-        if (i < destinationLength) destination[i++] = 0;
+        if (i < destinationLength)
+            destination[i++] = 0;
     }
 }
 

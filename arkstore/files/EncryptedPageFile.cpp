@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kIvBase[9] = "Jm5+zP0c";
 
-int32_t RoundUp8(int32_t n) { return (n + 7) & ~7; }
+int32_t RoundUp8(int32_t n) {
+    return (n + 7) & ~7;
+}
 
 // Offsets past this cannot be addressed with int32 pages.
 bool RangeValid(int32_t offset, int32_t length) {
@@ -35,28 +37,44 @@ void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
     }
 }
 
-int32_t EncryptedPageFile::Create(const char16_t* path) { return file_->Create(path); }
-int32_t EncryptedPageFile::Open(const char16_t* path) { return file_->Open(path); }
-void EncryptedPageFile::Close() { file_->Close(); }
-int32_t EncryptedPageFile::GetSize(int32_t* size) { return file_->GetSize(size); }
-int32_t EncryptedPageFile::Flush() { return file_->Flush(); }
-int32_t EncryptedPageFile::Truncate(int32_t size) { return file_->Truncate(size); }
+int32_t EncryptedPageFile::Create(const char16_t* path) {
+    return file_->Create(path);
+}
+int32_t EncryptedPageFile::Open(const char16_t* path) {
+    return file_->Open(path);
+}
+void EncryptedPageFile::Close() {
+    file_->Close();
+}
+int32_t EncryptedPageFile::GetSize(int32_t* size) {
+    return file_->GetSize(size);
+}
+int32_t EncryptedPageFile::Flush() {
+    return file_->Flush();
+}
+int32_t EncryptedPageFile::Truncate(int32_t size) {
+    return file_->Truncate(size);
+}
 
 int32_t EncryptedPageFile::LoadPage(int32_t page, int32_t* n) {
     int32_t size = 0;
     int32_t wanted = *n;
     *n = 0;
-    if (int32_t r = file_->GetSize(&size)) return r;
+    if (int32_t r = file_->GetSize(&size))
+        return r;
     const int32_t start = page * kPageSize;
     wanted = std::min(wanted, size - start);
-    if (wanted <= 0) return kArkEndOfFile;
+    if (wanted <= 0)
+        return kArkEndOfFile;
     wanted = RoundUp8(wanted);
-    if (int32_t r = file_->Read(start, page_, wanted)) return r;
+    if (int32_t r = file_->Read(start, page_, wanted))
+        return r;
     uint8_t iv[8];
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    if (cipher_->Decrypt(page_, wanted) != kCryptOk) return kArkIoError;
+    if (cipher_->Decrypt(page_, wanted) != kCryptOk)
+        return kArkIoError;
     *n = wanted;
     return 0;
 }
@@ -67,14 +85,17 @@ int32_t EncryptedPageFile::StorePage(int32_t page, int32_t n) {
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    if (cipher_->Encrypt(page_, n) != kCryptOk) return kArkIoError;
+    if (cipher_->Encrypt(page_, n) != kCryptOk)
+        return kArkIoError;
     int32_t r = file_->Write(page * kPageSize, page_, n);
-    if (r == 0) r = file_->Flush();
+    if (r == 0)
+        r = file_->Flush();
     return r;
 }
 
 int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
-    if (!RangeValid(offset, length)) return kArkSeekError;
+    if (!RangeValid(offset, length))
+        return kArkSeekError;
     auto* out = static_cast<uint8_t*>(buffer);
     int32_t page = offset / kPageSize;
     int32_t within = offset % kPageSize;
@@ -83,9 +104,11 @@ int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
         const int32_t k = static_cast<int32_t>(
             std::min<int64_t>(kPageSize - within, end - (int64_t{page} * kPageSize + within)));
         int32_t n = within + k;
-        if (int32_t r = LoadPage(page, &n)) return r;
+        if (int32_t r = LoadPage(page, &n))
+            return r;
         // A page shorter than wanted (end of file inside it) reads as zeros.
-        if (n < within + k) std::memset(page_ + n, 0, static_cast<size_t>(within + k - n));
+        if (n < within + k)
+            std::memset(page_ + n, 0, static_cast<size_t>(within + k - n));
         std::memcpy(out, page_ + within, static_cast<size_t>(k));
         out += k;
         within = 0;
@@ -95,7 +118,8 @@ int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
 }
 
 int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t length) {
-    if (!RangeValid(offset, length)) return kArkSeekError;
+    if (!RangeValid(offset, length))
+        return kArkSeekError;
     const auto* in = static_cast<const uint8_t*>(data);
     int32_t page = offset / kPageSize;
     int32_t within = offset % kPageSize;
@@ -103,13 +127,16 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
     while (int64_t{page} * kPageSize < end) {
         int32_t n = kPageSize;
         int32_t r = LoadPage(page, &n);
-        if (r != 0 && r != kArkEndOfFile) return r;
-        if (n < kPageSize) std::memset(page_ + n, 0, static_cast<size_t>(kPageSize - n));
+        if (r != 0 && r != kArkEndOfFile)
+            return r;
+        if (n < kPageSize)
+            std::memset(page_ + n, 0, static_cast<size_t>(kPageSize - n));
         const int64_t pageEnd = int64_t{page} * kPageSize + kPageSize;
-        const int32_t e = end >= pageEnd ? kPageSize
-                                         : static_cast<int32_t>(end - int64_t{page} * kPageSize);
+        const int32_t e =
+            end >= pageEnd ? kPageSize : static_cast<int32_t>(end - int64_t{page} * kPageSize);
         std::memcpy(page_ + within, in, static_cast<size_t>(e - within));
-        if ((r = StorePage(page, n >= kPageSize ? kPageSize : std::max(n, e)))) return r;
+        if ((r = StorePage(page, n >= kPageSize ? kPageSize : std::max(n, e))))
+            return r;
         in += e - within;
         within = 0;
         ++page;

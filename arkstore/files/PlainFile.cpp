@@ -32,20 +32,29 @@ StoreFileFactory* DefaultFileFactory() {
     return &factory;
 }
 
-PlainFile::~PlainFile() { Close(); }
+PlainFile::~PlainFile() {
+    Close();
+}
 
-int32_t PlainFile::Create(const char16_t* path) { return OpenPath(path, true); }
+int32_t PlainFile::Create(const char16_t* path) {
+    return OpenPath(path, true);
+}
 
-int32_t PlainFile::Open(const char16_t* path) { return OpenPath(path, false); }
+int32_t PlainFile::Open(const char16_t* path) {
+    return OpenPath(path, false);
+}
 
 int32_t PlainFile::OpenPath(const char16_t* path, bool create) {
-    if (fd_ >= 0) return kArkAlreadyOpen;
-    if (path == nullptr) return kArkPathNotFound;
+    if (fd_ >= 0)
+        return kArkAlreadyOpen;
+    if (path == nullptr)
+        return kArkPathNotFound;
     const std::string name = Utf16ToUtf8(path);
     // Never O_TRUNC here: a file that another writer holds must stay whole.
     int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
     int fd = ::open(name.c_str(), flags, 0600);
-    if (fd < 0) return OpenError(errno);
+    if (fd < 0)
+        return OpenError(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return kArkOpenFailed;
@@ -66,17 +75,23 @@ void PlainFile::Close() {
 }
 
 int32_t PlainFile::Read(int32_t offset, void* buffer, int32_t length) {
-    if (fd_ < 0) return kArkNotOpen;
-    if (offset < 0) return kArkSeekError;
-    if (length < 0) return kArkIoError;
+    if (fd_ < 0)
+        return kArkNotOpen;
+    if (offset < 0)
+        return kArkSeekError;
+    if (length < 0)
+        return kArkIoError;
     auto* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < static_cast<size_t>(length)) {
         ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(length) - done,
                             static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return kArkIoError;
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return kArkIoError;
+        if (n == 0)
+            break;
         done += static_cast<size_t>(n);
     }
     std::memset(out + done, 0, static_cast<size_t>(length) - done);
@@ -84,37 +99,47 @@ int32_t PlainFile::Read(int32_t offset, void* buffer, int32_t length) {
 }
 
 int32_t PlainFile::Write(int32_t offset, const void* data, int32_t length) {
-    if (fd_ < 0) return kArkNotOpen;
-    if (offset < 0) return kArkSeekError;
-    if (length < 0) return kArkIoError;
+    if (fd_ < 0)
+        return kArkNotOpen;
+    if (offset < 0)
+        return kArkSeekError;
+    if (length < 0)
+        return kArkIoError;
     const auto* in = static_cast<const char*>(data);
     size_t done = 0;
     while (done < static_cast<size_t>(length)) {
         ssize_t n = ::pwrite(fd_, in + done, static_cast<size_t>(length) - done,
                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return kArkIoError;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return kArkIoError;
         done += static_cast<size_t>(n);
     }
     return 0;
 }
 
 int32_t PlainFile::GetSize(int32_t* size) {
-    if (fd_ < 0) return kArkNotOpen;
+    if (fd_ < 0)
+        return kArkNotOpen;
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || st.st_size > INT32_MAX) return kArkIoError;
+    if (::fstat(fd_, &st) != 0 || st.st_size > INT32_MAX)
+        return kArkIoError;
     *size = static_cast<int32_t>(st.st_size);
     return 0;
 }
 
 int32_t PlainFile::Flush() {
-    if (fd_ < 0) return kArkNotOpen;
+    if (fd_ < 0)
+        return kArkNotOpen;
     return ::fdatasync(fd_) == 0 ? 0 : kArkIoError;
 }
 
 int32_t PlainFile::Truncate(int32_t size) {
-    if (fd_ < 0) return kArkNotOpen;
-    if (size < 0) return kArkTruncateSeek;
+    if (fd_ < 0)
+        return kArkNotOpen;
+    if (size < 0)
+        return kArkTruncateSeek;
     return ::ftruncate(fd_, size) == 0 ? 0 : kArkIoError;
 }
 

@@ -12,8 +12,8 @@ namespace ark {
 static_assert(std::endian::native == std::endian::little,
               "the engine stores its structs as little-endian bytes");
 
-inline constexpr int kNameUnits = 32;           // 31 characters and the terminator
-inline constexpr int kKeyBlobSize = 72;         // data key (56) + check value (16)
+inline constexpr int kNameUnits = 32;    // 31 characters and the terminator
+inline constexpr int kKeyBlobSize = 72;  // data key (56) + check value (16)
 inline constexpr uint16_t kFlagJournalComplete = 1 << 0;
 inline constexpr uint16_t kFlagHasKeyBlob = 1 << 1;
 inline constexpr int32_t kMaxEntries = 32767;

@@ -33,6 +33,8 @@ static_assert(offsetof(IndexEntry, id) == 12);
 static_assert(offsetof(IndexEntry, parent) == 16);
 static_assert(offsetof(IndexEntry, time) == 20);
 
-inline int32_t EntryOffset(int32_t index) { return kHeaderSize + kEntrySize * index; }
+inline int32_t EntryOffset(int32_t index) {
+    return kHeaderSize + kEntrySize * index;
+}
 
 }  // namespace ark

@@ -10,7 +10,8 @@
 namespace ark {
 
 int32_t ArkDatabase::DataSize(int32_t* size) {
-    if (dataFile_ == nullptr) return kArkNotOpen;
+    if (dataFile_ == nullptr)
+        return kArkNotOpen;
     return dataFile_->GetSize(size);
 }
 
@@ -23,8 +24,10 @@ bool ArkDatabase::BlockInFile(int32_t offset, int32_t dataSize) const {
 int32_t ArkDatabase::ReadBlock(int32_t offset, uint8_t* payload, int32_t* next) {
     const int32_t payloadSize = header_.payloadSize;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
-    if (!block) return kArkNoMemory;
-    if (int32_t r = dataFile_->Read(offset, block.get(), 4 + payloadSize)) return r;
+    if (!block)
+        return kArkNoMemory;
+    if (int32_t r = dataFile_->Read(offset, block.get(), 4 + payloadSize))
+        return r;
     std::memcpy(next, block.get(), 4);
     std::memcpy(payload, block.get() + 4, static_cast<size_t>(payloadSize));
     return 0;
@@ -35,16 +38,20 @@ int32_t ArkDatabase::ReadBlock(int32_t offset, uint8_t* payload, int32_t* next) 
 int32_t ArkDatabase::WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next) {
     const int32_t payloadSize = header_.payloadSize;
     int32_t size = 0;
-    if (int32_t r = DataSize(&size)) return r;
+    if (int32_t r = DataSize(&size))
+        return r;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
-    if (!block) return kArkNoMemory;
+    if (!block)
+        return kArkNoMemory;
     int32_t existing = -1;
     if (int64_t{offset} + payloadSize + 4 <= size) {
-        if (int32_t r = dataFile_->Read(offset, &existing, 4)) return r;
+        if (int32_t r = dataFile_->Read(offset, &existing, 4))
+            return r;
     }
     std::memcpy(block.get(), &existing, 4);
     std::memcpy(block.get() + 4, payload, static_cast<size_t>(payloadSize));
-    if (int32_t r = dataFile_->Write(offset, block.get(), 4 + payloadSize)) return r;
+    if (int32_t r = dataFile_->Write(offset, block.get(), 4 + payloadSize))
+        return r;
     *next = existing;
     return 0;
 }
@@ -58,10 +65,12 @@ bool ArkDatabase::FreeOnDisk(int32_t index) const {
 // chain is free on disk too; otherwise, or with appendOnly, appends a block.
 int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block) {
     int32_t size = 0;
-    if (int32_t r = DataSize(&size)) return r;
+    if (int32_t r = DataSize(&size))
+        return r;
     for (int32_t i = 0; !appendOnly && i < EntryCount(); ++i) {
         IndexEntry& e = entries_[i];
-        if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i)) continue;
+        if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i))
+            continue;
         if (!BlockInFile(e.firstBlock, size)) {
             e.firstBlock = -1;  // a damaged pointer: forget it rather than follow it
             continue;
@@ -72,16 +81,19 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* bl
         return 0;
     }
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[header_.payloadSize]());
-    if (!scratch) return kArkNoMemory;
+    if (!scratch)
+        return kArkNoMemory;
     int32_t next = 0;
-    if (int32_t r = WriteBlock(size, scratch.get(), &next)) return r;
+    if (int32_t r = WriteBlock(size, scratch.get(), &next))
+        return r;
     *block = size;
     return 0;
 }
 
 int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
     int32_t index = 0;
-    if (int32_t r = AllocateEntry(false, &index)) return r;
+    if (int32_t r = AllocateEntry(false, &index))
+        return r;
     entries_[index].firstBlock = firstBlock;
     entries_[index].flags = kEntryDeleted;
     return 0;
@@ -100,27 +112,34 @@ int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* d
                                 int32_t length) {
     const int32_t payloadSize = header_.payloadSize;
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]());
-    if (!scratch) return kArkNoMemory;
+    if (!scratch)
+        return kArkNoMemory;
     std::unordered_set<int32_t> visited;
     int32_t block = first;
     int32_t written = 0;
     int32_t next = -1;
     for (;;) {
         const int32_t n = std::min(length - written, payloadSize);
-        if (n > 0) std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
-        if (int32_t r = WriteBlock(block, scratch.get(), &next)) return r;
+        if (n > 0)
+            std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
+        if (int32_t r = WriteBlock(block, scratch.get(), &next))
+            return r;
         visited.insert(block);
         written += n;
-        if (written >= length) break;
+        if (written >= length)
+            break;
         int32_t size = 0;
-        if (int32_t r = DataSize(&size)) return r;
+        if (int32_t r = DataSize(&size))
+            return r;
         if (BlockInFile(next, size) && visited.count(next) == 0) {
             block = next;
             continue;
         }
         int32_t added = 0;
-        if (int32_t r = AllocateBlock(exclude, true, &added)) return r;
-        if (int32_t r = dataFile_->Write(block, &added, 4)) return r;
+        if (int32_t r = AllocateBlock(exclude, true, &added))
+            return r;
+        if (int32_t r = dataFile_->Write(block, &added, 4))
+            return r;
         block = added;
     }
     if (next != -1) {

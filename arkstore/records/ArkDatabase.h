@@ -33,8 +33,8 @@ public:
     // MArkDatabase
     int32_t Initialize() override;
     int32_t Open(const char16_t* path, uint32_t typeId) override;
-    int32_t Create(const char16_t* path, uint32_t typeId, const char16_t* name,
-                   uint16_t version, int16_t blockSize) override;
+    int32_t Create(const char16_t* path, uint32_t typeId, const char16_t* name, uint16_t version,
+                   int16_t blockSize) override;
     int32_t HasPassword() override;
     int32_t ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) override;
     int32_t SetPassword(const char16_t* password) override;

@@ -17,7 +17,8 @@ bool HeaderPlausible(const DatabaseHeader& h) {
 }  // namespace
 
 int32_t ArkDatabase::WriteIndexCopy(StoreFile* file) {
-    if (int32_t r = file->Write(0, &header_, kHeaderSize)) return r;
+    if (int32_t r = file->Write(0, &header_, kHeaderSize))
+        return r;
     return file->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
 }
 
@@ -28,30 +29,41 @@ void ArkDatabase::MarkDurable() {
 
 int32_t ArkDatabase::SaveIndex() {
     header_.modified = LocalNow();
-    if (batch_ != 0) return 0;
-    if (indexFile_ == nullptr || journalFile_ == nullptr) return kArkNotOpen;
+    if (batch_ != 0)
+        return 0;
+    if (indexFile_ == nullptr || journalFile_ == nullptr)
+        return kArkNotOpen;
     // Until a save completes, the disk may hold either index: reuse nothing.
     durableValid_ = false;
     header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
     if (!indexSuspect_) {
-        if (int32_t r = journalFile_->Truncate(0)) return r;
-        if (int32_t r = WriteIndexCopy(journalFile_)) return r;
-        if (int32_t r = journalFile_->Flush()) return r;
+        if (int32_t r = journalFile_->Truncate(0))
+            return r;
+        if (int32_t r = WriteIndexCopy(journalFile_))
+            return r;
+        if (int32_t r = journalFile_->Flush())
+            return r;
         const uint16_t complete = header_.flags | kFlagJournalComplete;
-        if (int32_t r = journalFile_->Write(kFlagsOffset, &complete, sizeof complete)) return r;
-        if (int32_t r = journalFile_->Flush()) return r;
+        if (int32_t r = journalFile_->Write(kFlagsOffset, &complete, sizeof complete))
+            return r;
+        if (int32_t r = journalFile_->Flush())
+            return r;
     }
     // The journal holds a complete copy from here on: the index file may be
     // cut and rewritten.
     indexSuspect_ = true;
-    if (int32_t r = indexFile_->Truncate(0)) return r;
-    if (int32_t r = WriteIndexCopy(indexFile_)) return r;
-    if (int32_t r = indexFile_->Flush()) return r;
+    if (int32_t r = indexFile_->Truncate(0))
+        return r;
+    if (int32_t r = WriteIndexCopy(indexFile_))
+        return r;
+    if (int32_t r = indexFile_->Flush())
+        return r;
     indexSuspect_ = false;
     MarkDurable();
     // The empty journal is made durable too, so that after a power loss a
     // stale complete copy cannot be replayed over a later save's first writes.
-    if (journalFile_->Truncate(0) == 0) journalFile_->Flush();
+    if (journalFile_->Truncate(0) == 0)
+        journalFile_->Flush();
     return 0;
 }
 
@@ -69,24 +81,34 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
         }
     }
     int32_t sourceSize = 0;
-    if (int32_t r = source->GetSize(&sourceSize)) return r;
-    if (sourceSize < kHeaderSize) return kArkEndOfFile;
-    if (int32_t r = source->Read(0, &header_, kHeaderSize)) return r;
+    if (int32_t r = source->GetSize(&sourceSize))
+        return r;
+    if (sourceSize < kHeaderSize)
+        return kArkEndOfFile;
+    if (int32_t r = source->Read(0, &header_, kHeaderSize))
+        return r;
     header_.name[kNameUnits - 1] = 0;
-    if (header_.typeId != typeId) return kArkWrongType;
-    if (!HeaderPlausible(header_)) return kArkOpenFailed;
-    if (sourceSize < EntryOffset(header_.entryCount)) return kArkEndOfFile;
+    if (header_.typeId != typeId)
+        return kArkWrongType;
+    if (!HeaderPlausible(header_))
+        return kArkOpenFailed;
+    if (sourceSize < EntryOffset(header_.entryCount))
+        return kArkEndOfFile;
 
     const int32_t capacity = EntryCount() + 5;
     auto* entries = static_cast<IndexEntry*>(std::malloc(sizeof(IndexEntry) * capacity));
-    if (entries == nullptr) return kArkNoMemory;
-    for (int32_t i = 0; i < capacity; ++i) ResetEntry(&entries[i], 0);
+    if (entries == nullptr)
+        return kArkNoMemory;
+    for (int32_t i = 0; i < capacity; ++i)
+        ResetEntry(&entries[i], 0);
     std::free(entries_);
     entries_ = entries;
     capacity_ = capacity;
     lastFound_ = 0;
-    if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize)) return r;
-    if (source == journalFile_) return SaveIndex();
+    if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize))
+        return r;
+    if (source == journalFile_)
+        return SaveIndex();
     MarkDurable();
     return 0;
 }
@@ -117,9 +139,12 @@ int32_t ArkDatabase::FindEntry(uint32_t id) {
 int32_t ArkDatabase::GrowIndex() {
     const int32_t capacity = capacity_ + 5;
     auto* entries = static_cast<IndexEntry*>(std::malloc(sizeof(IndexEntry) * capacity));
-    if (entries == nullptr) return kArkNoMemory;
-    for (int32_t i = 0; i < capacity; ++i) ResetEntry(&entries[i], 0);
-    if (capacity_ > 0) std::memcpy(entries, entries_, sizeof(IndexEntry) * capacity_);
+    if (entries == nullptr)
+        return kArkNoMemory;
+    for (int32_t i = 0; i < capacity; ++i)
+        ResetEntry(&entries[i], 0);
+    if (capacity_ > 0)
+        std::memcpy(entries, entries_, sizeof(IndexEntry) * capacity_);
     std::free(entries_);
     entries_ = entries;
     capacity_ = capacity;
@@ -136,14 +161,17 @@ int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
         }
     }
     if (found < 0) {
-        if (EntryCount() >= kMaxEntries) return kArkNoMemory;
+        if (EntryCount() >= kMaxEntries)
+            return kArkNoMemory;
         if (EntryCount() >= capacity_) {
-            if (int32_t r = GrowIndex()) return r;
+            if (int32_t r = GrowIndex())
+                return r;
         }
         found = header_.entryCount++;
     }
     uint32_t id = 0;
-    if (newId) id = ++header_.lastId;
+    if (newId)
+        id = ++header_.lastId;
     ResetEntry(&entries_[found], id);
     *index = found;
     return 0;

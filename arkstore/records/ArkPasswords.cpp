@@ -9,7 +9,9 @@
 
 namespace ark {
 
-int32_t ArkDatabase::HasPassword() { return (header_.flags & kFlagHasKeyBlob) != 0 ? 1 : 0; }
+int32_t ArkDatabase::HasPassword() {
+    return (header_.flags & kFlagHasKeyBlob) != 0 ? 1 : 0;
+}
 
 int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check) {
     uint8_t blob[kKeyBlobSize];
@@ -19,7 +21,8 @@ int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const 
     }
     std::memcpy(header_.keyBlob, blob, sizeof blob);
     Wipe(blob, sizeof blob);
-    if (int32_t r = SaveIndex()) return r;
+    if (int32_t r = SaveIndex())
+        return r;
     header_.flags |= kFlagHasKeyBlob;
     return SaveIndex();
 }
@@ -27,8 +30,10 @@ int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const 
 // Unwraps the key blob with the password and checks it against the stored
 // check value; true (and the data key) only when they agree.
 bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
-    if (keyCipher_ == nullptr || digest_ == nullptr || password == nullptr) return false;
-    if (HasPassword() == 0) return false;
+    if (keyCipher_ == nullptr || digest_ == nullptr || password == nullptr)
+        return false;
+    if (HasPassword() == 0)
+        return false;
     uint8_t kek[kKeySize], check[kCheckSize], computed[kCheckSize];
     bool ok = DeriveKey(keyCipher_, password, kek) &&
               UnwrapKey(keyCipher_, kek, header_.keyBlob, dataKey, check);
@@ -39,19 +44,24 @@ bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
     Wipe(kek, sizeof kek);
     Wipe(check, sizeof check);
     Wipe(computed, sizeof computed);
-    if (!ok) Wipe(dataKey, kKeySize);
+    if (!ok)
+        Wipe(dataKey, kKeySize);
     return ok;
 }
 
 int32_t ArkDatabase::SetPassword(const char16_t* password) {
-    if (keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr) return kArkNotOpen;
-    if (password == nullptr) password = u"";
+    if (keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr)
+        return kArkNotOpen;
+    if (password == nullptr)
+        password = u"";
     uint8_t kek[kKeySize], dataKey[kKeySize], check[kCheckSize];
-    if (!DeriveKey(keyCipher_, password, kek)) return kArkNoMemory;
+    if (!DeriveKey(keyCipher_, password, kek))
+        return kArkNoMemory;
     keyCipher_->GenerateKey(dataKey);
     KeyDigest(digest_, dataKey, check);
     int32_t r = StoreKey(kek, dataKey, check);
-    if (dataFile_->cipher()->SetKey(dataKey) != kCryptOk && r == 0) r = kArkNoMemory;
+    if (dataFile_->cipher()->SetKey(dataKey) != kCryptOk && r == 0)
+        r = kArkNoMemory;
     Wipe(kek, sizeof kek);
     Wipe(dataKey, sizeof dataKey);
     Wipe(check, sizeof check);
@@ -60,7 +70,8 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
 
 int32_t ArkDatabase::CheckPassword(const char16_t* password) {
     uint8_t dataKey[kKeySize];
-    if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey)) return 0;
+    if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey))
+        return 0;
     const bool installed = dataFile_->cipher()->SetKey(dataKey) == kCryptOk;
     Wipe(dataKey, sizeof dataKey);
     return installed ? 1 : 0;
@@ -70,11 +81,14 @@ int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t*
     // Unlike the Part's text, the old password is verified: re-wrapping what a
     // wrong password unwraps would store a garbage key and lose every record.
     uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize];
-    if (!OpenKeyBlob(oldPassword, dataKey)) return kArkNotFound;
-    if (newPassword == nullptr) newPassword = u"";
+    if (!OpenKeyBlob(oldPassword, dataKey))
+        return kArkNotFound;
+    if (newPassword == nullptr)
+        newPassword = u"";
     KeyDigest(digest_, dataKey, check);
     int32_t r = kArkNoMemory;
-    if (DeriveKey(keyCipher_, newPassword, kek)) r = StoreKey(kek, dataKey, check);
+    if (DeriveKey(keyCipher_, newPassword, kek))
+        r = StoreKey(kek, dataKey, check);
     Wipe(dataKey, sizeof dataKey);
     Wipe(check, sizeof check);
     Wipe(kek, sizeof kek);

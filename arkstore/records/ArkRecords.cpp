@@ -12,8 +12,10 @@ namespace ark {
 namespace {
 
 bool Matches(uint16_t field, uint16_t value, uint16_t mask, int32_t mode) {
-    if (mode == 0) return (field & mask) == value;
-    if (mode == 1) return (field & value & mask) != 0;
+    if (mode == 0)
+        return (field & mask) == value;
+    if (mode == 1)
+        return (field & value & mask) != 0;
     return false;
 }
 
@@ -26,11 +28,15 @@ int32_t ArkDatabase::FindRecords(uint32_t parent, uint32_t* ids, int32_t* count,
                Matches(e.kind, value, mask, mode);
     };
     int32_t n = 0;
-    for (int32_t i = 0; i < EntryCount(); ++i) n += match(entries_[i]) ? 1 : 0;
-    if (count != nullptr) *count = n;
-    if (n == 0 || ids == nullptr) return 0;
+    for (int32_t i = 0; i < EntryCount(); ++i)
+        n += match(entries_[i]) ? 1 : 0;
+    if (count != nullptr)
+        *count = n;
+    if (n == 0 || ids == nullptr)
+        return 0;
     for (int32_t i = 0; i < EntryCount(); ++i) {
-        if (match(entries_[i])) *ids++ = entries_[i].id;
+        if (match(entries_[i]))
+            *ids++ = entries_[i].id;
     }
     return 0;
 }
@@ -41,31 +47,37 @@ int32_t ArkDatabase::FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t 
     for (int32_t i = 0; i < EntryCount(); ++i) {
         n += Matches(entries_[i].flags, value, mask, mode) ? 1 : 0;
     }
-    if (count != nullptr) *count = n;
-    if (n == 0 || ids == nullptr) return 0;
+    if (count != nullptr)
+        *count = n;
+    if (n == 0 || ids == nullptr)
+        return 0;
     for (int32_t i = 0; i < EntryCount(); ++i) {
-        if (Matches(entries_[i].flags, value, mask, mode)) *ids++ = entries_[i].id;
+        if (Matches(entries_[i].flags, value, mask, mode))
+            *ids++ = entries_[i].id;
     }
     return 0;
 }
 
 int32_t ArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     *length = entries_[i].length;
     return 0;
 }
 
 int32_t ArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     *parent = entries_[i].parent;
     return 0;
 }
 
 int32_t ArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     *kind = entries_[i].kind;
     return 0;
 }
@@ -77,31 +89,39 @@ uint32_t ArkDatabase::GetRecordTime(uint32_t id) {
 
 int32_t ArkDatabase::GetRecordFlags(uint32_t id, uint16_t* flags) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     *flags = entries_[i].flags;
     return 0;
 }
 
 int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
-    if (dataFile_ == nullptr) return kArkNotOpen;
+    if (i < 0)
+        return kArkNotFound;
+    if (dataFile_ == nullptr)
+        return kArkNotOpen;
     const IndexEntry entry = entries_[i];
-    if (entry.length < 0) return kArkNotFound;
+    if (entry.length < 0)
+        return kArkNotFound;
     const int32_t payloadSize = header_.payloadSize;
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]);
-    if (!scratch) return kArkNoMemory;
+    if (!scratch)
+        return kArkNoMemory;
     int32_t size = 0;
-    if (int32_t r = DataSize(&size)) return r;
+    if (int32_t r = DataSize(&size))
+        return r;
     std::unordered_set<int32_t> visited;
     auto* out = static_cast<uint8_t*>(buffer);
     int32_t block = entry.firstBlock;
     int32_t copied = 0;
     while (copied < entry.length) {
         // A chain that ends early, leaves the file or comes back on itself.
-        if (!BlockInFile(block, size) || !visited.insert(block).second) return kArkNotFound;
+        if (!BlockInFile(block, size) || !visited.insert(block).second)
+            return kArkNotFound;
         int32_t next = -1;
-        if (int32_t r = ReadBlock(block, scratch.get(), &next)) return r;
+        if (int32_t r = ReadBlock(block, scratch.get(), &next))
+            return r;
         const int32_t n = std::min(payloadSize, entry.length - copied);
         std::memcpy(out + copied, scratch.get(), static_cast<size_t>(n));
         copied += n;
@@ -112,17 +132,23 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
 
 int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
-    if (length < 0 || (data == nullptr && length > 0)) return kArkIoError;
-    if (dataFile_ == nullptr) return kArkNotOpen;
+    if (i < 0)
+        return kArkNotFound;
+    if (length < 0 || (data == nullptr && length > 0))
+        return kArkIoError;
+    if (dataFile_ == nullptr)
+        return kArkNotOpen;
     int32_t size = 0;
-    if (int32_t r = DataSize(&size)) return r;
+    if (int32_t r = DataSize(&size))
+        return r;
     // A damaged entry's chain that starts outside the file is not followed.
-    if (!BlockInFile(entries_[i].firstBlock, size)) entries_[i].firstBlock = -1;
+    if (!BlockInFile(entries_[i].firstBlock, size))
+        entries_[i].firstBlock = -1;
     const auto* bytes = static_cast<const uint8_t*>(data);
     // A chain that no saved live record owns (none yet, or a deleted entry's
     // being revived) may be written in place; any other is copied on write.
-    if (entries_[i].firstBlock < 0 || FreeOnDisk(i)) return WriteInPlace(i, bytes, length);
+    if (entries_[i].firstBlock < 0 || FreeOnDisk(i))
+        return WriteInPlace(i, bytes, length);
     return WriteCopy(i, bytes, length);
 }
 
@@ -130,11 +156,13 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
 int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length) {
     if (entries_[i].firstBlock < 0) {
         int32_t block = 0;
-        if (int32_t r = AllocateBlock(i, false, &block)) return r;
+        if (int32_t r = AllocateBlock(i, false, &block))
+            return r;
         entries_[i].firstBlock = block;
     }
     int32_t r = WriteChain(entries_[i].firstBlock, i, data, length);
-    if (r == 0) r = dataFile_->Flush();
+    if (r == 0)
+        r = dataFile_->Flush();
     if (r != 0) {
         entries_[i].flags = kEntryDeleted;
         entries_[i].length = 0;
@@ -151,9 +179,11 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
 // the same save. A crash or an error anywhere leaves the old record whole.
 int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
     int32_t fresh = 0;
-    if (int32_t r = AllocateBlock(i, false, &fresh)) return r;
+    if (int32_t r = AllocateBlock(i, false, &fresh))
+        return r;
     int32_t r = WriteChain(fresh, i, data, length);
-    if (r == 0) r = dataFile_->Flush();
+    if (r == 0)
+        r = dataFile_->Flush();
     if (r != 0) {
         HoldFreeChain(fresh);  // the blocks go back; the record is untouched
         SaveIndex();
@@ -172,19 +202,23 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
     const uint32_t wanted = id != nullptr ? *id : 0;
     int32_t i = -1;
     if (wanted != 0 && (i = FindEntry(wanted)) >= 0) {
-        if (entries_[i].IsLive()) return kArkIdInUse;
+        if (entries_[i].IsLive())
+            return kArkIdInUse;
         entries_[i].time = LocalNow();
     }
     if (i < 0) {
-        if (int32_t r = AllocateEntry(wanted == 0, &i)) return r;
+        if (int32_t r = AllocateEntry(wanted == 0, &i))
+            return r;
     }
     IndexEntry& e = entries_[i];
     e.parent = parent;
     e.kind = kind;
     e.flags = kEntryLive;
-    if (wanted != 0) e.id = wanted;
+    if (wanted != 0)
+        e.id = wanted;
     const uint32_t used = e.id;
-    if (id != nullptr) *id = used;
+    if (id != nullptr)
+        *id = used;
     lastFound_ = i;  // WriteRecord then finds this entry, not an older one with the id
     if (int32_t r = WriteRecord(used, data, length)) {
         // Whatever step failed, the caller sees no record (Part 2.4).
@@ -204,13 +238,15 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
 
 int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     const uint32_t now = LocalNow();
     entries_[i].flags |= kEntryDeleted;
     entries_[i].time = now;
     for (int32_t k = 0; k < EntryCount(); ++k) {
         IndexEntry& child = entries_[k];
-        if (!child.IsLive() || child.id == 0 || child.parent != id) continue;
+        if (!child.IsLive() || child.id == 0 || child.parent != id)
+            continue;
         if (cascade != 0) {
             child.flags |= kEntryDeleted;
         } else {
@@ -223,7 +259,8 @@ int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
 
 int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     entries_[i].parent = parent;
     entries_[i].time = LocalNow();
     return SaveIndex();
@@ -231,7 +268,8 @@ int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
 
 int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
     const int32_t i = id == 0 ? -1 : FindEntry(id);
-    if (i < 0) return kArkNotFound;
+    if (i < 0)
+        return kArkNotFound;
     entries_[i].kind = kind;
     entries_[i].time = LocalNow();
     return SaveIndex();

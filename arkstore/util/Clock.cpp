@@ -9,9 +9,11 @@ namespace ark {
 uint32_t LocalNow() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
-    if (t == static_cast<std::time_t>(-1) || localtime_r(&t, &local) == nullptr) return 0;
+    if (t == static_cast<std::time_t>(-1) || localtime_r(&t, &local) == nullptr)
+        return 0;
     std::time_t asUtc = timegm(&local);
-    if (asUtc == static_cast<std::time_t>(-1) || asUtc < 0) return 0;
+    if (asUtc == static_cast<std::time_t>(-1) || asUtc < 0)
+        return 0;
     return static_cast<uint32_t>(asUtc);
 }
 

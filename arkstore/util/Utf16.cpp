@@ -4,7 +4,8 @@ namespace ark {
 
 size_t Utf16Length(const char16_t* text) {
     size_t n = 0;
-    while (text[n] != 0) ++n;
+    while (text[n] != 0)
+        ++n;
     return n;
 }
 
@@ -38,9 +39,11 @@ std::string Utf16ToUtf8(const char16_t* text) {
 }
 
 bool BuildPath(const char16_t* path, const char16_t* extension, std::u16string* out) {
-    if (path == nullptr) return false;
+    if (path == nullptr)
+        return false;
     size_t n = Utf16Length(path);
-    if (n > kMaxPathLength) return false;
+    if (n > kMaxPathLength)
+        return false;
     out->assign(path, n);
     out->append(extension);
     return true;

@@ -27,7 +27,8 @@ constexpr const char16_t* kPassword = u"benchmark password";
 std::vector<uint8_t> Payload(uint32_t seed) {
     std::vector<uint8_t> data(kRecordSize);
     std::mt19937 random(seed);
-    for (auto& b : data) b = static_cast<uint8_t>(random());
+    for (auto& b : data)
+        b = static_cast<uint8_t>(random());
     return data;
 }
 
@@ -35,14 +36,17 @@ const fs::path& Folder() {
     static const fs::path folder = [] {
         const char* base = std::getenv("ARKSTORE_BENCH_DIR");
         std::string pattern = (fs::path(base ? base : ".") / "arkstore-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
         std::atexit([] { fs::remove_all(Folder()); });
         return fs::path(pattern);
     }();
     return folder;
 }
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 // One prepared Arkstore database per size, made once per run.
 struct ArkFiles {
@@ -53,7 +57,8 @@ struct ArkFiles {
 const ArkFiles& ArkDatabaseOf(int records) {
     static std::map<int, ArkFiles> made;
     auto it = made.find(records);
-    if (it != made.end()) return it->second;
+    if (it != made.end())
+        return it->second;
     ArkFiles files;
     files.path = U16((Folder() / ("ark" + std::to_string(records))).string());
     std::unique_ptr<MArkDatabase> db(ArkCreateDatabase());
@@ -65,10 +70,12 @@ const ArkFiles& ArkDatabaseOf(int records) {
     for (int i = 0; i < records; ++i) {
         const auto data = Payload(static_cast<uint32_t>(i));
         uint32_t id = 0;
-        if (db->AddRecord(0, data.data(), kRecordSize, &id, 0) != 0) std::abort();
+        if (db->AddRecord(0, data.data(), kRecordSize, &id, 0) != 0)
+            std::abort();
         files.ids.push_back(id);
     }
-    if (db->EndBatch() != 0) std::abort();
+    if (db->EndBatch() != 0)
+        std::abort();
     return made.emplace(records, std::move(files)).first->second;
 }
 
@@ -85,7 +92,8 @@ std::string SqlitePathOf(int records, const char* mode) {
     static std::map<std::string, std::string> made;
     const std::string key = std::string(mode) + std::to_string(records);
     auto it = made.find(key);
-    if (it != made.end()) return it->second;
+    if (it != made.end())
+        return it->second;
     const std::string path = (Folder() / ("sqlite-" + key + ".db")).string();
     {
         SqliteStore store(path, mode);
@@ -104,7 +112,8 @@ void BM_Arkstore_Update(benchmark::State& state) {
     for (auto _ : state) {
         const auto data = Payload(++n);
         const uint32_t id = files.ids[random() % files.ids.size()];
-        if (db->WriteRecord(id, data.data(), kRecordSize) != 0) state.SkipWithError("write");
+        if (db->WriteRecord(id, data.data(), kRecordSize) != 0)
+            state.SkipWithError("write");
     }
 }
 
@@ -116,12 +125,14 @@ void BM_Arkstore_Insert(benchmark::State& state) {
     for (auto _ : state) {
         const auto data = Payload(++n);
         uint32_t id = 0;
-        if (db->AddRecord(0, data.data(), kRecordSize, &id, 0) != 0) state.SkipWithError("add");
+        if (db->AddRecord(0, data.data(), kRecordSize, &id, 0) != 0)
+            state.SkipWithError("add");
         added.push_back(id);
     }
     // After the timed loop: keep the prepared database near its size.
     db->BeginBatch();
-    for (uint32_t id : added) db->DeleteRecord(id, 0);
+    for (uint32_t id : added)
+        db->DeleteRecord(id, 0);
     db->EndBatch();
 }
 
@@ -139,7 +150,8 @@ void BM_Arkstore_ReadAll(benchmark::State& state) {
             int32_t length = 0;
             db->GetRecordSize(id, &length);
             buffer.resize(static_cast<size_t>(length));
-            if (db->ReadRecord(id, buffer.data()) != 0) state.SkipWithError("read");
+            if (db->ReadRecord(id, buffer.data()) != 0)
+                state.SkipWithError("read");
             bytes += buffer.size();
         }
         benchmark::DoNotOptimize(bytes);
@@ -162,7 +174,8 @@ void BM_Sqlite_Update(benchmark::State& state) {
     SqliteStore store(SqlitePathOf(records, Mode), Mode);
     std::mt19937 random(7);
     uint32_t n = 0;
-    for (auto _ : state) store.Update(1 + random() % records, Payload(++n));
+    for (auto _ : state)
+        store.Update(1 + random() % records, Payload(++n));
 }
 
 template <const char* Mode>
@@ -172,24 +185,27 @@ void BM_Sqlite_Insert(benchmark::State& state) {
     SqliteStore store(path, Mode);
     std::vector<int64_t> added;
     uint32_t n = 0;
-    for (auto _ : state) added.push_back(store.Insert(Payload(++n)));
+    for (auto _ : state)
+        added.push_back(store.Insert(Payload(++n)));
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, ("DELETE FROM records WHERE id > " + std::to_string(records)).c_str(),
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("DELETE FROM records WHERE id > " + std::to_string(records)).c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_close(db);
 }
 
 template <const char* Mode>
 void BM_Sqlite_ReadAll(benchmark::State& state) {
     SqliteStore store(SqlitePathOf(static_cast<int>(state.range(0)), Mode), Mode);
-    for (auto _ : state) benchmark::DoNotOptimize(store.ReadAll());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.ReadAll());
 }
 
 template <const char* Mode>
 void BM_Sqlite_Unlock(benchmark::State& state) {
     const std::string path = SqlitePathOf(static_cast<int>(state.range(0)), Mode);
-    for (auto _ : state) SqliteStore::OpenAndTouch(path);
+    for (auto _ : state)
+        SqliteStore::OpenAndTouch(path);
 }
 
 constexpr char kRollback[] = "DELETE";

@@ -3,13 +3,15 @@
 #include <stdexcept>
 
 SqliteStore::SqliteStore(const std::string& path, const char* journalMode) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite open");
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
+        throw std::runtime_error("sqlite open");
     Exec((std::string("PRAGMA journal_mode=") + journalMode).c_str());
     Exec("PRAGMA synchronous=FULL");
-    Exec("CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, parent INTEGER, "
-         "kind INTEGER, time INTEGER, data BLOB)");
-    sqlite3_prepare_v2(db_, "UPDATE records SET data = ?1, time = ?2 WHERE id = ?3", -1,
-                       &update_, nullptr);
+    Exec(
+        "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, parent INTEGER, "
+        "kind INTEGER, time INTEGER, data BLOB)");
+    sqlite3_prepare_v2(db_, "UPDATE records SET data = ?1, time = ?2 WHERE id = ?3", -1, &update_,
+                       nullptr);
     sqlite3_prepare_v2(db_, "INSERT INTO records (parent, kind, time, data) VALUES (0, 0, ?2, ?1)",
                        -1, &insert_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT id, data FROM records", -1, &select_, nullptr);
@@ -33,7 +35,8 @@ void SqliteStore::Exec(const char* sql) {
 
 void SqliteStore::Fill(int count, const std::vector<uint8_t>& data) {
     Exec("BEGIN");
-    for (int i = 0; i < count; ++i) Insert(data);
+    for (int i = 0; i < count; ++i)
+        Insert(data);
     Exec("COMMIT");
 }
 
@@ -41,14 +44,16 @@ void SqliteStore::Update(int64_t id, const std::vector<uint8_t>& data) {
     sqlite3_bind_blob(update_, 1, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
     sqlite3_bind_int64(update_, 2, 1);
     sqlite3_bind_int64(update_, 3, id);
-    if (sqlite3_step(update_) != SQLITE_DONE) throw std::runtime_error("update");
+    if (sqlite3_step(update_) != SQLITE_DONE)
+        throw std::runtime_error("update");
     sqlite3_reset(update_);
 }
 
 int64_t SqliteStore::Insert(const std::vector<uint8_t>& data) {
     sqlite3_bind_blob(insert_, 1, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
     sqlite3_bind_int64(insert_, 2, 1);
-    if (sqlite3_step(insert_) != SQLITE_DONE) throw std::runtime_error("insert");
+    if (sqlite3_step(insert_) != SQLITE_DONE)
+        throw std::runtime_error("insert");
     sqlite3_reset(insert_);
     return sqlite3_last_insert_rowid(db_);
 }

@@ -15,7 +15,8 @@ void Walk(ark::ArkDatabase& db) {
     MArkChangeAccess* access = db.GetChangeAccess();
     access->FindRecordsByFlags(nullptr, &count, 0, 0, 0);
     std::vector<uint32_t> ids(static_cast<size_t>(count));
-    if (count > 0) access->FindRecordsByFlags(ids.data(), &count, 0, 0, 0);
+    if (count > 0)
+        access->FindRecordsByFlags(ids.data(), &count, 0, 0, 0);
     for (uint32_t id : ids) {
         int32_t length = 0;
         uint32_t parent = 0;
@@ -24,7 +25,8 @@ void Walk(ark::ArkDatabase& db) {
         db.GetRecordKind(id, &kind);
         access->GetRecordFlags(id, &flags);
         access->GetRecordTime(id);
-        if (db.GetRecordSize(id, &length) != 0 || length < 0 || length > (1 << 20)) continue;
+        if (db.GetRecordSize(id, &length) != 0 || length < 0 || length > (1 << 20))
+            continue;
         std::vector<uint8_t> buffer(static_cast<size_t>(length));
         db.ReadRecord(id, buffer.data());
     }
@@ -37,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool cheap = (CryptUseCheapStretchForTesting(1), true);
     (void)cheap;
     arktest::Disk disk;
-    if (!arkfuzz::Split(data, size, &disk)) return 0;
+    if (!arkfuzz::Split(data, size, &disk))
+        return 0;
     arktest::MemFs fs(disk);
     ark::ArkDatabase db(&fs);
-    if (db.Initialize() != 0 || db.Open(u"/f", arkfuzz::kType) != 0) return 0;
+    if (db.Initialize() != 0 || db.Open(u"/f", arkfuzz::kType) != 0)
+        return 0;
     db.GetName();
     db.CheckPassword(u"fuzz");
     Walk(db);
@@ -48,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t count = 0;
     db.FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);
     std::vector<uint32_t> ids(static_cast<size_t>(count));
-    if (count > 0) db.FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
+    if (count > 0)
+        db.FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
     const std::vector<uint8_t> text(700, 0x5A);
     if (!ids.empty()) {
         db.WriteRecord(ids.front(), text.data(), 700);

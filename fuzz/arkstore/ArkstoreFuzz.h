@@ -12,10 +12,12 @@
 namespace arkfuzz {
 
 inline bool Split(const uint8_t* data, size_t size, arktest::Disk* disk) {
-    if (size < 4) return false;
+    if (size < 4)
+        return false;
     const size_t ind = data[0] | (data[1] << 8);
     const size_t tmp = data[2] | (data[3] << 8);
-    if (4 + ind + tmp > size) return false;
+    if (4 + ind + tmp > size)
+        return false;
     (*disk)[u"/f.ind"] = arktest::Bytes(data + 4, data + 4 + ind);
     (*disk)[u"/f.tmp"] = arktest::Bytes(data + 4 + ind, data + 4 + ind + tmp);
     (*disk)[u"/f.dat"] = arktest::Bytes(data + 4 + ind + tmp, data + size);

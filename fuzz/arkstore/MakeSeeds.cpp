@@ -22,7 +22,8 @@ void Save(arktest::MemFs& fs, const std::string& path) {
                              uint8_t(tmp.size() >> 8)};
     out.write(reinterpret_cast<const char*>(head), 4);
     for (const Bytes* b : {&ind, &tmp, &dat}) {
-        out.write(reinterpret_cast<const char*>(b->data()), static_cast<std::streamsize>(b->size()));
+        out.write(reinterpret_cast<const char*>(b->data()),
+                  static_cast<std::streamsize>(b->size()));
     }
 }
 
@@ -36,7 +37,8 @@ uint32_t Add(ark::ArkDatabase& db, size_t n, uint32_t parent, uint16_t kind, cha
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2)
+        return 2;
     const std::string dir = argv[1];
     CryptUseCheapStretchForTesting(1);
     for (int seed = 0; seed < 5; ++seed) {

@@ -34,7 +34,8 @@ State ReadState(MArkDatabase* db) {
     int32_t count = 0;
     db->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);
     std::vector<uint32_t> ids(static_cast<size_t>(count));
-    if (count > 0) db->FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
+    if (count > 0)
+        db->FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
     for (uint32_t id : ids) {
         Rec r;
         db->GetRecordParent(id, &r.parent);
@@ -103,8 +104,8 @@ std::vector<Op> Operations(const Fixture& f) {
              return db->AddRecord(f.folder, data.data(), 400, &id, 0);
          }},
         {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
-        {"ChangePassword",
-         [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0, u"new pw"},
+        {"ChangePassword", [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0,
+         u"new pw"},
         {"BatchRewrites",
          [&f](MArkDatabase* db) {
              db->BeginBatch();
@@ -143,8 +144,10 @@ State Without(State s, uint32_t id) {
 }
 
 bool BeforeOrAfter(const State& got, const State& before, const State& after, uint32_t rewrites) {
-    if (got == before || got == after) return true;
-    if (kRewriteIsAtomic || rewrites == 0) return false;
+    if (got == before || got == after)
+        return true;
+    if (kRewriteIsAtomic || rewrites == 0)
+        return false;
     // The Part's failed write also deletes the record ("sets exactly 1").
     State g = Without(got, rewrites);
     return g == Without(before, rewrites) || g == Without(after, rewrites);
@@ -157,7 +160,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     MemFs fs(disk);
     const char16_t* password = u"pw";
     auto db = OpenDb(fs, password);
-    if (db == nullptr) db = OpenDb(fs, password = op.passwordAfter);
+    if (db == nullptr)
+        db = OpenDb(fs, password = op.passwordAfter);
     ASSERT_NE(db, nullptr) << where << ": the database no longer opens";
     std::string why;
     EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
@@ -172,7 +176,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
         << where << ": a complete journal outlived the open";
     // Before issue 9 an interrupted in-place rewrite may leave a holder that
     // shares blocks with the rewritten record: reuse would cross-link them.
-    if (!kRewriteIsAtomic && op.rewrites != 0) return;
+    if (!kRewriteIsAtomic && op.rewrites != 0)
+        return;
 
     State expected = got;
     uint32_t n = 100;
@@ -190,7 +195,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     }
     db.reset();
     auto again = OpenDb(fs, u"pw");
-    if (again == nullptr) again = OpenDb(fs, op.passwordAfter);
+    if (again == nullptr)
+        again = OpenDb(fs, op.passwordAfter);
     ASSERT_NE(again, nullptr) << where;
     EXPECT_EQ(ReadState(again.get()), expected) << where << ": records cross-linked after reuse";
 }
@@ -236,7 +242,8 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
     }
 
     for (const Mode& mode : kModes) {
-        if (op.crashesOnly && mode.fault != Fault::kCrash) continue;
+        if (op.crashesOnly && mode.fault != Fault::kCrash)
+            continue;
         for (int64_t k = 1; k <= points; ++k) {
             const std::string where = std::string(op.name) + ", " + mode.name + " at point " +
                                       std::to_string(k) + " of " + std::to_string(points);
@@ -264,16 +271,16 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
             db.reset();
             CheckReopened(disk, op, before, after, where,
                           mode.fault != Fault::kCrash && result == 0);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 8),
-                         [](const auto& info) {
-                             static const Fixture f = MakeFixture();
-                             return std::string(Operations(f)[info.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 8), [](const auto& info) {
+    static const Fixture f = MakeFixture();
+    return std::string(Operations(f)[info.param].name);
+});
 
 }  // namespace
 }  // namespace arktest

@@ -24,7 +24,8 @@ TEST_F(Format, HeaderBytesSitAtTheirOffsets) {
     };
     EXPECT_EQ(u16(0), u'A');
     EXPECT_EQ(u16(2), u'b');
-    for (size_t o = 4; o < 64; ++o) EXPECT_EQ(f[o], 0) << o;
+    for (size_t o = 4; o < 64; ++o)
+        EXPECT_EQ(f[o], 0) << o;
     EXPECT_EQ(u32(0x44), kType);
     EXPECT_EQ(u16(0x48), 0x1234);
     EXPECT_EQ(u16(0x4A), 0);
@@ -36,14 +37,17 @@ TEST_F(Format, HeaderBytesSitAtTheirOffsets) {
     EXPECT_EQ(u16(0x5C), 0);
     EXPECT_EQ(u16(0x5E), 252);
     EXPECT_EQ(u32(0x60), u32(0x40));
-    for (size_t o = 0x64; o < 240; ++o) EXPECT_EQ(f[o], 0) << o;
+    for (size_t o = 0x64; o < 240; ++o)
+        EXPECT_EQ(f[o], 0) << o;
 
     ASSERT_EQ(db->SetPassword(u"pw"), 0);
     EXPECT_EQ(fs.Contents(kInd)[0x4C], 2) << "flags bit 1: key blob stored";
     int nonZero = 0;
-    for (size_t o = 0x64; o < 0xAC; ++o) nonZero += fs.Contents(kInd)[o] != 0;
+    for (size_t o = 0x64; o < 0xAC; ++o)
+        nonZero += fs.Contents(kInd)[o] != 0;
     EXPECT_GT(nonZero, 50);
-    for (size_t o = 0xAC; o < 240; ++o) EXPECT_EQ(fs.Contents(kInd)[o], 0) << o;
+    for (size_t o = 0xAC; o < 240; ++o)
+        EXPECT_EQ(fs.Contents(kInd)[o], 0) << o;
 }
 
 TEST_F(Format, EntryBytesSitAtTheirOffsets) {
@@ -231,7 +235,8 @@ TEST_F(Format, NameWithoutTerminatorIsCutAt31) {
     MemFs fs;
     CreateDb(fs);
     Bytes& index = fs.Contents(kInd);
-    for (size_t o = 0; o < 64; o += 2) index[o] = 'x';
+    for (size_t o = 0; o < 64; o += 2)
+        index[o] = 'x';
     auto db = OpenDb(fs);
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(std::u16string(db->GetName()), std::u16string(31, u'x'));

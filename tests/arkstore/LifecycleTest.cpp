@@ -136,7 +136,8 @@ TEST_F(Lifecycle, PurgeAllKeepsThePassword) {
     MemFs fs;
     {
         auto db = CreateDb(fs);
-        for (int i = 0; i < 5; ++i) Add(db.get(), Pattern(600, i));
+        for (int i = 0; i < 5; ++i)
+            Add(db.get(), Pattern(600, i));
         EXPECT_EQ(db->GetChangeAccess()->PurgeAll(), 0);
     }
     EXPECT_EQ(fs.Contents(kInd).size(), 240u);

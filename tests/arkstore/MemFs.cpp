@@ -14,7 +14,8 @@ void Apply(Bytes& bytes, const PendingOp& op) {
         return;
     }
     const size_t end = static_cast<size_t>(op.offset) + op.bytes.size();
-    if (bytes.size() < end) bytes.resize(end);
+    if (bytes.size() < end)
+        bytes.resize(end);
     std::copy(op.bytes.begin(), op.bytes.end(), bytes.begin() + op.offset);
 }
 
@@ -24,32 +25,42 @@ public:
     ~MemFile() override { Close(); }
 
     int32_t Create(const char16_t* path) override {
-        if (data_ != nullptr) return kArkAlreadyOpen;
+        if (data_ != nullptr)
+            return kArkAlreadyOpen;
         MemFileData* d = fs_->Find(path);
-        if (d != nullptr && d->openForWriting) return kArkOpenFailed;
-        if (fs_->Frozen()) return kArkIoError;
+        if (d != nullptr && d->openForWriting)
+            return kArkOpenFailed;
+        if (fs_->Frozen())
+            return kArkIoError;
         d = fs_->CreateFile(path);
         d->openForWriting = true;
         data_ = d;
         return 0;
     }
     int32_t Open(const char16_t* path) override {
-        if (data_ != nullptr) return kArkAlreadyOpen;
+        if (data_ != nullptr)
+            return kArkAlreadyOpen;
         MemFileData* d = fs_->Find(path);
-        if (d == nullptr) return kArkPathNotFound;
-        if (d->openForWriting) return kArkOpenFailed;
+        if (d == nullptr)
+            return kArkPathNotFound;
+        if (d->openForWriting)
+            return kArkOpenFailed;
         d->openForWriting = true;
         data_ = d;
         return 0;
     }
     void Close() override {
-        if (data_ != nullptr) data_->openForWriting = false;
+        if (data_ != nullptr)
+            data_->openForWriting = false;
         data_ = nullptr;
     }
     int32_t Read(int32_t offset, void* buffer, int32_t length) override {
-        if (data_ == nullptr) return kArkNotOpen;
-        if (offset < 0) return kArkSeekError;
-        if (length < 0) return kArkIoError;
+        if (data_ == nullptr)
+            return kArkNotOpen;
+        if (offset < 0)
+            return kArkSeekError;
+        if (length < 0)
+            return kArkIoError;
         auto* out = static_cast<uint8_t*>(buffer);
         std::memset(out, 0, static_cast<size_t>(length));
         const Bytes& b = data_->current;
@@ -60,10 +71,14 @@ public:
         return 0;
     }
     int32_t Write(int32_t offset, const void* data, int32_t length) override {
-        if (data_ == nullptr) return kArkNotOpen;
-        if (offset < 0) return kArkSeekError;
-        if (length < 0) return kArkIoError;
-        if (int32_t r = fs_->Mutation()) return r;
+        if (data_ == nullptr)
+            return kArkNotOpen;
+        if (offset < 0)
+            return kArkSeekError;
+        if (length < 0)
+            return kArkIoError;
+        if (int32_t r = fs_->Mutation())
+            return r;
         PendingOp op;
         op.offset = offset;
         op.bytes.assign(static_cast<const uint8_t*>(data),
@@ -73,21 +88,27 @@ public:
         return 0;
     }
     int32_t GetSize(int32_t* size) override {
-        if (data_ == nullptr) return kArkNotOpen;
+        if (data_ == nullptr)
+            return kArkNotOpen;
         *size = static_cast<int32_t>(data_->current.size());
         return 0;
     }
     int32_t Flush() override {
-        if (data_ == nullptr) return kArkNotOpen;
-        if (int32_t r = fs_->Mutation()) return r;
+        if (data_ == nullptr)
+            return kArkNotOpen;
+        if (int32_t r = fs_->Mutation())
+            return r;
         data_->durable = data_->current;
         data_->pending.clear();
         return 0;
     }
     int32_t Truncate(int32_t size) override {
-        if (data_ == nullptr) return kArkNotOpen;
-        if (size < 0) return kArkTruncateSeek;
-        if (int32_t r = fs_->Mutation()) return r;
+        if (data_ == nullptr)
+            return kArkNotOpen;
+        if (size < 0)
+            return kArkTruncateSeek;
+        if (int32_t r = fs_->Mutation())
+            return r;
         PendingOp op;
         op.truncate = true;
         op.offset = size;
@@ -110,7 +131,9 @@ MemFs::MemFs(const Disk& disk) {
     }
 }
 
-ark::StoreFile* MemFs::NewFile(ark::FileRole) { return new MemFile(this); }
+ark::StoreFile* MemFs::NewFile(ark::FileRole) {
+    return new MemFile(this);
+}
 
 void MemFs::Arm(Fault fault, int64_t at) {
     fault_ = fault;
@@ -135,10 +158,13 @@ MemFileData* MemFs::CreateFile(const std::u16string& path) {
 }
 
 int32_t MemFs::Mutation() {
-    if (frozen_) return kArkIoError;
+    if (frozen_)
+        return kArkIoError;
     ++mutations_;
-    if (fault_ == Fault::kNone || mutations_ < at_) return 0;
-    if (fault_ == Fault::kErrorOnce && mutations_ > at_) return 0;
+    if (fault_ == Fault::kNone || mutations_ < at_)
+        return 0;
+    if (fault_ == Fault::kErrorOnce && mutations_ > at_)
+        return 0;
     hit_ = true;
     if (fault_ == Fault::kCrash) {
         crashState_ = files_;
@@ -159,7 +185,8 @@ Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
         Bytes bytes = d.durable;
         if (loss == Loss::kRandomSubset) {
             for (const PendingOp& op : d.pending) {
-                if (random() & 1) Apply(bytes, op);
+                if (random() & 1)
+                    Apply(bytes, op);
             }
         }
         disk[path] = std::move(bytes);
@@ -169,7 +196,8 @@ Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
 
 Disk MemFs::Current() const {
     Disk disk;
-    for (const auto& [path, d] : files_) disk[path] = d.current;
+    for (const auto& [path, d] : files_)
+        disk[path] = d.current;
     return disk;
 }
 

@@ -28,9 +28,9 @@ enum class Fault { kNone, kCrash, kErrorOnce, kErrorFromThenOn };
 
 // What survives a crash of the files' unflushed changes.
 enum class Loss {
-    kProcessCrash,  // everything written survives (the kernel had it)
-    kDropUnflushed, // power loss: only what was flushed survives
-    kRandomSubset,  // power loss: each unflushed change survives or not, at random
+    kProcessCrash,   // everything written survives (the kernel had it)
+    kDropUnflushed,  // power loss: only what was flushed survives
+    kRandomSubset,   // power loss: each unflushed change survives or not, at random
 };
 
 struct PendingOp {

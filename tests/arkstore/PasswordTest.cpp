@@ -11,11 +11,14 @@ class Passwords : public CheapStretch {};
 
 TEST_F(Passwords, RepeatFillRepeatsWithZeroSeparators) {
     uint8_t source[56], out[64];
-    for (int i = 0; i < 56; ++i) source[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 56; ++i)
+        source[i] = static_cast<uint8_t>(i + 1);
     ark::RepeatFill(source, 56, out, 64);
-    for (int i = 0; i < 56; ++i) EXPECT_EQ(out[i], i + 1);
+    for (int i = 0; i < 56; ++i)
+        EXPECT_EQ(out[i], i + 1);
     EXPECT_EQ(out[56], 0);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(out[57 + i], i + 1);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(out[57 + i], i + 1);
     const uint8_t abc[3] = {'a', 'b', 'c'};
     uint8_t small[9];
     ark::RepeatFill(abc, 3, small, 9);
@@ -71,7 +74,8 @@ TEST_F(Passwords, ChangePasswordKeepsEveryRecord) {
     std::vector<uint32_t> ids;
     {
         auto db = CreateDb(fs, u"old");
-        for (int i = 0; i < 6; ++i) ids.push_back(Add(db.get(), Pattern(100 + 200 * i, i)));
+        for (int i = 0; i < 6; ++i)
+            ids.push_back(Add(db.get(), Pattern(100 + 200 * i, i)));
         const Bytes data = fs.Contents(kDat);
         EXPECT_EQ(db->ChangePassword(u"old", u"new"), 0);
         EXPECT_EQ(fs.Contents(kDat), data) << "the data file is not touched";
@@ -79,7 +83,8 @@ TEST_F(Passwords, ChangePasswordKeepsEveryRecord) {
     EXPECT_EQ(OpenDb(fs, u"old"), nullptr);
     auto db = OpenDb(fs, u"new");
     ASSERT_NE(db, nullptr);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(100 + 200 * i, i));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(100 + 200 * i, i));
 }
 
 TEST_F(Passwords, ChangePasswordWithAWrongOldPasswordWritesNothing) {

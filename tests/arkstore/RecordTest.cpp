@@ -18,7 +18,8 @@ protected:
         int32_t count = -1;
         EXPECT_EQ(db->FindRecords(parent, nullptr, &count, value, mask, mode), 0);
         std::vector<uint32_t> ids(static_cast<size_t>(count));
-        if (count > 0) db->FindRecords(parent, ids.data(), &count, value, mask, mode);
+        if (count > 0)
+            db->FindRecords(parent, ids.data(), &count, value, mask, mode);
         return ids;
     }
     uint16_t Flags(uint32_t id) {
@@ -35,15 +36,18 @@ protected:
 TEST_F(Records, AddReadAndRewriteAtEveryLength) {
     std::vector<uint32_t> ids;
     const size_t lengths[] = {0, 1, 251, 252, 253, 504, 505, 1024, 3000, 20000};
-    for (size_t n : lengths) ids.push_back(Add(db.get(), Pattern(n, n)));
-    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(lengths[i], lengths[i]));
+    for (size_t n : lengths)
+        ids.push_back(Add(db.get(), Pattern(n, n)));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(lengths[i], lengths[i]));
     for (size_t i = 0; i < ids.size(); ++i) {
         const Bytes next = Pattern(lengths[(i + 3) % 10], i);
         ASSERT_EQ(db->WriteRecord(ids[i], next.data(), static_cast<int32_t>(next.size())), 0);
     }
     db.reset();
     db = OpenDb(fs);
-    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(lengths[(i + 3) % 10], i));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ReadAll(db.get(), ids[i]), Pattern(lengths[(i + 3) % 10], i));
 }
 
 TEST_F(Records, GeneratedIdsCountUpFromTheIdBase) {
@@ -139,7 +143,8 @@ TEST_F(Records, AFailedRewriteKeepsTheOldRecord) {
     for (int64_t k = 1;; ++k) {
         fs.Arm(Fault::kErrorOnce, k);
         db->WriteRecord(a, update.data(), 900);
-        if (!fs.faultHit()) break;
+        if (!fs.faultHit())
+            break;
         uint16_t flags = 0;
         db->GetChangeAccess()->GetRecordFlags(a, &flags);
         EXPECT_EQ(flags, 2) << "the record stays live";
@@ -243,11 +248,13 @@ TEST_P(FindRecordsCases, Match) {
     // kinds: 0 card, 1 folder, 2 template, 3; parents 0 or 7.
     std::vector<uint32_t> ids;
     const std::pair<uint32_t, uint16_t> made[] = {{0, 0}, {0, 1}, {7, 2}, {7, 3}, {0, 1}};
-    for (auto [parent, kind] : made) ids.push_back(Add(db.get(), Text("r"), parent, kind));
+    for (auto [parent, kind] : made)
+        ids.push_back(Add(db.get(), Text("r"), parent, kind));
     uint32_t deleted = Add(db.get(), Text("gone"), 0, 1);
     db->DeleteRecord(deleted, 0);
     std::vector<uint32_t> want;
-    for (int i : GetParam().expected) want.push_back(ids[i]);
+    for (int i : GetParam().expected)
+        want.push_back(ids[i]);
     const FindCase& c = GetParam();
     EXPECT_EQ(Find(c.parent, c.value, c.mask, c.mode), want);
 }

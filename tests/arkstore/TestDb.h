@@ -53,20 +53,26 @@ inline std::unique_ptr<ark::ArkDatabase> OpenDb(MemFs& fs, const char16_t* passw
                                                 int32_t* result = nullptr) {
     auto db = NewDb(fs);
     int32_t r = db->Open(kPath, kType);
-    if (result != nullptr) *result = r;
-    if (r != 0) return nullptr;
+    if (result != nullptr)
+        *result = r;
+    if (r != 0)
+        return nullptr;
     if (password != nullptr && db->CheckPassword(password) != 1) {
-        if (result != nullptr) *result = 1;
+        if (result != nullptr)
+            *result = 1;
         return nullptr;
     }
     return db;
 }
 
-inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes Pattern(size_t n, uint32_t seed) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 131 + seed * 7 + i / 7) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>((i * 131 + seed * 7 + i / 7) & 0xFF);
     return b;
 }
 
@@ -74,12 +80,14 @@ inline Bytes Pattern(size_t n, uint32_t seed) {
 inline Bytes ReadAll(MArkDatabase* db, uint32_t id, bool* ok = nullptr) {
     int32_t length = 0;
     if (db->GetRecordSize(id, &length) != 0 || length < 0) {
-        if (ok) *ok = false;
+        if (ok)
+            *ok = false;
         return {};
     }
     Bytes b(static_cast<size_t>(length));
     int32_t r = db->ReadRecord(id, b.data());
-    if (ok) *ok = r == 0;
+    if (ok)
+        *ok = r == 0;
     return b;
 }
 

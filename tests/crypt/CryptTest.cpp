@@ -40,11 +40,13 @@ TEST_F(Crypt, FactoryKnowsTwoAlgorithms) {
 TEST_F(Crypt, CbcRoundTripsAndEachCallStartsFromTheVector) {
     auto c = Make(1, 1, 56);
     uint8_t key[56], iv[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    for (int i = 0; i < 56; ++i) key[i] = static_cast<uint8_t>(i * 3);
+    for (int i = 0; i < 56; ++i)
+        key[i] = static_cast<uint8_t>(i * 3);
     ASSERT_EQ(c->SetKey(key), kCryptOk);
     c->SetIv(iv);
     Bytes clear(64), a(64), b(64);
-    for (int i = 0; i < 64; ++i) clear[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 64; ++i)
+        clear[i] = static_cast<uint8_t>(i);
     a = clear;
     ASSERT_EQ(c->Encrypt(a.data(), 64), kCryptOk);
     EXPECT_NE(a, clear);
@@ -104,7 +106,8 @@ TEST_F(Crypt, DigestIsBlake2b128) {
 TEST(CryptFormat, KeySetIsArgon2idWithTheFormatConstants) {
     CryptUseCheapStretchForTesting(0);
     uint8_t key[56];
-    for (int i = 0; i < 56; ++i) key[i] = static_cast<uint8_t>(200 - i);
+    for (int i = 0; i < 56; ++i)
+        key[i] = static_cast<uint8_t>(200 - i);
     uint8_t stretched[56];
     ASSERT_EQ(crypto_pwhash(stretched, 56, reinterpret_cast<const char*>(key), 56,
                             reinterpret_cast<const uint8_t*>("Zafora/Ark/Salt1"), 3,
@@ -114,8 +117,8 @@ TEST(CryptFormat, KeySetIsArgon2idWithTheFormatConstants) {
     blowfish_set_key(&ctx, 56, stretched);
     uint8_t iv[8] = {'r', '8', '#', 'K', 'q', '2', '!', 'W'};
     uint8_t expected[16] = "fifteen bytes!!";
-    cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), 8, iv, 16,
-                expected, expected);
+    cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), 8, iv, 16, expected,
+                expected);
 
     auto c = Make(1, 1, 56);
     ASSERT_EQ(c->SetKey(key), kCryptOk);
