@@ -22,20 +22,20 @@ namespace {
 using rescomp::BinaryResource;
 
 // "records:126:path" or "dialogs:path".
-void AddSource(const std::string& spec, std::vector<BinaryResource>& out) {
-    const size_t colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
+void AddSource(const std::string& source, std::vector<BinaryResource>& out) {
+    const size_t colon = source.find(':');
+    const std::string kind = source.substr(0, colon);
     if (kind == "records") {
-        const size_t second = spec.find(':', colon + 1);
+        const size_t second = source.find(':', colon + 1);
         if (second == std::string::npos) throw rescomp::SourceError("expected records:<id>:<path>");
-        const auto id = static_cast<uint16_t>(std::stoul(spec.substr(colon + 1, second - colon - 1)));
-        const rescomp::RecordFile file = rescomp::ParseRecordFile(spec.substr(second + 1));
+        const auto id = static_cast<uint16_t>(std::stoul(source.substr(colon + 1, second - colon - 1)));
+        const rescomp::RecordFile file = rescomp::ParseRecordFile(source.substr(second + 1));
         out.push_back({u"RECORDS", 0, id, rescomp::EncodeRecords(file)});
         bool templates = false;
         for (const auto& r : file.records) templates |= r.kind == rescomp::RecordSource::kTemplate;
         if (templates) out.push_back({u"", 10, id, rescomp::EncodeTemplateNames(file)});
     } else if (kind == "dialogs") {
-        for (auto& r : rescomp::ParseDialogFile(spec.substr(colon + 1))) out.push_back(std::move(r));
+        for (auto& r : rescomp::ParseDialogFile(source.substr(colon + 1))) out.push_back(std::move(r));
     } else {
         throw rescomp::SourceError("unknown source kind " + kind);
     }
