@@ -138,6 +138,20 @@ TEST_F(Edit, MultiLineWrapsTakesEnterAndMovesByLines) {
     EXPECT_EQ(TextOf(e), u"abcd");
 }
 
+TEST_F(Edit, MultiLineScrollsToKeepTheCaretInView) {
+    HWND e = Make(ES_MULTILINE | ES_AUTOVSCROLL, 200, 40);  // room for two lines
+    for (const char16_t* line : {u"first", u"second", u"third", u"fourth"}) {
+        Type(line);
+        Key(VK_RETURN, u'\r');
+    }
+    Type(u"last");
+    EXPECT_TRUE(OnScreen(u"last"));
+    EXPECT_FALSE(OnScreen(u"first"));
+    SendMessage(e, EM_SETSEL, 0, 0);
+    EXPECT_TRUE(OnScreen(u"first"));
+    EXPECT_FALSE(OnScreen(u"last"));
+}
+
 TEST_F(Edit, SingleLineKeepsNoLineBreaks) {
     HWND e = Make();
     Key(VK_RETURN, u'\r');
