@@ -6,6 +6,10 @@ namespace {
 ActivityWatch* appWatch = nullptr;
 }
 
-ActivityWatch* AppActivityWatch() { return appWatch; }
+ActivityWatch* AppActivityWatch() {
+    return appWatch;
+}
 
-void SetAppActivityWatch(ActivityWatch* watch) { appWatch = watch; }
+void SetAppActivityWatch(ActivityWatch* watch) {
+    appWatch = watch;
+}

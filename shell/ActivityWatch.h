@@ -28,5 +28,6 @@ void SetAppActivityWatch(ActivityWatch* watch);
 
 // Reports user activity to the watch, when there is one.
 inline void TouchActivity() {
-    if (ActivityWatch* watch = AppActivityWatch()) watch->Touch();
+    if (ActivityWatch* watch = AppActivityWatch())
+        watch->Touch();
 }

@@ -28,11 +28,14 @@ void ReadFaceName() {
     faceRead = true;
     faceName[0] = 0;
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"System\\GDI\\SysFnt", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"System\\GDI\\SysFnt", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return;
     char16_t buffer[65] = {};
     DWORD size = 128;
     DWORD type = 0;
-    if (RegQueryValueEx(key, u"Nm", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS &&
+    if (RegQueryValueEx(key, u"Nm", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS &&
         type == REG_SZ) {
         buffer[64] = 0;
         std::memcpy(faceName, buffer, sizeof(faceName));
@@ -44,14 +47,18 @@ void ReadFaceName() {
 }  // namespace
 
 int FontSizeFor(int role, int screenWidth) {
-    if (role < 0 || role >= kRoleCount) return 0;
+    if (role < 0 || role >= kRoleCount)
+        return 0;
     return screenWidth > 400 ? kSizes[role].wide : kSizes[role].narrow;
 }
 
-int FontSize(int role) { return FontSizeFor(role, AppProfile().ScreenWidth()); }
+int FontSize(int role) {
+    return FontSizeFor(role, AppProfile().ScreenWidth());
+}
 
 long FontHeightFor(int size, int dpi) {
-    if (dpi <= 0) return size;
+    if (dpi <= 0)
+        return size;
     const unsigned product = static_cast<unsigned>(size) * static_cast<unsigned>(dpi);
     return -static_cast<long>(product / 120u);
 }
@@ -69,9 +76,13 @@ HFONT CreateAppFont(int role, bool bold, bool underline) {
     lf.lfWeight = bold ? FW_BOLD : 0;
     lf.lfUnderline = underline ? 1 : 0;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    if (!faceRead) ReadFaceName();
-    for (int i = 0; i < LF_FACESIZE - 1 && faceName[i]; ++i) lf.lfFaceName[i] = faceName[i];
+    if (!faceRead)
+        ReadFaceName();
+    for (int i = 0; i < LF_FACESIZE - 1 && faceName[i]; ++i)
+        lf.lfFaceName[i] = faceName[i];
     return CreateFontIndirect(&lf);
 }
 
-void ResetAppFontFace() { faceRead = false; }
+void ResetAppFontFace() {
+    faceRead = false;
+}

@@ -10,8 +10,10 @@ std::unique_ptr<DeviceProfile> fallbackProfile;
 }  // namespace
 
 DeviceProfile& AppProfile() {
-    if (appProfile) return *appProfile;
-    if (!fallbackProfile) fallbackProfile = std::make_unique<DeviceProfile>(GetModuleHandle(nullptr));
+    if (appProfile)
+        return *appProfile;
+    if (!fallbackProfile)
+        fallbackProfile = std::make_unique<DeviceProfile>(GetModuleHandle(nullptr));
     return *fallbackProfile;
 }
 

@@ -10,12 +10,18 @@ namespace {
 
 SHACTIVATEINFO activateInfo;
 
-BaseWindow* ObjectOf(HWND hwnd) { return reinterpret_cast<BaseWindow*>(GetWindowLong(hwnd, GWL_USERDATA)); }
+BaseWindow* ObjectOf(HWND hwnd) {
+    return reinterpret_cast<BaseWindow*>(GetWindowLong(hwnd, GWL_USERDATA));
+}
 
 }  // namespace
 
-int BaseWindow::OnEraseBackground(HDC) { return 0; }
-int BaseWindow::OnPaint() { return 1; }
+int BaseWindow::OnEraseBackground(HDC) {
+    return 0;
+}
+int BaseWindow::OnPaint() {
+    return 1;
+}
 
 int BaseWindow::OnCommand(int id, int) {
     if (id == IDOK || id == IDCANCEL) {
@@ -25,7 +31,9 @@ int BaseWindow::OnCommand(int id, int) {
     return 0;
 }
 
-int BaseWindow::FilterCommand(WPARAM, LPARAM) { return 1; }
+int BaseWindow::FilterCommand(WPARAM, LPARAM) {
+    return 1;
+}
 
 int BaseWindow::OnInitDialog() {
     SHINITDLGINFO info;
@@ -36,21 +44,36 @@ int BaseWindow::OnInitDialog() {
     return 0;
 }
 
-int BaseWindow::OnKey(UINT, int) { return 0; }
-int BaseWindow::OnGetDlgCode(WPARAM) { return 0; }
-LRESULT BaseWindow::OnMessage(UINT, WPARAM, LPARAM) { return 0; }
-int BaseWindow::OnInitMenuPopup(int, HMENU) { return 0; }
+int BaseWindow::OnKey(UINT, int) {
+    return 0;
+}
+int BaseWindow::OnGetDlgCode(WPARAM) {
+    return 0;
+}
+LRESULT BaseWindow::OnMessage(UINT, WPARAM, LPARAM) {
+    return 0;
+}
+int BaseWindow::OnInitMenuPopup(int, HMENU) {
+    return 0;
+}
 
-void BaseWindow::ShowChild(int id, bool show) { ShowWindow(GetDlgItem(window, id), show ? SW_SHOW : SW_HIDE); }
+void BaseWindow::ShowChild(int id, bool show) {
+    ShowWindow(GetDlgItem(window, id), show ? SW_SHOW : SW_HIDE);
+}
 
-int BaseWindow::OnBackKey(WPARAM, LPARAM) { return 0; }
+int BaseWindow::OnBackKey(WPARAM, LPARAM) {
+    return 0;
+}
 
 int BaseWindow::OnActivate(int active, LPARAM) {
-    if (ActivityWatch* watch = AppActivityWatch()) watch->OnAppActivate(active != 0);
+    if (ActivityWatch* watch = AppActivityWatch())
+        watch->OnAppActivate(active != 0);
     return 1;
 }
 
-int BaseWindow::OnSize() { return 1; }
+int BaseWindow::OnSize() {
+    return 1;
+}
 
 INT_PTR BaseWindow::DoModal(HWND parent, int templateId) {
     return DialogBoxParam(AppProfile().Instance(), MAKEINTRESOURCE(templateId), parent, DialogProc,
@@ -72,7 +95,8 @@ int BaseWindow::ClientHeight() {
 void BaseWindow::ChildRect(int id, RECT* out) {
     HWND child = GetDlgItem(window, id);
     RECT r;
-    if (!child || !GetWindowRect(child, &r)) return;
+    if (!child || !GetWindowRect(child, &r))
+        return;
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     ScreenToClient(window, &corners[0]);
     ScreenToClient(window, &corners[1]);
@@ -80,7 +104,8 @@ void BaseWindow::ChildRect(int id, RECT* out) {
 }
 
 void BaseWindow::OverrideBackKey() {
-    if (!softKeyBar) return;
+    if (!softKeyBar)
+        return;
     SendMessage(softKeyBar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
 }
@@ -92,11 +117,13 @@ BOOL BaseWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         activateInfo.cbSize = 12;
         self = reinterpret_cast<BaseWindow*>(lParam);
         SetWindowLong(hwnd, GWL_USERDATA, lParam);
-        if (!self) return 0;
+        if (!self)
+            return 0;
         self->window = hwnd;
         return self->OnInitDialog();
     }
-    if (!self) return 0;
+    if (!self)
+        return 0;
     switch (message) {
         case WM_ACTIVATE:
             SHHandleWMActivate(hwnd, wParam, lParam, &activateInfo, 0);
@@ -106,10 +133,12 @@ BOOL BaseWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             SHHandleWMSettingChange(hwnd, wParam, lParam, &activateInfo);
             return 0;
         case WM_COMMAND:
-            if (self->FilterCommand(wParam, lParam)) self->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            if (self->FilterCommand(wParam, lParam))
+                self->OnCommand(LOWORD(wParam), HIWORD(wParam));
             return 0;
         case WM_HOTKEY:
-            if (HIWORD(lParam) == VK_ESCAPE) self->OnBackKey(wParam, lParam);
+            if (HIWORD(lParam) == VK_ESCAPE)
+                self->OnBackKey(wParam, lParam);
             return 0;
         case WM_ERASEBKGND:
             return self->OnEraseBackground(reinterpret_cast<HDC>(wParam));
@@ -133,7 +162,8 @@ BOOL BaseWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return self->OnSize();
         case WM_NCDESTROY:
             SetWindowLong(hwnd, GWL_USERDATA, 0);
-            if (self->window == hwnd) self->window = nullptr;
+            if (self->window == hwnd)
+                self->window = nullptr;
             return 0;
         default:
             return static_cast<BOOL>(self->OnMessage(message, wParam, lParam));

@@ -4,13 +4,17 @@
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 
-ComboControl::ComboControl() : CustomControl(u"QRVCOMBO") { arrowWidth = AppProfile().Scale(24); }
+ComboControl::ComboControl() : CustomControl(u"QRVCOMBO") {
+    arrowWidth = AppProfile().Scale(24);
+}
 
 ComboControl::~ComboControl() = default;
 
 bool ComboControl::AddEntry(const char16_t* text) {
-    if (!entries.Append()) return false;
-    if (entries.Count() > 1) arrowState = 0;
+    if (!entries.Append())
+        return false;
+    if (entries.Count() > 1)
+        arrowState = 0;
     const bool ok = entries.SetText(entries.Count() - 1, text);
     if (window) {
         InvalidateRect(window, nullptr, TRUE);
@@ -20,7 +24,8 @@ bool ComboControl::AddEntry(const char16_t* text) {
 }
 
 void ComboControl::SetSelection(int index) {
-    if (index >= entries.Count() || index == selected) return;
+    if (index >= entries.Count() || index == selected)
+        return;
     selected = index;
     if (window) {
         InvalidateRect(window, nullptr, TRUE);
@@ -28,17 +33,23 @@ void ComboControl::SetSelection(int index) {
     }
 }
 
-int ComboControl::SelectedValue() { return selected >= 0 ? entries.Value(selected) : 0; }
+int ComboControl::SelectedValue() {
+    return selected >= 0 ? entries.Value(selected) : 0;
+}
 
-void ComboControl::SetEntryValue(int index, int value) { entries.SetValue(index, value); }
+void ComboControl::SetEntryValue(int index, int value) {
+    entries.SetValue(index, value);
+}
 
 void ComboControl::SetFont(HFONT newFont, bool redraw) {
     font = newFont;
-    if (redraw && window) Redraw(false);
+    if (redraw && window)
+        Redraw(false);
 }
 
 void ComboControl::Notify(WORD code) {
-    PostMessage(Parent(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetWindowLong(window, GWL_ID)), code),
+    PostMessage(Parent(), WM_COMMAND,
+                MAKEWPARAM(static_cast<WORD>(GetWindowLong(window, GWL_ID)), code),
                 reinterpret_cast<LPARAM>(window));
 }
 
@@ -47,17 +58,21 @@ int ComboControl::OnGetDlgCode(WPARAM key) {
 }
 
 int ComboControl::OnKey(UINT key, int down) {
-    if (arrowState == 3) return 0;
+    if (arrowState == 3)
+        return 0;
     if (down) {
         if (key == VK_RETURN) {
             Notify(kComboOpen);
             return 0;
         }
-        if (key != VK_LEFT && key != VK_RIGHT) return 0;
+        if (key != VK_LEFT && key != VK_RIGHT)
+            return 0;
         arrowState = key == VK_LEFT ? 1 : 2;
         int candidate = selected + (key == VK_LEFT ? -1 : 1);
-        if (candidate < 0) candidate = entries.Count() - 1;
-        if (candidate >= entries.Count()) candidate = 0;
+        if (candidate < 0)
+            candidate = entries.Count() - 1;
+        if (candidate >= entries.Count())
+            candidate = 0;
         if (candidate != selected) {
             SetSelection(candidate);
             Notify(kComboChanged);
@@ -89,7 +104,8 @@ RECT ComboControl::Inner() {
 
 bool ComboControl::ArrowHit(int x, int down) {
     const RECT inner = Inner();
-    if (arrowWidth == 0 || x < inner.right - arrowWidth) return false;
+    if (arrowWidth == 0 || x < inner.right - arrowWidth)
+        return false;
     OnKey(x - (inner.right - arrowWidth) < arrowWidth / 2 ? VK_LEFT : VK_RIGHT, down);
     return true;
 }
@@ -99,13 +115,15 @@ void ComboControl::OnMouse(int x, int, int kind) {
         Focus();
         ArrowHit(x, 1);
     } else if (kind == 2) {
-        if (!ArrowHit(x, 0)) OnKey(VK_RETURN, 1);
+        if (!ArrowHit(x, 0))
+            OnKey(VK_RETURN, 1);
     }
 }
 
 HBRUSH ComboControl::ParentBrush(HDC dc) {
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessage(Parent(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(Parent(), WM_CTLCOLORSTATIC,
+                                                      reinterpret_cast<WPARAM>(dc),
+                                                      reinterpret_cast<LPARAM>(window)));
     return brush ? brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
 }
 
@@ -117,7 +135,8 @@ int ComboControl::OnEraseBackground(HDC dc) {
 }
 
 int ComboControl::OnPaint() {
-    if (!contentVisible) return 0;
+    if (!contentVisible)
+        return 0;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     PaintInto(dc, GetFocus() == window);
@@ -137,7 +156,8 @@ void ComboControl::PaintInto(HDC dc, bool focused) {
         text.left += AppProfile().Scale(2);
         DrawText(dc, chosen, -1, &text, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }
-    if (old) SelectObject(dc, old);
+    if (old)
+        SelectObject(dc, old);
     DrawFrame(dc, focused);
 }
 
@@ -158,8 +178,10 @@ void ComboControl::DrawArrows(HDC dc, const RECT& area) {
     }
     SelectObject(dc, old);
     DeleteObject(brush);
-    if (arrowState == 1) PatBlt(dc, area.left, area.top, W / 2, H, DSTINVERT);
-    if (arrowState == 2) PatBlt(dc, area.left + W / 2, area.top, W - W / 2, H, DSTINVERT);
+    if (arrowState == 1)
+        PatBlt(dc, area.left, area.top, W / 2, H, DSTINVERT);
+    if (arrowState == 2)
+        PatBlt(dc, area.left + W / 2, area.top, W - W / 2, H, DSTINVERT);
 }
 
 void ComboControl::DrawFrame(HDC dc, bool focused) {
@@ -171,7 +193,8 @@ void ComboControl::DrawFrame(HDC dc, bool focused) {
                            {r.left, r.bottom - s, r.right, r.bottom},
                            {r.left, r.top + s, r.left + s, r.bottom - s},
                            {r.right - s, r.top + s, r.right, r.bottom - s}};
-    for (const RECT& side : sides) FillRect(dc, &side, ring);
+    for (const RECT& side : sides)
+        FillRect(dc, &side, ring);
     DeleteObject(ring);
     if (!focused) {
         HBRUSH back = ParentBrush(dc);
@@ -180,12 +203,14 @@ void ComboControl::DrawFrame(HDC dc, bool focused) {
                                {in.left, in.bottom - s, in.right, in.bottom},
                                {in.left, in.top + s, in.left + s, in.bottom - s},
                                {in.right - s, in.top + s, in.right, in.bottom - s}};
-        for (const RECT& side : inner) FillRect(dc, &side, back);
+        for (const RECT& side : inner)
+            FillRect(dc, &side, back);
     }
 }
 
 int ComboControl::OnFocus(int gained, HWND) {
-    if (!window || !contentVisible) return 0;
+    if (!window || !contentVisible)
+        return 0;
     HDC dc = GetDC(window);
     DrawFrame(dc, gained != 0);
     ReleaseDC(window, dc);

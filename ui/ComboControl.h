@@ -12,8 +12,8 @@
 #include "ui/CustomControl.h"
 #include "ui/ItemCollection.h"
 
-constexpr WORD kComboChanged = 1;   // the user stepped to another entry
-constexpr WORD kComboOpen = 7;      // the user asks to open the choice
+constexpr WORD kComboChanged = 1;  // the user stepped to another entry
+constexpr WORD kComboOpen = 7;     // the user asks to open the choice
 
 class ComboControl : public CustomControl {
 public:

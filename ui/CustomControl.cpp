@@ -31,10 +31,12 @@ CustomControl::~CustomControl() {
 }
 
 bool CustomControl::EnsureClassRegistered() {
-    if (!className) return false;
+    if (!className)
+        return false;
     HINSTANCE instance = AppProfile().Instance();
     WNDCLASS existing;
-    if (GetClassInfo(instance, className, &existing)) return true;
+    if (GetClassInfo(instance, className, &existing))
+        return true;
     WNDCLASS wc;
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = instance;
@@ -43,12 +45,15 @@ bool CustomControl::EnsureClassRegistered() {
     return RegisterClass(&wc) != 0;
 }
 
-bool CustomControl::Create(HWND parent, LPCTSTR text, int x, int y, int width, int height, DWORD style,
-                           DWORD exStyle, int id) {
-    if (!className || !EnsureClassRegistered()) return false;
+bool CustomControl::Create(HWND parent, LPCTSTR text, int x, int y, int width, int height,
+                           DWORD style, DWORD exStyle, int id) {
+    if (!className || !EnsureClassRegistered())
+        return false;
     HWND hwnd = CreateWindowEx(exStyle, className, text, style, x, y, width, height, parent,
-                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), AppProfile().Instance(), this);
-    if (!hwnd) return false;
+                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
+                               AppProfile().Instance(), this);
+    if (!hwnd)
+        return false;
     window = hwnd;
     parentWindow = parent;
     return true;
@@ -64,9 +69,13 @@ void CustomControl::ClientRect(RECT* out) {
     GetClientRect(window, out);
 }
 
-void CustomControl::Show(bool show) { ShowWindow(window, show ? SW_SHOW : SW_HIDE); }
+void CustomControl::Show(bool show) {
+    ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+}
 
-void CustomControl::Move(int x, int y, int width, int height) { MoveWindow(window, x, y, width, height, FALSE); }
+void CustomControl::Move(int x, int y, int width, int height) {
+    MoveWindow(window, x, y, width, height, FALSE);
+}
 
 int CustomControl::Height() {
     RECT r;
@@ -80,15 +89,25 @@ int CustomControl::Width() {
     return r.right;
 }
 
-HWND CustomControl::Parent() { return GetParent(window); }
+HWND CustomControl::Parent() {
+    return GetParent(window);
+}
 
-int CustomControl::OnWindowPosChanged(LPARAM) { return 0; }
-int CustomControl::OnKey(UINT, int) { return 0; }
-int CustomControl::OnGetDlgCode(WPARAM) { return 0; }
+int CustomControl::OnWindowPosChanged(LPARAM) {
+    return 0;
+}
+int CustomControl::OnKey(UINT, int) {
+    return 0;
+}
+int CustomControl::OnGetDlgCode(WPARAM) {
+    return 0;
+}
 int CustomControl::OnEraseBackground(HDC dc) {
     return static_cast<int>(DefWindowProc(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0));
 }
-int CustomControl::OnPaint() { return 0; }
+int CustomControl::OnPaint() {
+    return 0;
+}
 LRESULT CustomControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -96,19 +115,37 @@ int CustomControl::OnClose() {
     PostQuitMessage(0);
     return 1;
 }
-int CustomControl::OnCommand(int, int) { return 0; }
-int CustomControl::OnInitMenuPopup(int, HMENU) { return 0; }
-int CustomControl::OnActivate(int, LPARAM) { return 0; }
-int CustomControl::OnBackKey(WPARAM, LPARAM) { return 0; }
-int CustomControl::OnSize() { return 0; }
-int CustomControl::OnFocus(int, HWND) { return 0; }
+int CustomControl::OnCommand(int, int) {
+    return 0;
+}
+int CustomControl::OnInitMenuPopup(int, HMENU) {
+    return 0;
+}
+int CustomControl::OnActivate(int, LPARAM) {
+    return 0;
+}
+int CustomControl::OnBackKey(WPARAM, LPARAM) {
+    return 0;
+}
+int CustomControl::OnSize() {
+    return 0;
+}
+int CustomControl::OnFocus(int, HWND) {
+    return 0;
+}
 void CustomControl::OnMouse(int, int, int) {}
 
-void CustomControl::Focus() { SetFocus(window); }
+void CustomControl::Focus() {
+    SetFocus(window);
+}
 
-void CustomControl::Invalidate(const RECT* rect, bool erase) { InvalidateRect(window, rect, erase); }
+void CustomControl::Invalidate(const RECT* rect, bool erase) {
+    InvalidateRect(window, rect, erase);
+}
 
-void CustomControl::Update() { UpdateWindow(window); }
+void CustomControl::Update() {
+    UpdateWindow(window);
+}
 
 void CustomControl::SetWaitCursor(bool on) {
     if (on) {
@@ -152,17 +189,20 @@ LRESULT CustomControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
         auto* self = static_cast<CustomControl*>(create->lpCreateParams);
         SetWindowLong(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        if (self) self->window = hwnd;
+        if (self)
+            self->window = hwnd;
         return 0;
     }
     CustomControl* self = ObjectOf(hwnd);
-    if (!self) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!self)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_SIZE:
             return self->OnSize();
         case WM_ACTIVATE:
-            return self->OnActivate(LOWORD(wParam) == WA_ACTIVE, lParam) ? 0
-                                                                           : DefWindowProc(hwnd, message, wParam, lParam);
+            return self->OnActivate(LOWORD(wParam) == WA_ACTIVE, lParam)
+                       ? 0
+                       : DefWindowProc(hwnd, message, wParam, lParam);
         case WM_SETFOCUS:
             return self->OnFocus(1, reinterpret_cast<HWND>(wParam));
         case WM_KILLFOCUS:
@@ -177,7 +217,8 @@ LRESULT CustomControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             SHHandleWMSettingChange(hwnd, wParam, lParam, &activateInfo);
             return 0;
         case WM_WINDOWPOSCHANGED:
-            return self->OnWindowPosChanged(lParam) ? 0 : DefWindowProc(hwnd, message, wParam, lParam);
+            return self->OnWindowPosChanged(lParam) ? 0
+                                                    : DefWindowProc(hwnd, message, wParam, lParam);
         case WM_GETDLGCODE:
             return self->OnGetDlgCode(wParam);
         case WM_KEYDOWN:
@@ -206,7 +247,8 @@ LRESULT CustomControl::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_NCDESTROY:
             // The window is gone; the object may live on without it.
-            if (self->window == hwnd) self->window = nullptr;
+            if (self->window == hwnd)
+                self->window = nullptr;
             SetWindowLong(hwnd, GWL_USERDATA, 0);
             return DefWindowProc(hwnd, message, wParam, lParam);
         default:

@@ -20,8 +20,10 @@ HFONT MakeListFont(bool bold) {
     GetObject(GetStockObject(SYSTEM_FONT), sizeof(lf), &lf);
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    if (lf.lfHeight == 0) lf.lfHeight = -12;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (lf.lfHeight == 0)
+        lf.lfHeight = -12;
     lf.lfHeight = lf.lfHeight * (dpi > 0 ? dpi : 96) / 96;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     return CreateFontIndirect(&lf);
@@ -29,7 +31,9 @@ HFONT MakeListFont(bool bold) {
 
 }  // namespace
 
-SkinPack* CustomList::SelectionPack() { return selectionPack.get(); }
+SkinPack* CustomList::SelectionPack() {
+    return selectionPack.get();
+}
 
 void CustomList::ResetSharedPack() {
     selectionPack.reset();
@@ -52,17 +56,23 @@ CustomList::CustomList() {
 }
 
 CustomList::~CustomList() {
-    if (editor) DestroyWindow(editor);
+    if (editor)
+        DestroyWindow(editor);
     editor = nullptr;
-    if (normalFont) DeleteObject(normalFont);
-    if (boldFont) DeleteObject(boldFont);
-    if (selectionCache) DeleteObject(selectionCache);
-    if (editorBrush) DeleteObject(editorBrush);
+    if (normalFont)
+        DeleteObject(normalFont);
+    if (boldFont)
+        DeleteObject(boldFont);
+    if (selectionCache)
+        DeleteObject(selectionCache);
+    if (editorBrush)
+        DeleteObject(editorBrush);
 }
 
 bool CustomList::Create(HWND parent, LPCTSTR text, int x, int y, int width, int height, DWORD style,
                         DWORD exStyle, int id) {
-    if (!CustomControl::Create(parent, text, x, y, width, height, style, exStyle, id)) return false;
+    if (!CustomControl::Create(parent, text, x, y, width, height, style, exStyle, id))
+        return false;
     return scrollBar.Create(window, width - scrollBar.BarWidth(), 0, height, WS_CHILD);
 }
 
@@ -72,7 +82,9 @@ void CustomList::MoveList(int x, int y, int width, int height) {
     scrollBar.MoveTo(width - scrollBar.BarWidth(), 0, height);
 }
 
-HWND CustomList::Window() { return window; }
+HWND CustomList::Window() {
+    return window;
+}
 
 void CustomList::SetMargins(int left, int gap) {
     leftMargin = left;
@@ -84,41 +96,53 @@ ListItem* CustomList::Item(int index) {
 }
 
 bool CustomList::SetCount(int n) {
-    if (n < 0) return false;
+    if (n < 0)
+        return false;
     try {
-        if (n > static_cast<int>(items.capacity())) items.reserve(n + 64);
-        if (n < Count()) items.resize(n);
-        while (Count() < n) items.push_back(std::make_unique<ListItem>());
+        if (n > static_cast<int>(items.capacity()))
+            items.reserve(n + 64);
+        if (n < Count())
+            items.resize(n);
+        while (Count() < n)
+            items.push_back(std::make_unique<ListItem>());
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (selected >= n) selected = n - 1;
+    if (selected >= n)
+        selected = n - 1;
     layoutDirty = true;
     return true;
 }
 
 bool CustomList::SetItemText(int index, const char16_t* text) {
     ListItem* item = Item(index);
-    if (!item) return false;
+    if (!item)
+        return false;
     layoutDirty = true;
-    if (!item->SetText(text)) return false;
+    if (!item->SetText(text))
+        return false;
     MeasureItem(index);
     return true;
 }
 
-int CustomList::SetItemTexts(int, const char16_t*, const char16_t*) { return 1; }
+int CustomList::SetItemTexts(int, const char16_t*, const char16_t*) {
+    return 1;
+}
 
 void CustomList::SetItemIcon(int index, int icon) {
     ListItem* item = Item(index);
-    if (!item) return;
+    if (!item)
+        return;
     item->icon = icon;
     SIZE size;
-    if (iconSet && iconSet->IconSize(icon, &size) && size.cy > item->height) item->height = size.cy;
+    if (iconSet && iconSet->IconSize(icon, &size) && size.cy > item->height)
+        item->height = size.cy;
 }
 
 int CustomList::TextHeight() {
     HDC dc = GetDC(window);
-    if (!dc) return 4;
+    if (!dc)
+        return 4;
     HGDIOBJ old = SelectObject(dc, normalFont);
     SIZE size;
     GetTextExtentPoint32(dc, u"0pg", 3, &size);
@@ -129,10 +153,12 @@ int CustomList::TextHeight() {
 
 void CustomList::MeasureItem(int index) {
     ListItem* item = Item(index);
-    if (!item) return;
+    if (!item)
+        return;
     int iconHeight = 0;
     SIZE size;
-    if (iconSet && iconSet->IconSize(item->icon, &size)) iconHeight = size.cy;
+    if (iconSet && iconSet->IconSize(item->icon, &size))
+        iconHeight = size.cy;
     const int text = TextHeight() + 4;
     item->height = (iconHeight > text ? iconHeight : text) + 6;
 }
@@ -142,8 +168,10 @@ void CustomList::ItemTopBottom(int index, int* top, int* bottom) {
         *top = *bottom = 0;
         return;
     }
-    if (index >= Count()) index = Count() - 1;
-    if (index < 0) index = 0;
+    if (index >= Count())
+        index = Count() - 1;
+    if (index < 0)
+        index = 0;
     *top = SumHeightsBefore(index) - scrollOffset;
     *bottom = *top + items[index]->height;
 }
@@ -152,7 +180,8 @@ int CustomList::FirstVisibleIndex() {
     int y = 0;
     for (int i = 0; i < Count(); ++i) {
         const int h = items[i]->height;
-        if (scrollOffset >= y && scrollOffset < y + h) return i;
+        if (scrollOffset >= y && scrollOffset < y + h)
+            return i;
         y += h;
     }
     return -1;
@@ -160,7 +189,8 @@ int CustomList::FirstVisibleIndex() {
 
 int CustomList::SumHeightsBefore(int n) {
     int sum = 0;
-    for (int i = 0; i < n && i < Count(); ++i) sum += items[i]->height;
+    for (int i = 0; i < n && i < Count(); ++i)
+        sum += items[i]->height;
     return sum;
 }
 
@@ -176,10 +206,12 @@ void CustomList::UpdateLayout() {
             Repaint();
         }
         const bool over = total > client.bottom;
-        if (over == overflow) break;
+        if (over == overflow)
+            break;
         // The usable width changed: measure every row again, then once more.
         overflow = over;
-        for (int i = 0; i < Count(); ++i) MeasureItem(i);
+        for (int i = 0; i < Count(); ++i)
+            MeasureItem(i);
     }
     layoutValid = true;
 }

@@ -21,10 +21,10 @@ class IconSet;
 class SkinPack;
 
 // Messages between the list and its owner.
-constexpr UINT MSG_LIST_TAPPED = 0x0554;      // a tap released on the selected row
-constexpr UINT MSG_LIST_BACKGROUND = 0x0733;  // lParam 0, wParam a ListBackground*
-constexpr UINT MSG_LIST_EDIT = 0x0734;        // wParam: kEditStarting, kEditCommit, kEditCancel
-constexpr UINT MSG_LIST_ENTER = 0x0736;       // Enter on the list
+constexpr UINT MSG_LIST_TAPPED = 0x0554;        // a tap released on the selected row
+constexpr UINT MSG_LIST_BACKGROUND = 0x0733;    // lParam 0, wParam a ListBackground*
+constexpr UINT MSG_LIST_EDIT = 0x0734;          // wParam: kEditStarting, kEditCommit, kEditCancel
+constexpr UINT MSG_LIST_ENTER = 0x0736;         // Enter on the list
 constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;  // Up or Down in the editor (wParam the key)
 constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;  // to the list: wParam a ListContextMenu*
 
@@ -56,8 +56,8 @@ public:
     ~CustomList() override;
 
     // Also creates the scroll bar at the right edge.
-    bool Create(HWND parent, LPCTSTR text, int x, int y, int width, int height, DWORD style, DWORD exStyle,
-                int id) override;
+    bool Create(HWND parent, LPCTSTR text, int x, int y, int width, int height, DWORD style,
+                DWORD exStyle, int id) override;
     int OnEraseBackground(HDC dc) override;  // 1: the list never erases
     int OnPaint() override;
     int OnGetDlgCode(WPARAM key) override;

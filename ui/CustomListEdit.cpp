@@ -34,7 +34,9 @@ void CustomList::StartEdit(int index) {
     BeginEdit(index);
 }
 
-void CustomList::CommitEdit() { SendMessage(Parent(), MSG_LIST_EDIT, kEditCommit, kEditByEnter); }
+void CustomList::CommitEdit() {
+    SendMessage(Parent(), MSG_LIST_EDIT, kEditCommit, kEditByEnter);
+}
 
 void CustomList::FinishEdit(int kind) {
     if (kind == 1)
@@ -44,30 +46,37 @@ void CustomList::FinishEdit(int kind) {
 }
 
 void CustomList::EndEdit() {
-    if (editor) DestroyWindow(editor);
+    if (editor)
+        DestroyWindow(editor);
     editor = nullptr;
 }
 
 char16_t* CustomList::EditText() {
-    if (!editor) return nullptr;
+    if (!editor)
+        return nullptr;
     auto* text = new (std::nothrow) char16_t[kEditTextBuffer];
-    if (!text) return nullptr;
+    if (!text)
+        return nullptr;
     text[0] = 0;
     GetWindowText(editor, text, kEditTextBuffer);
     return text;
 }
 
 void CustomList::FocusEditor() {
-    if (!editor) return;
+    if (!editor)
+        return;
     SetFocus(editor);
     TouchActivity();
 }
 
 void CustomList::ClearEditor() {
-    if (editor) SetWindowText(editor, u"");
+    if (editor)
+        SetWindowText(editor, u"");
 }
 
-int CustomList::CanLeaveEdit() { return 1; }
+int CustomList::CanLeaveEdit() {
+    return 1;
+}
 
 int CustomList::CommitForScroll() {
     SendMessage(Parent(), MSG_LIST_EDIT, kEditCommit, 0);
@@ -76,8 +85,10 @@ int CustomList::CommitForScroll() {
 
 bool CustomList::BeginEdit(int index) {
     ListItem* item = Item(index);
-    if (!item || !window) return false;
-    if (!editorBrush) editorBrush = CreateSolidBrush(RGB(86, 181, 250));
+    if (!item || !window)
+        return false;
+    if (!editorBrush)
+        editorBrush = CreateSolidBrush(RGB(86, 181, 250));
     const int h = item->height;
     SIZE icon{};
     const int iconWidth = (iconSet && iconSet->IconSize(item->icon, &icon)) ? icon.cx : 0;
@@ -86,15 +97,21 @@ bool CustomList::BeginEdit(int index) {
     const int y = (h - t) / 2 + h * index - scrollOffset + 2;
     const int width = Width() - ScrollBarWidth() - iconGap - x;
     const int height = t - 4 + 2;  // "0pg" in the list's font, plus 2
-    if (editor) EndEdit();
-    editor = CreateWindowEx(0, u"Edit", item->Text() ? item->Text() : u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                            x - 2, y - 2, width, height, window, nullptr, AppProfile().Instance(), nullptr);
-    if (!editor) return false;
+    if (editor)
+        EndEdit();
+    editor = CreateWindowEx(0, u"Edit", item->Text() ? item->Text() : u"",
+                            WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, x - 2, y - 2, width, height,
+                            window, nullptr, AppProfile().Instance(), nullptr);
+    if (!editor)
+        return false;
     SendMessage(editor, WM_SETFONT, reinterpret_cast<WPARAM>(normalFont), 0);
     EditorLists()[editor] = this;
-    WNDPROC previous = reinterpret_cast<WNDPROC>(SetWindowLong(editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
-    if (!editClassProc) editClassProc = previous;
-    SendMessage(editor, EM_SETINPUTMODE, 0, lastInputMode == kNoInputMode ? 1 : (lastInputMode & 0xFFFF));
+    WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLong(editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
+    if (!editClassProc)
+        editClassProc = previous;
+    SendMessage(editor, EM_SETINPUTMODE, 0,
+                lastInputMode == kNoInputMode ? 1 : (lastInputMode & 0xFFFF));
     SendMessage(editor, EM_LIMITTEXT, kEditLimit, 0);
     const int length = GetWindowTextLength(editor);
     SendMessage(editor, EM_SETSEL, length, length);
@@ -110,7 +127,8 @@ bool CustomList::BeginEdit(int index) {
 
 void CustomList::PlaceEditor(int index) {
     ListItem* item = Item(index);
-    if (!editor || !item) return;
+    if (!editor || !item)
+        return;
     const int h = item->height;
     SIZE icon{};
     const int iconWidth = (iconSet && iconSet->IconSize(item->icon, &icon)) ? icon.cx : 0;
@@ -128,7 +146,8 @@ void CustomList::PlaceEditor(int index) {
 }
 
 void CustomList::FollowScroll() {
-    if (!editor) return;
+    if (!editor)
+        return;
     editY += editScroll - scrollOffset;
     editScroll = scrollOffset;
     editWidth = Width() - editX - iconGap - ScrollBarWidth();
@@ -136,20 +155,25 @@ void CustomList::FollowScroll() {
 }
 
 void CustomList::SaveInputMode() {
-    if (!editor) return;
+    if (!editor)
+        return;
     const LRESULT mode = SendMessage(editor, EM_GETINPUTMODE, 0, 1);
-    if ((mode & 0xFFFF) != IM_NUMBERS) lastInputMode = mode;
+    if ((mode & 0xFFFF) != IM_NUMBERS)
+        lastInputMode = mode;
 }
 
 LRESULT CustomList::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto found = EditorLists().find(hwnd);
     CustomList* list = found == EditorLists().end() ? nullptr : found->second;
-    if (!editClassProc) return DefWindowProc(hwnd, message, wParam, lParam);
-    if (!list) return CallWindowProc(editClassProc, hwnd, message, wParam, lParam);
+    if (!editClassProc)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!list)
+        return CallWindowProc(editClassProc, hwnd, message, wParam, lParam);
     switch (message) {
         case WM_CHAR:
             TouchActivity();
-            if (wParam == u'\r') return 0;
+            if (wParam == u'\r')
+                return 0;
             break;
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS;
@@ -170,7 +194,8 @@ LRESULT CustomList::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             }
             break;
         case WM_NCDESTROY:
-            if (list->editor == hwnd) list->editor = nullptr;
+            if (list->editor == hwnd)
+                list->editor = nullptr;
             EditorLists().erase(hwnd);
             break;
         default:

@@ -10,12 +10,14 @@
 #include "ui/ListScroll.h"
 
 int CustomList::OnGetDlgCode(WPARAM key) {
-    if ((key >= '1' && key <= '9') || key == VK_RETURN || key == VK_UP || key == VK_DOWN) return DLGC_WANTALLKEYS;
+    if ((key >= '1' && key <= '9') || key == VK_RETURN || key == VK_UP || key == VK_DOWN)
+        return DLGC_WANTALLKEYS;
     return 0;
 }
 
 int CustomList::OnKey(UINT key, int down) {
-    if (!down) return 0;
+    if (!down)
+        return 0;
     TouchActivity();
     if (key == VK_RETURN) {
         SendMessage(Parent(), MSG_LIST_ENTER, 0, 0);
@@ -24,14 +26,17 @@ int CustomList::OnKey(UINT key, int down) {
         do {
             ++n;
         } while (n < Count() - 1 && (items[n]->flags & kItemNotSelectable));
-        if (n >= Count()) n = Count() - 1;
-        if (!(items[n]->flags & kItemNotSelectable)) MoveTo(n);
+        if (n >= Count())
+            n = Count() - 1;
+        if (!(items[n]->flags & kItemNotSelectable))
+            MoveTo(n);
     } else if (key == VK_UP && Count() > 0) {
         int n = selected;
         do {
             --n;
         } while (n > 0 && (items[n]->flags & kItemNotSelectable));
-        if (n < 0) n = 0;
+        if (n < 0)
+            n = 0;
         if (n != selected && !(items[n]->flags & kItemNotSelectable)) {
             MoveTo(n);
         } else {
@@ -46,29 +51,37 @@ int CustomList::OnKey(UINT key, int down) {
 }
 
 void CustomList::MoveTo(int n) {
-    if (n < 0) n = 0;
-    if (n > Count() - 1) n = Count() - 1;
-    if (n == selected) return;
+    if (n < 0)
+        n = 0;
+    if (n > Count() - 1)
+        n = Count() - 1;
+    if (n == selected)
+        return;
     const int old = selected;
     EnsureVisible(n);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
-    if (old >= 0) AnimateSelection(old, n);
+    if (old >= 0)
+        AnimateSelection(old, n);
     selected = n;
     Repaint();
 }
 
 void CustomList::SetSelection(int index) {
-    if (Count() == 0) return;
+    if (Count() == 0)
+        return;
     selected = index;
-    if (index >= 0) EnsureVisible(index);
+    if (index >= 0)
+        EnsureVisible(index);
 }
 
 void CustomList::EnsureVisible(int index) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count())
+        return;
     RECT client;
     ClientRect(&client);
-    scrollOffset = EnsureVisibleOffset(SumHeightsBefore(index), items[index]->height, client.bottom, scrollOffset);
+    scrollOffset = EnsureVisibleOffset(SumHeightsBefore(index), items[index]->height, client.bottom,
+                                       scrollOffset);
     SyncScrollPos();
 }
 
@@ -79,7 +92,8 @@ void CustomList::ScrollBy(int delta) {
 }
 
 int CustomList::ClampScroll() {
-    if (Count() == 0) return 0;
+    if (Count() == 0)
+        return 0;
     const int total = SumHeightsBefore(Count());
     RECT client;
     ClientRect(&client);
@@ -99,13 +113,16 @@ int CustomList::ClampScroll() {
     return 0;
 }
 
-void CustomList::SyncScrollPos() { scrollBar.SetScrollState(0, 0, scrollOffset); }
+void CustomList::SyncScrollPos() {
+    scrollBar.SetScrollState(0, 0, scrollOffset);
+}
 
 int CustomList::RowAt(int y) {
     const int content = y + scrollOffset;
     int top = 0;
     for (int i = 0; i < Count(); ++i) {
-        if (content >= top && content < top + items[i]->height) return i;
+        if (content >= top && content < top + items[i]->height)
+            return i;
         top += items[i]->height;
     }
     return -1;
@@ -134,12 +151,14 @@ void RecogniseHold(HWND list, int x, int y) {
 void CustomList::OnLButtonDown(int x, int y) {
     holdPending = false;
     TouchActivity();
-    if (editor && !CanLeaveEdit()) return;
+    if (editor && !CanLeaveEdit())
+        return;
     tapX = x;
     tapY = y;
     const int row = RowAt(y);
     if (row < 0) {
-        SendMessage(Parent(), WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessage(Parent(), WM_LBUTTONDOWN, 0,
+                    MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
         return;
     }
     selected = row;
@@ -156,19 +175,25 @@ void CustomList::OnLButtonDown(int x, int y) {
 
 void CustomList::OnLButtonUp(int x, int y) {
     TouchActivity();
-    if (holdPending || (editor && !CanLeaveEdit())) return;
+    if (holdPending || (editor && !CanLeaveEdit()))
+        return;
     tapX = x;
     tapY = y;
     const int row = RowAt(y);
-    if (row >= 0 && row == selected) NotifyTapped();
+    if (row >= 0 && row == selected)
+        NotifyTapped();
 }
 
-void CustomList::NotifyTapped() { SendMessage(Parent(), MSG_LIST_TAPPED, 0, 0); }
+void CustomList::NotifyTapped() {
+    SendMessage(Parent(), MSG_LIST_TAPPED, 0, 0);
+}
 
 void CustomList::OnVScroll(WPARAM wParam) {
     TouchActivity();
-    if (editor && !CommitForScroll()) return;
-    if (Count() == 0) return;
+    if (editor && !CommitForScroll())
+        return;
+    if (Count() == 0)
+        return;
     const int line = items[0]->height;
     const int total = SumHeightsBefore(Count());
     RECT client;
@@ -179,14 +204,15 @@ void CustomList::OnVScroll(WPARAM wParam) {
         Repaint();
         return;
     }
-    scrollOffset = ScrollOffsetFor(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)), scrollOffset, line, total,
-                                   client.bottom);
+    scrollOffset = ScrollOffsetFor(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)),
+                                   scrollOffset, line, total, client.bottom);
     SyncScrollPos();
     Repaint();
 }
 
 void CustomList::ShowContextMenu(ListContextMenu* record) {
-    if (!record) return;
+    if (!record)
+        return;
     HMENU menu = CreatePopupMenu();
     if (menu && record->texts && record->ids)
         for (int i = 0; i < record->count; ++i)
@@ -196,16 +222,18 @@ void CustomList::ShowContextMenu(ListContextMenu* record) {
     if (menu) {
         const DWORD pos = GetMessagePos();
         chosen = TrackPopupMenuEx(menu, TPM_CENTERALIGN | TPM_VCENTERALIGN | TPM_RETURNCMD,
-                                  static_cast<int16_t>(LOWORD(pos)), static_cast<int16_t>(HIWORD(pos)), window,
-                                  nullptr);
+                                  static_cast<int16_t>(LOWORD(pos)),
+                                  static_cast<int16_t>(HIWORD(pos)), window, nullptr);
         DestroyMenu(menu);
     }
     if (record->texts)
-        for (int i = 0; i < record->count; ++i) std::free(record->texts[i]);
+        for (int i = 0; i < record->count; ++i)
+            std::free(record->texts[i]);
     std::free(record->texts);
     std::free(record->ids);
     std::free(record);
-    if (chosen > 0) PostMessage(Parent(), WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+    if (chosen > 0)
+        PostMessage(Parent(), WM_COMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
 LRESULT CustomList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

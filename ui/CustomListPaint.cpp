@@ -25,7 +25,9 @@ void Line3(HDC dc, COLORREF colour, POINT a, POINT b, POINT c) {
 
 }  // namespace
 
-int CustomList::OnEraseBackground(HDC) { return 1; }
+int CustomList::OnEraseBackground(HDC) {
+    return 1;
+}
 
 void CustomList::Repaint() {
     InvalidateRect(window, nullptr, FALSE);
@@ -46,7 +48,8 @@ void CustomList::FillBackground(HDC dc, const RECT& rect, int yOffset) {
 int CustomList::OnPaint() {
     // While hidden nothing is drawn; the default processing validates, so
     // the loop does not spin on the same paint.
-    if (!contentVisible) return 0;
+    if (!contentVisible)
+        return 0;
     if (layoutDirty) {
         UpdateLayout();
         layoutDirty = false;
@@ -60,7 +63,8 @@ int CustomList::OnPaint() {
     int y = 0;
     if (index >= 0) {
         y = SumHeightsBefore(index) - scrollOffset;
-        for (; index < Count() && y < client.bottom; ++index) y += DrawRow(dc, index, y);
+        for (; index < Count() && y < client.bottom; ++index)
+            y += DrawRow(dc, index, y);
     }
     if (y < client.bottom) {
         RECT rest{0, y, client.right, client.bottom};
@@ -72,12 +76,15 @@ int CustomList::OnPaint() {
 
 int CustomList::DrawRow(HDC dc, int index, int y) {
     const int h = items[index]->height;
-    if (h <= 0 || rowWidth <= 0) return h > 0 ? h : 0;
+    if (h <= 0 || rowWidth <= 0)
+        return h > 0 ? h : 0;
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, rowWidth, h);
     if (!memory || !bitmap) {
-        if (bitmap) DeleteObject(bitmap);
-        if (memory) DeleteDC(memory);
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (memory)
+            DeleteDC(memory);
         return h;
     }
     HGDIOBJ old = SelectObject(memory, bitmap);
@@ -97,7 +104,8 @@ int CustomList::DrawRow(HDC dc, int index, int y) {
 
 void CustomList::DrawItem(HDC dc, int index, int y) {
     ListItem* item = Item(index);
-    if (!item) return;
+    if (!item)
+        return;
     const int h = item->height;
     int x = leftMargin;
     SIZE icon{};
@@ -105,7 +113,8 @@ void CustomList::DrawItem(HDC dc, int index, int y) {
         iconSet->DrawIcon(item->icon, dc, x, y + (h - icon.cy) / 2);
         x += icon.cx;
     }
-    if (!item->Text()) return;
+    if (!item->Text())
+        return;
     const int t = TextHeight();
     RECT r;
     r.left = x + iconGap;
@@ -117,7 +126,8 @@ void CustomList::DrawItem(HDC dc, int index, int y) {
     RECT fit = r;
     fit.right -= 5;
     const std::u16string shown = FitText(item->Text(), dc, fit);
-    DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+    DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
+             DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
     SelectObject(dc, old);
 }
 
@@ -144,9 +154,11 @@ void CustomList::DrawPlainSelection(HDC dc, const RECT& r) {
 }
 
 int CustomList::TileImage(HDC dc, int image, int x, int y, int length, int height) {
-    if (length <= 0 || !SelectionPack()) return 0;
+    if (length <= 0 || !SelectionPack())
+        return 0;
     const int w = SelectionPack()->ImageWidth(image);
-    if (w <= 0) return x + length;
+    if (w <= 0)
+        return x + length;
     for (int at = x; at < x + length; at += w) {
         const int part = (x + length - at < w) ? x + length - at : w;
         SelectionPack()->Draw(image, dc, at, y, part, height, 0, 0);
@@ -156,13 +168,16 @@ int CustomList::TileImage(HDC dc, int image, int x, int y, int length, int heigh
 
 void CustomList::DrawSkinSelection(HDC dc, const RECT& rect, int) {
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0)
+        return;
     if (!selectionCache || cacheWidth != W || cacheHeight != H) {
-        if (selectionCache) DeleteObject(selectionCache);
+        if (selectionCache)
+            DeleteObject(selectionCache);
         selectionCache = CreateCompatibleBitmap(dc, W, H);
         cacheWidth = selectionCache ? W : 0;
         cacheHeight = selectionCache ? H : 0;
-        if (!selectionCache) return;
+        if (!selectionCache)
+            return;
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, selectionCache);
         SkinPack& p = *SelectionPack();
@@ -191,26 +206,31 @@ void CustomList::DrawSkinSelection(HDC dc, const RECT& rect, int) {
 }
 
 void CustomList::AnimateSelection(int from, int to) {
-    if (!window || from < 0 || to < 0 || from >= Count() || to >= Count() || from == to) return;
+    if (!window || from < 0 || to < 0 || from >= Count() || to >= Count() || from == to)
+        return;
     const int lo = from < to ? from : to, hi = from < to ? to : from;
     int top, bottom, hiTop, hiBottom;
     ItemTopBottom(lo, &top, &bottom);
     ItemTopBottom(hi, &hiTop, &hiBottom);
     const int span = hiTop - top;
     const int area = span + items[hi]->height;
-    if (rowWidth <= 0 || area <= 0) return;
+    if (rowWidth <= 0 || area <= 0)
+        return;
     HDC dc = GetDC(window);
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, rowWidth, area);
     if (!memory || !bitmap) {
-        if (bitmap) DeleteObject(bitmap);
-        if (memory) DeleteDC(memory);
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (memory)
+            DeleteDC(memory);
         ReleaseDC(window, dc);
         return;
     }
     HGDIOBJ old = SelectObject(memory, bitmap);
     SetBkMode(memory, TRANSPARENT);
-    for (const SlideFrame& frame : PlanSlide(to > from, span, area, items[from]->height, items[to]->height)) {
+    for (const SlideFrame& frame :
+         PlanSlide(to > from, span, area, items[from]->height, items[to]->height)) {
         int y = 0;
         for (int i = lo; i <= hi; ++i) {
             const RECT row{0, y, rowWidth, y + items[i]->height};
@@ -218,7 +238,8 @@ void CustomList::AnimateSelection(int from, int to) {
             y += items[i]->height;
         }
         int bottomEdge = frame.position + frame.height;
-        if (bottomEdge > area) bottomEdge = area;
+        if (bottomEdge > area)
+            bottomEdge = area;
         DrawSelection(memory, RECT{0, frame.position, rowWidth, bottomEdge}, to);
         y = 0;
         for (int i = lo; i <= hi; ++i) {

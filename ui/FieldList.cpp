@@ -13,19 +13,23 @@ FieldList::FieldList() {
 FieldList::~FieldList() = default;  // the base deletes the editor brush
 
 LRESULT FieldList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CTLCOLOREDIT) SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    if (message == WM_CTLCOLOREDIT)
+        SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
     return CustomList::OnMessage(message, wParam, lParam);
 }
 
 void FieldList::MeasureItem(int index) {
-    if (ListItem* item = Item(index)) item->height = (TextHeight() + 5) * 2;
+    if (ListItem* item = Item(index))
+        item->height = (TextHeight() + 5) * 2;
 }
 
 int FieldList::SetItemTexts(int index, const char16_t* name, const char16_t* value) {
     ListItem* item = Item(index);
-    if (!item) return 0;
+    if (!item)
+        return 0;
     layoutDirty = true;
-    if (!item->SetText(name) || !item->SetSubText(value)) return 0;
+    if (!item->SetText(name) || !item->SetSubText(value))
+        return 0;
     MeasureItem(index);
     return 1;
 }
@@ -36,36 +40,47 @@ void FieldList::FinishEdit(int kind) {
     UpdateWindow(window);
 }
 
-void FieldList::EndEdit() { CustomList::EndEdit(); }
+void FieldList::EndEdit() {
+    CustomList::EndEdit();
+}
 
 void FieldList::FollowScroll() {
-    if (!editor) return;
+    if (!editor)
+        return;
     editY += editScroll - scrollOffset;
     editScroll = scrollOffset;
     editWidth = Width() - editX - ScrollBarWidth() - 6;
     MoveWindow(editor, editX, editY, editWidth, editHeight, TRUE);
 }
 
-int FieldList::TextHeight() { return CustomList::TextHeight(); }
+int FieldList::TextHeight() {
+    return CustomList::TextHeight();
+}
 
-int FieldList::CanLeaveEdit() { return 1; }
+int FieldList::CanLeaveEdit() {
+    return 1;
+}
 
 int FieldList::CommitForScroll() {
     SendMessage(Parent(), MSG_LIST_EDIT, kEditCommit, 0);
     return 1;
 }
 
-bool FieldList::BeginFieldEdit(int, bool, bool, bool, bool) { return false; }
+bool FieldList::BeginFieldEdit(int, bool, bool, bool, bool) {
+    return false;
+}
 
 void FieldList::PlaceFieldEditor(int, bool) {}
 
 void FieldList::SetSelectionMode(int value) {
-    if (editor) selectionMode = value;
+    if (editor)
+        selectionMode = value;
 }
 
 void FieldList::DrawItem(HDC dc, int index, int y) {
     ListItem* item = Item(index);
-    if (!item) return;
+    if (!item)
+        return;
     const int h = item->height;
     const int right = Width() - ScrollBarWidth() - 6;
     if (const char16_t* name = item->Text()) {
@@ -76,7 +91,8 @@ void FieldList::DrawItem(HDC dc, int index, int y) {
         RECT fit = r;
         fit.right -= 5;
         const std::u16string shown = FitText(name, dc, fit);
-        DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+        DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
+                 DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
         SelectObject(dc, old);
         DeleteObject(title);
     }
@@ -87,7 +103,8 @@ void FieldList::DrawItem(HDC dc, int index, int y) {
         RECT fit = r;
         fit.right -= 5;
         const std::u16string shown = FitFirstLine(value, dc, fit);
-        DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+        DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
+                 DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
         SelectObject(dc, old);
     }
 }

@@ -30,7 +30,9 @@ public:
     int Count() const { return static_cast<int>(entries.size()); }
     int IconWidth() const { return iconWidth; }
     int IconHeight() const { return iconHeight; }
-    bool IsDecoded(int index) const { return index >= 0 && index < Count() && entries[index].image; }
+    bool IsDecoded(int index) const {
+        return index >= 0 && index < Count() && entries[index].image;
+    }
 
 private:
     struct Entry {

@@ -21,6 +21,10 @@ bool Assign(std::u16string& target, bool& present, const char16_t* value) {
 
 }  // namespace
 
-bool ListItem::SetText(const char16_t* value) { return Assign(text, hasText, value); }
+bool ListItem::SetText(const char16_t* value) {
+    return Assign(text, hasText, value);
+}
 
-bool ListItem::SetSubText(const char16_t* value) { return Assign(subText, hasSubText, value); }
+bool ListItem::SetSubText(const char16_t* value) {
+    return Assign(subText, hasSubText, value);
+}

@@ -16,7 +16,8 @@ constexpr int kMaxWordPosition = 32767;
 
 void Tile(SkinPack& pack, int index, HDC dc, int x, int from, int length) {
     const int h = pack.ImageHeight(index);
-    if (h <= 0) return;
+    if (h <= 0)
+        return;
     for (int y = from; y < from + length; y += h) {
         const int part = (from + length - y < h) ? from + length - y : h;
         pack.Draw(index, dc, x, y, 0, part, 0, 0);
@@ -31,9 +32,13 @@ bool ScrollBar::LargeScreen() {
     return side > 400;
 }
 
-SkinPack* ScrollBar::SharedPack() { return sharedPack.get(); }
+SkinPack* ScrollBar::SharedPack() {
+    return sharedPack.get();
+}
 
-void ScrollBar::ResetSharedPack() { sharedPack.reset(); }
+void ScrollBar::ResetSharedPack() {
+    sharedPack.reset();
+}
 
 ScrollBar::ScrollBar() : CustomControl(u"__ScrollBar") {
     barBrush = CreateSolidBrush(RGB(200, 200, 200));
@@ -41,37 +46,50 @@ ScrollBar::ScrollBar() : CustomControl(u"__ScrollBar") {
         char16_t path[DeviceProfile::kMaxPath];
         auto pack = std::make_unique<SkinPack>();
         const char16_t* name = LargeScreen() ? u"scrollbar.hgh.pak" : u"scrollbar.low.pak";
-        if (AppProfile().ResourcePath(name, path, false, false) && pack->Open(path) && pack->ImageHeight(0) > 0)
+        if (AppProfile().ResourcePath(name, path, false, false) && pack->Open(path) &&
+            pack->ImageHeight(0) > 0)
             sharedPack = std::move(pack);
     }
     arrowHeight = sharedPack ? sharedPack->ImageHeight(0) : (LargeScreen() ? 36 : 18);
 }
 
 ScrollBar::~ScrollBar() {
-    if (window) KillTimer(window, kScrollRepeatTimer);
-    if (GetCapture() == window && window) ReleaseCapture();
-    if (barBrush) DeleteObject(barBrush);
+    if (window)
+        KillTimer(window, kScrollRepeatTimer);
+    if (GetCapture() == window && window)
+        ReleaseCapture();
+    if (barBrush)
+        DeleteObject(barBrush);
 }
 
 int ScrollBar::PlainWidth() const {
-    if (sharedPack) return sharedPack->ImageWidth(0);
+    if (sharedPack)
+        return sharedPack->ImageWidth(0);
     return LargeScreen() ? 30 : 15;
 }
 
 bool ScrollBar::Create(HWND parent, int x, int y, int height, DWORD style) {
-    if (2 * arrowHeight >= height) return false;
-    if (!CustomControl::Create(parent, u"__ScrollBar", x, y, PlainWidth(), height, style, 0, 0)) return false;
+    if (2 * arrowHeight >= height)
+        return false;
+    if (!CustomControl::Create(parent, u"__ScrollBar", x, y, PlainWidth(), height, style, 0, 0))
+        return false;
     SetScrollState(height - y, height - y, 0);
     return true;
 }
 
-void ScrollBar::Layout() { geometry = LayoutScroll(Height(), arrowHeight, total, page, position); }
+void ScrollBar::Layout() {
+    geometry = LayoutScroll(Height(), arrowHeight, total, page, position);
+}
 
 void ScrollBar::SetScrollState(int newTotal, int newPage, int newPosition) {
-    if (newTotal >= 1) total = newTotal;
-    if (newPage >= 1) page = newPage;
-    if (newPosition >= 0) position = newPosition;
-    if (!window) return;
+    if (newTotal >= 1)
+        total = newTotal;
+    if (newPage >= 1)
+        page = newPage;
+    if (newPosition >= 0)
+        position = newPosition;
+    if (!window)
+        return;
     Layout();
     if (page < total) {
         ShowWindow(window, SW_SHOWNA);
@@ -85,27 +103,35 @@ void ScrollBar::SetScrollState(int newTotal, int newPage, int newPosition) {
 }
 
 void ScrollBar::GetScrollState(int* outTotal, int* outPage, int* outPosition) {
-    if (outTotal) *outTotal = total;
-    if (outPage) *outPage = page;
-    if (outPosition) *outPosition = PositionFromThumb(geometry, geometry.thumbTop, total, page);
+    if (outTotal)
+        *outTotal = total;
+    if (outPage)
+        *outPage = page;
+    if (outPosition)
+        *outPosition = PositionFromThumb(geometry, geometry.thumbTop, total, page);
 }
 
 int ScrollBar::BarWidth() {
-    if (!visible) return 0;
-    if (window) return Width();
+    if (!visible)
+        return 0;
+    if (window)
+        return Width();
     return PlainWidth();
 }
 
 void ScrollBar::SetVisible(bool show) {
-    if (!window) return;
+    if (!window)
+        return;
     visible = show;
     ShowWindow(window, show ? SW_SHOWNA : SW_HIDE);
 }
 
 void ScrollBar::MoveTo(int x, int y, int height) {
-    if (!window) return;
+    if (!window)
+        return;
     const int width = BarWidth();
-    if (width == 0) return;
+    if (width == 0)
+        return;
     MoveWindow(window, x, y, width, height, FALSE);
     int t, p, pos;
     GetScrollState(&t, &p, &pos);
@@ -116,16 +142,20 @@ void ScrollBar::MoveTo(int x, int y, int height) {
 }
 
 void ScrollBar::Notify(int code, int pos) {
-    if (pos < 0) pos = 0;
-    if (pos > kMaxWordPosition) pos = kMaxWordPosition;
+    if (pos < 0)
+        pos = 0;
+    if (pos > kMaxWordPosition)
+        pos = kMaxWordPosition;
     SendMessage(Parent(), WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)),
                 reinterpret_cast<LPARAM>(window));
 }
 
 int ScrollBar::DraggedTop(int y) const {
     int top = geometry.thumbTop + (y - downY);
-    if (top > geometry.trackBottom - geometry.thumbLength) top = geometry.trackBottom - geometry.thumbLength;
-    if (top < geometry.trackTop) top = geometry.trackTop;
+    if (top > geometry.trackBottom - geometry.thumbLength)
+        top = geometry.trackBottom - geometry.thumbLength;
+    if (top < geometry.trackTop)
+        top = geometry.trackTop;
     return top;
 }
 
@@ -148,7 +178,8 @@ void ScrollBar::OnMouse(int x, int y, int kind) {
             pressed = 2;
             Notify(SB_LINEDOWN, current);
         }
-        if (!window) return;
+        if (!window)
+            return;
         SetCapture(window);
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
@@ -159,7 +190,8 @@ void ScrollBar::OnMouse(int x, int y, int kind) {
         if (pressed == 3)
             Notify(SB_THUMBTRACK, PositionFromThumb(geometry, DraggedTop(y), total, page));
     } else if (kind == 2) {
-        if (window) KillTimer(window, kScrollRepeatTimer);
+        if (window)
+            KillTimer(window, kScrollRepeatTimer);
         int current = PositionFromThumb(geometry, geometry.thumbTop, total, page);
         if (pressed == 3) {
             current = PositionFromThumb(geometry, DraggedTop(y), total, page);
@@ -169,9 +201,11 @@ void ScrollBar::OnMouse(int x, int y, int kind) {
         }
         const bool wasPressed = pressed != 0;
         pressed = 0;
-        if (!wasPressed) return;  // a release the bar sent itself after the press ended
+        if (!wasPressed)
+            return;  // a release the bar sent itself after the press ended
         Notify(SB_ENDSCROLL, PositionFromThumb(geometry, geometry.thumbTop, total, page));
-        if (GetCapture() == window) ReleaseCapture();
+        if (GetCapture() == window)
+            ReleaseCapture();
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
     }
@@ -189,7 +223,8 @@ LRESULT ScrollBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                     handled = true;
                 }
             } else if (y < geometry.trackBottom) {
-                const bool onThumb = y >= geometry.thumbTop && y <= geometry.thumbTop + geometry.thumbLength;
+                const bool onThumb =
+                    y >= geometry.thumbTop && y <= geometry.thumbTop + geometry.thumbLength;
                 if (!onThumb && pressed == 4) {
                     Notify(y < geometry.thumbTop ? SB_PAGEUP : SB_PAGEDOWN, current);
                     handled = true;
@@ -199,16 +234,21 @@ LRESULT ScrollBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 handled = true;
             }
         }
-        if (!handled) SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        if (!handled)
+            SendMessage(window, WM_LBUTTONUP, 0,
+                        MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
     return CustomControl::OnMessage(message, wParam, lParam);
 }
 
-int ScrollBar::OnEraseBackground(HDC) { return 1; }
+int ScrollBar::OnEraseBackground(HDC) {
+    return 1;
+}
 
 int ScrollBar::OnPaint() {
     // Hidden content: validated by the default processing, nothing drawn.
-    if (!contentVisible) return 0;
+    if (!contentVisible)
+        return 0;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     const int width = Width(), height = Height();

@@ -14,38 +14,44 @@ namespace {
 constexpr std::uint64_t kMaxPictureFile = 64u << 20;
 
 bool Section(HBITMAP bitmap, DIBSECTION* out) {
-    return bitmap && GetObject(bitmap, sizeof(DIBSECTION), out) == sizeof(DIBSECTION) && out->dsBm.bmBits;
+    return bitmap && GetObject(bitmap, sizeof(DIBSECTION), out) == sizeof(DIBSECTION) &&
+           out->dsBm.bmBits;
 }
 
 ui::pack::Plane PlaneOf(const DIBSECTION& ds) {
-    return ui::pack::BottomUpPlane(static_cast<std::uint8_t*>(ds.dsBm.bmBits), ds.dsBm.bmWidth, ds.dsBm.bmHeight,
-                                   ds.dsBm.bmBitsPixel);
+    return ui::pack::BottomUpPlane(static_cast<std::uint8_t*>(ds.dsBm.bmBits), ds.dsBm.bmWidth,
+                                   ds.dsBm.bmHeight, ds.dsBm.bmBitsPixel);
 }
 
 ui::pack::ConstPlane ConstPlaneOf(const DIBSECTION& ds) {
-    return ui::pack::BottomUpPlane(static_cast<const std::uint8_t*>(ds.dsBm.bmBits), ds.dsBm.bmWidth,
-                                   ds.dsBm.bmHeight, ds.dsBm.bmBitsPixel);
+    return ui::pack::BottomUpPlane(static_cast<const std::uint8_t*>(ds.dsBm.bmBits),
+                                   ds.dsBm.bmWidth, ds.dsBm.bmHeight, ds.dsBm.bmBitsPixel);
 }
 
 }  // namespace
 
 HBITMAP DecodeImage(const void* bytes, size_t count, int bits) {
-    if (!bytes || count == 0) return nullptr;
+    if (!bytes || count == 0)
+        return nullptr;
     auto bitmap = platform::DecodePng(bytes, count, bits == 0 ? 16 : bits);
     return bitmap.release();
 }
 
 void SkinImage::Reset() {
-    if (colour) DeleteObject(colour);
-    if (alpha) DeleteObject(alpha);
+    if (colour)
+        DeleteObject(colour);
+    if (alpha)
+        DeleteObject(alpha);
     colour = alpha = nullptr;
     width = height = 0;
 }
 
 bool SkinImage::LoadColour(const void* bytes, size_t count) {
     HBITMAP decoded = DecodeImage(bytes, count, 16);
-    if (!decoded) return false;
-    if (colour) DeleteObject(colour);
+    if (!decoded)
+        return false;
+    if (colour)
+        DeleteObject(colour);
     colour = decoded;
     BITMAP bm;
     GetObject(colour, sizeof(bm), &bm);
@@ -58,7 +64,8 @@ bool SkinImage::LoadAlpha(const void* bytes, size_t count) {
     // An undecodable opacity picture is only reported; nothing is written
     // anywhere for inspection.
     HBITMAP rgb = DecodeImage(bytes, count, 24);
-    if (!rgb) return false;
+    if (!rgb)
+        return false;
     DIBSECTION source;
     bool ok = false;
     if (Section(rgb, &source)) {
@@ -66,7 +73,8 @@ bool SkinImage::LoadAlpha(const void* bytes, size_t count) {
         DIBSECTION target;
         if (Section(grey, &target) &&
             ui::pack::OpacityFromBgr24(ConstPlaneOf(source), PlaneOf(target))) {
-            if (alpha) DeleteObject(alpha);
+            if (alpha)
+                DeleteObject(alpha);
             alpha = grey;
             ok = true;
         } else if (grey) {
@@ -79,19 +87,24 @@ bool SkinImage::LoadAlpha(const void* bytes, size_t count) {
 
 bool SkinImage::LoadFile(LPCTSTR path) {
     std::vector<std::uint8_t> bytes;
-    if (!ui::ReadWholeFile(path, bytes, kMaxPictureFile)) return false;
+    if (!ui::ReadWholeFile(path, bytes, kMaxPictureFile))
+        return false;
     return LoadColour(bytes.data(), bytes.size());
 }
 
 bool SkinImage::Size(int* w, int* h) const {
-    if (!colour) return false;
-    if (w) *w = width;
-    if (h) *h = height;
+    if (!colour)
+        return false;
+    if (w)
+        *w = width;
+    if (h)
+        *h = height;
     return true;
 }
 
 void SkinImage::Draw(HDC dc, int x, int y, int w, int h, int sourceX, int sourceY) const {
-    if (!colour) return;
+    if (!colour)
+        return;
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, colour);
     BitBlt(dc, x, y, w ? w : width, h ? h : height, memory, sourceX, sourceY, SRCCOPY);
@@ -100,19 +113,21 @@ void SkinImage::Draw(HDC dc, int x, int y, int w, int h, int sourceX, int source
 }
 
 void SkinImage::StretchDraw(HDC dc, const RECT& dest, const RECT* source) const {
-    if (!colour) return;
+    if (!colour)
+        return;
     const RECT whole{0, 0, width, height};
     const RECT& s = source ? *source : whole;
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, colour);
-    StretchBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory, s.left, s.top,
-               s.right - s.left, s.bottom - s.top, SRCCOPY);
+    StretchBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory,
+               s.left, s.top, s.right - s.left, s.bottom - s.top, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
 }
 
 void SkinImage::StretchDraw(HBITMAP target, const RECT& dest, const RECT* source) const {
-    if (!target) return;
+    if (!target)
+        return;
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(memory, target);
     StretchDraw(memory, dest, source);
@@ -123,31 +138,39 @@ void SkinImage::StretchDraw(HBITMAP target, const RECT& dest, const RECT* source
 bool SkinImage::CreateBlank(int w, int h, bool withAlpha) {
     Reset();
     colour = CustomControl::CreateDib(w, h, 16);
-    if (!colour) return false;
+    if (!colour)
+        return false;
     width = w;
     height = h;
     if (withAlpha) {
         alpha = CustomControl::CreateDib(w, h, 8);
-        if (!alpha) return false;
+        if (!alpha)
+            return false;
     }
     return true;
 }
 
 void SkinImage::BlendInto(HBITMAP target) const {
     DIBSECTION t, c, a;
-    if (!alpha || !Section(target, &t) || !Section(colour, &c) || !Section(alpha, &a)) return;
-    if (t.dsBm.bmBitsPixel != 16 || c.dsBm.bmBitsPixel != 16 || a.dsBm.bmBitsPixel != 8) return;
+    if (!alpha || !Section(target, &t) || !Section(colour, &c) || !Section(alpha, &a))
+        return;
+    if (t.dsBm.bmBitsPixel != 16 || c.dsBm.bmBitsPixel != 16 || a.dsBm.bmBitsPixel != 8)
+        return;
     ui::pack::BlendInto(PlaneOf(t), ConstPlaneOf(c), ConstPlaneOf(a));
 }
 
-void SkinImage::DrawBlended(HDC dc, int x, int y, HBITMAP* scratch, int* scratchWidth, int* scratchHeight) const {
-    if (!colour || !alpha) return;
+void SkinImage::DrawBlended(HDC dc, int x, int y, HBITMAP* scratch, int* scratchWidth,
+                            int* scratchHeight) const {
+    if (!colour || !alpha)
+        return;
     if (!*scratch || *scratchWidth != width || *scratchHeight != height) {
-        if (*scratch) DeleteObject(*scratch);
+        if (*scratch)
+            DeleteObject(*scratch);
         *scratch = CustomControl::CreateDib(width, height, 16);
         *scratchWidth = *scratch ? width : 0;
         *scratchHeight = *scratch ? height : 0;
-        if (!*scratch) return;
+        if (!*scratch)
+            return;
     }
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, *scratch);

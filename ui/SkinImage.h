@@ -39,7 +39,8 @@ public:
     // Blends the image over what `dc` shows at (x, y), through a 16-bit
     // scratch section of the image's size kept by the caller (re-made when
     // the size differs). Nothing without both sections.
-    void DrawBlended(HDC dc, int x, int y, HBITMAP* scratch, int* scratchWidth, int* scratchHeight) const;
+    void DrawBlended(HDC dc, int x, int y, HBITMAP* scratch, int* scratchWidth,
+                     int* scratchHeight) const;
 
     HBITMAP Colour() const { return colour; }
     HBITMAP Alpha() const { return alpha; }

@@ -12,14 +12,25 @@ HWND CreateSoftKeyBar(HWND parent, int kind, bool keepInputPanelButton) {
     info.hwndParent = parent;
     info.hInstRes = AppProfile().Instance();
     switch (kind) {
-        case kBarOneKey: info.nToolBarId = 1150; break;
-        case kBarTwoKeys: info.nToolBarId = 1151; break;
-        case kBarMenuKey: info.nToolBarId = 1152; break;
-        case kBarEmpty: info.dwFlags = SHCMBF_EMPTYBAR; break;
-        default: return nullptr;
+        case kBarOneKey:
+            info.nToolBarId = 1150;
+            break;
+        case kBarTwoKeys:
+            info.nToolBarId = 1151;
+            break;
+        case kBarMenuKey:
+            info.nToolBarId = 1152;
+            break;
+        case kBarEmpty:
+            info.dwFlags = SHCMBF_EMPTYBAR;
+            break;
+        default:
+            return nullptr;
     }
-    if (!keepInputPanelButton) info.dwFlags |= SHCMBF_HIDESIPBUTTON;
-    if (!SHCreateMenuBar(&info)) return nullptr;
+    if (!keepInputPanelButton)
+        info.dwFlags |= SHCMBF_HIDESIPBUTTON;
+    if (!SHCreateMenuBar(&info))
+        return nullptr;
     return info.hwndMB;
 }
 
@@ -32,23 +43,28 @@ int CurrentCommand(HWND bar, int index) {
     GetVersionEx(&version);
     if (version.dwMajorVersion >= 5) {
         TBBUTTON button;
-        if (!SendMessage(bar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button))) return -1;
+        if (!SendMessage(bar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)))
+            return -1;
         return button.idCommand;
     }
     HMENU menu = reinterpret_cast<HMENU>(SendMessage(bar, SHCMBM_GETMENU, 0, 0));
-    if (!menu) return -1;
+    if (!menu)
+        return -1;
     MENUITEMINFO item;
     item.fMask = MIIM_ID;
-    if (!GetMenuItemInfo(menu, index, TRUE, &item)) return -1;
+    if (!GetMenuItemInfo(menu, index, TRUE, &item))
+        return -1;
     return static_cast<int>(item.wID);
 }
 
 }  // namespace
 
 void SetSoftKey(HWND bar, int index, bool enabled, const char* textName, int command) {
-    if (!bar) return;
+    if (!bar)
+        return;
     const int current = CurrentCommand(bar, index);
-    if (current < 0) return;
+    if (current < 0)
+        return;
     TBBUTTONINFO info;
     info.cbSize = 32;
     info.dwMask = TBIF_STATE;

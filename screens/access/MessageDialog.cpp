@@ -43,28 +43,34 @@ int MeasureWrapped(HWND hwnd, HFONT font, const std::u16string& text, int width,
 
 }  // namespace
 
-MessageDialog::MessageDialog(std::u16string messageText, std::u16string captionText, int messageFlags)
+MessageDialog::MessageDialog(std::u16string messageText, std::u16string captionText,
+                             int messageFlags)
     : caption(std::move(captionText)), text(std::move(messageText)), flags(messageFlags) {}
 
 MessageDialog::~MessageDialog() {
-    if (textFont) DeleteObject(textFont);
-    if (captionFont) DeleteObject(captionFont);
+    if (textFont)
+        DeleteObject(textFont);
+    if (captionFont)
+        DeleteObject(captionFont);
 }
 
 std::u16string MessageDialog::PictureName(int messageFlags, int screenClass) {
     const int kind = (messageFlags >> 4) & 0xF;
     const char16_t* base = nullptr;
-    if (kind == 1 || kind == 3) base = u"Yell.";
-    if (kind == 2 || kind == 4) base = u"Info.";
-    if (!base) return {};
+    if (kind == 1 || kind == 3)
+        base = u"Yell.";
+    if (kind == 2 || kind == 4)
+        base = u"Info.";
+    if (!base)
+        return {};
     return std::u16string(base) + (screenClass < 480 ? u"240" : u"480") + u".png";
 }
 
 INT_PTR MessageDialog::Run(HWND ownerWindow) {
     owner = ownerWindow;
     MessageDialog* below = shown;
-    const INT_PTR result =
-        AppLocalizer().RunDialog(kMessageTemplate, ownerWindow, DialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = AppLocalizer().RunDialog(kMessageTemplate, ownerWindow, DialogProc,
+                                                    reinterpret_cast<LPARAM>(this));
     shown = below;
     window = nullptr;
     return result;
@@ -82,7 +88,8 @@ void MessageDialog::Initialise() {
     const bool twoKeys = (flags & 0xF) == 1;
     HWND bar = CreateSoftKeyBar(window, twoKeys ? kBarTwoKeys : kBarOneKey, false);
     SetSoftKey(bar, 0, true, "IDS_CAP_DONE", IDOK);
-    if (twoKeys) SetSoftKey(bar, 1, true, "IDS_CAP_CANCEL", IDCANCEL);
+    if (twoKeys)
+        SetSoftKey(bar, 1, true, "IDS_CAP_CANCEL", IDCANCEL);
 
     const std::u16string name = PictureName(flags, AppProfile().ScreenClass());
     char16_t path[DeviceProfile::kMaxPath];
@@ -99,7 +106,8 @@ void MessageDialog::Initialise() {
 
 void MessageDialog::PlaceCaption(int width) {
     HWND cap = GetDlgItem(window, kMessageCaptionId);
-    if (!cap) return;
+    if (!cap)
+        return;
     if (!captionPlaced) {
         captionPlaced = true;
         RECT r = WindowRectOf(cap);
@@ -110,7 +118,8 @@ void MessageDialog::PlaceCaption(int width) {
     }
     // Centred in its line when lower than the line; in a bold smaller font
     // when it does not fit the width on one line.
-    if (captionFont) DeleteObject(captionFont);
+    if (captionFont)
+        DeleteObject(captionFont);
     captionFont = CreateAppFont(kFontRoleCaption, false, false);
     if (MeasureWrapped(window, captionFont, caption, 0, DT_SINGLELINE) > width) {
         DeleteObject(captionFont);
@@ -124,9 +133,10 @@ void MessageDialog::PlaceCaption(int width) {
     SendMessage(cap, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont), 0);
     // The caption, too, paints only while content may be shown.
     if (reinterpret_cast<WNDPROC>(GetWindowLong(cap, GWL_WNDPROC)) != TextProc) {
-        WNDPROC previous =
-            reinterpret_cast<WNDPROC>(SetWindowLong(cap, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
-        if (!staticProc) staticProc = previous;
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLong(cap, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
+        if (!staticProc)
+            staticProc = previous;
     }
     ShowWindow(cap, SW_SHOW);
 }
@@ -148,16 +158,19 @@ void MessageDialog::Layout() {
     int measured = 0;
     int textWidth = width - 2;
     for (int role : kTextRoles) {
-        if (textFont) DeleteObject(textFont);
+        if (textFont)
+            DeleteObject(textFont);
         textFont = CreateAppFont(role, false, false);
         textRole = role;
         measured = MeasureWrapped(window, textFont, text, textWidth);
-        if (measured <= page) break;
+        if (measured <= page)
+            break;
     }
     const bool scrolls = measured > page;
     if (scrolls) {
         const int barWidth = scrollBar.FullWidth();
-        if (!scrollBar.Handle()) scrollBar.Create(window, width - barWidth, textTop, page, WS_CHILD);
+        if (!scrollBar.Handle())
+            scrollBar.Create(window, width - barWidth, textTop, page, WS_CHILD);
         textWidth = width - 2 - barWidth;
         measured = MeasureWrapped(window, textFont, text, textWidth);
         scrollBar.SetScrollState(measured, page, textScroll);
@@ -165,14 +178,16 @@ void MessageDialog::Layout() {
     }
     textHeight = measured;
     textScroll = std::clamp(textScroll, 0, std::max(0, measured - page));
-    if (scrollBar.Handle()) scrollBar.SetScrollState(scrolls ? measured : 1, scrolls ? page : 1, textScroll);
+    if (scrollBar.Handle())
+        scrollBar.SetScrollState(scrolls ? measured : 1, scrolls ? page : 1, textScroll);
     if (HWND control = GetDlgItem(window, kMessageTextId)) {
         MoveWindow(control, 2, textTop, textWidth, std::min(measured, page), FALSE);
         ShowWindow(control, SW_SHOW);
         if (reinterpret_cast<WNDPROC>(GetWindowLong(control, GWL_WNDPROC)) != TextProc) {
             WNDPROC previous = reinterpret_cast<WNDPROC>(
                 SetWindowLong(control, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(TextProc)));
-            if (!staticProc) staticProc = previous;
+            if (!staticProc)
+                staticProc = previous;
         }
         SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(textFont), 0);
     }
@@ -191,13 +206,14 @@ void MessageDialog::Layout() {
 }
 
 void MessageDialog::DrawPictureBehind(HDC dc, int left, int top) {
-    if (!picture.Colour()) return;
+    if (!picture.Colour())
+        return;
     RECT client;
     GetClientRect(window, &client);
     const int x = client.right - picture.Width() - left;
     const int y = contentHeight - picture.Height() - top;
-    TransparentImage(dc, x, y, picture.Width(), picture.Height(), picture.Colour(), 0, 0, picture.Width(),
-                     picture.Height(), RGB(255, 255, 255));
+    TransparentImage(dc, x, y, picture.Width(), picture.Height(), picture.Colour(), 0, 0,
+                     picture.Width(), picture.Height(), RGB(255, 255, 255));
 }
 
 void MessageDialog::Paint() {
@@ -242,15 +258,18 @@ int MessageDialog::LineHeight() {
 void MessageDialog::ScrollText(int code, int thumb) {
     const int next = ScrollOffsetFor(code, thumb, textScroll, LineHeight(), textHeight, Page());
     TouchActivity();
-    if (next == textScroll) return;
+    if (next == textScroll)
+        return;
     textScroll = next;
-    if (scrollBar.Handle()) scrollBar.SetScrollState(0, 0, textScroll);
+    if (scrollBar.Handle())
+        scrollBar.SetScrollState(0, 0, textScroll);
     InvalidateRect(window, nullptr, TRUE);
 }
 
 LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MessageDialog* self = shown;
-    if (!staticProc) return DefWindowProc(hwnd, message, wParam, lParam);
+    if (!staticProc)
+        return DefWindowProc(hwnd, message, wParam, lParam);
     if (message == WM_PAINT && !contentVisible) {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -276,7 +295,8 @@ LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         EndPaint(hwnd, &ps);
         return 1;
     }
-    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) AppProfile().ShowInputPanel(false);
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+        AppProfile().ShowInputPanel(false);
     return CallWindowProc(staticProc, hwnd, message, wParam, lParam);
 }
 
@@ -285,16 +305,20 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<MessageDialog*>(lParam);
         SetWindowLong(hwnd, DWL_USER, lParam);
-        if (!self) return TRUE;
+        if (!self)
+            return TRUE;
         self->window = hwnd;
         self->Initialise();
         return FALSE;  // the focus is set
     }
-    if (!self) return FALSE;
+    if (!self)
+        return FALSE;
     switch (message) {
         case WM_SIZE:
-            if (self != shown) return TRUE;  // still being set up
-            if (AppProfile().Refresh() && self->owner) SendMessage(self->owner, MSG_ORIENTATION_CHANGED, 0, 0);
+            if (self != shown)
+                return TRUE;  // still being set up
+            if (AppProfile().Refresh() && self->owner)
+                SendMessage(self->owner, MSG_ORIENTATION_CHANGED, 0, 0);
             self->Layout();
             return TRUE;
         case WM_ACTIVATE: {
@@ -303,14 +327,16 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                 AppProfile().ShowInputPanel(false);
                 SetFocus(hwnd);
             }
-            if (ActivityWatch* watch = AppActivityWatch()) watch->OnAppActivate(active);
+            if (ActivityWatch* watch = AppActivityWatch())
+                watch->OnAppActivate(active);
             return TRUE;
         }
         case WM_PAINT:
             self->Paint();
             return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(hwnd, LOWORD(wParam));
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+                EndDialog(hwnd, LOWORD(wParam));
             return TRUE;
         case WM_KEYDOWN:
             if (wParam == VK_DOWN || wParam == VK_UP) {
@@ -323,7 +349,8 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return TRUE;
         case WM_CTLCOLORSTATIC:
             SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-            SetWindowLong(hwnd, DWL_MSGRESULT, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_MENU)));
+            SetWindowLong(hwnd, DWL_MSGRESULT,
+                          reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_MENU)));
             return TRUE;
         default:
             return FALSE;
@@ -341,8 +368,8 @@ INT_PTR RunMessage(HWND owner, std::u16string text, std::u16string caption, int 
 
 INT_PTR ShowMessage(HWND owner, const char* textName, const char* captionName, int flags) {
     const Localizer& strings = AppLocalizer();
-    return RunMessage(owner, textName ? strings.Text(textName) : u"", captionName ? strings.Text(captionName) : u"",
-                      flags);
+    return RunMessage(owner, textName ? strings.Text(textName) : u"",
+                      captionName ? strings.Text(captionName) : u"", flags);
 }
 
 INT_PTR ShowMessageText(HWND owner, const char16_t* text, const char16_t* caption, int flags) {

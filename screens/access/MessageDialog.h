@@ -84,8 +84,8 @@ private:
     int textScroll = 0;
     bool captionPlaced = false;
     ScrollBar scrollBar;  // shown when the text is longer than the screen
-    SkinImage source;   // the picture as decoded
-    SkinImage picture;  // scaled to the dialog's width
+    SkinImage source;     // the picture as decoded
+    SkinImage picture;    // scaled to the dialog's width
     HFONT textFont = nullptr;
     HFONT captionFont = nullptr;
 };

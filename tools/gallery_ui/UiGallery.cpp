@@ -45,13 +45,23 @@ namespace fs = std::filesystem;
 struct Screen {
     int width, height;
 };
-constexpr Screen kScreens[] = {{176, 220}, {240, 320}, {240, 400}, {320, 320}, {480, 640}, {640, 480}};
+constexpr Screen kScreens[] = {{176, 220}, {240, 320}, {240, 400},
+                               {320, 320}, {480, 640}, {640, 480}};
 
-const char16_t* kFolders[] = {u"Bank accounts", u"Credit cards", u"Passports and identity documents",
-                              u"Web sites",     u"E-mail",       u"Insurance",
-                              u"Cars",          u"Family",       u"Work",
-                              u"Subscriptions", u"Travel",       u"Health",
-                              u"Software licences", u"Notes"};
+const char16_t* kFolders[] = {u"Bank accounts",
+                              u"Credit cards",
+                              u"Passports and identity documents",
+                              u"Web sites",
+                              u"E-mail",
+                              u"Insurance",
+                              u"Cars",
+                              u"Family",
+                              u"Work",
+                              u"Subscriptions",
+                              u"Travel",
+                              u"Health",
+                              u"Software licences",
+                              u"Notes"};
 
 class Idle : public platform::IdleHandler {
 public:
@@ -72,7 +82,8 @@ public:
 };
 
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    if (message == WM_CTLCOLORSTATIC)
+        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -86,13 +97,15 @@ public:
         platform::RegistryStore::Instance().SetFile(device_ + "/registry");
         const std::string program = device_ + "/Program Files/Zafora";
         fs::create_directories(program);
-        fs::copy(ZAFORA_LOC_DIR, program + "/loc", fs::copy_options::recursive | fs::copy_options::skip_existing);
+        fs::copy(ZAFORA_LOC_DIR, program + "/loc",
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
         fs::create_directories(out_);
         bool ok = true;
         for (const Screen& s : kScreens) {
             ok &= Shoot(s, true);
             ok &= Shoot(s, false);
-            if (sheets_) ok &= WriteSheet(s);
+            if (sheets_)
+                ok &= WriteSheet(s);
             shots_.clear();
         }
         return ok;
@@ -110,7 +123,8 @@ private:
         const std::string data = device_ + "/Program Files/Zafora/data";
         fs::remove_all(data);
         fs::create_directories(data);
-        if (art) fs::copy(ZAFORA_DATA_DIR, data, fs::copy_options::recursive);
+        if (art)
+            fs::copy(ZAFORA_DATA_DIR, data, fs::copy_options::recursive);
         AppLocalizer().Configure(u"\\Program Files\\Zafora", nullptr);
         AppLocalizer().DiscoverLanguages();
         AppLocalizer().LoadStrings(Localizer::kEnglish);
@@ -135,8 +149,9 @@ private:
 
     HWND NewScreen(const char16_t* title) {
         const RECT work = platform::WindowManager::Instance().WorkArea();
-        HWND w = CreateWindowEx(0, u"GalleryScreen", title, WS_POPUP | WS_VISIBLE, work.left, work.top,
-                                work.right - work.left, work.bottom - work.top, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowEx(0, u"GalleryScreen", title, WS_POPUP | WS_VISIBLE, work.left,
+                                work.top, work.right - work.left, work.bottom - work.top, nullptr,
+                                nullptr, nullptr, nullptr);
         SetActiveWindow(w);
         Pump();
         return w;
@@ -152,8 +167,8 @@ private:
 
     bool Save(const Screen& s, const std::string& scene) {
         Pump();
-        const std::string path =
-            out_ + "/" + scene + "." + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+        const std::string path = out_ + "/" + scene + "." + std::to_string(s.width) + "x" +
+                                 std::to_string(s.height) + ".png";
         std::string error;
         platform::Bitmap* screen = platform::WindowManager::Instance().Compose();
         if (!platform::WritePng(*screen, path, &error)) {
@@ -162,7 +177,8 @@ private:
         }
         auto copy = platform::Bitmap::Create(screen->Width(), screen->Height(), 16);
         for (int y = 0; y < screen->Height(); ++y)
-            for (int x = 0; x < screen->Width(); ++x) copy->SetRawPixel(x, y, screen->RawPixel(x, y));
+            for (int x = 0; x < screen->Width(); ++x)
+                copy->SetRawPixel(x, y, screen->RawPixel(x, y));
         shots_.push_back(std::move(copy));
         return true;
     }
@@ -174,20 +190,25 @@ private:
             width += b->Width() + 8;
             height = std::max(height, b->Height());
         }
-        if (shots_.empty()) return true;
+        if (shots_.empty())
+            return true;
         auto sheet = platform::Bitmap::Create(width, height, 16);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) sheet->SetPixel(x, y, RGB(96, 96, 96));
+            for (int x = 0; x < width; ++x)
+                sheet->SetPixel(x, y, RGB(96, 96, 96));
         int left = 0;
         for (const auto& b : shots_) {
             for (int y = 0; y < b->Height(); ++y)
-                for (int x = 0; x < b->Width(); ++x) sheet->SetRawPixel(left + x, y, b->RawPixel(x, y));
+                for (int x = 0; x < b->Width(); ++x)
+                    sheet->SetRawPixel(left + x, y, b->RawPixel(x, y));
             left += b->Width() + 8;
         }
         shots_.clear();
         std::string error;
-        return platform::WritePng(*sheet, out_ + "/sheet." + std::to_string(s.width) + "x" +
-                                              std::to_string(s.height) + ".png", &error);
+        return platform::WritePng(
+            *sheet,
+            out_ + "/sheet." + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png",
+            &error);
     }
 
     void FillList(CustomList& list, int count) {
@@ -227,7 +248,8 @@ private:
             ok &= Save(s, variant + "list_scrolled");
             DestroyWindow(screen);
         }
-        if (!art) return ok;
+        if (!art)
+            return ok;
         {
             HWND screen = NewScreen(u"Credit card");
             RECT r;
@@ -243,7 +265,8 @@ private:
                                          {u"Note", u"Call the bank first\r\nthen block the card"},
                                          {u"Empty field", nullptr}};
             fields.SetCount(8);
-            for (int i = 0; i < 8; ++i) fields.SetItemTexts(i, rows[i][0], rows[i][1]);
+            for (int i = 0; i < 8; ++i)
+                fields.SetItemTexts(i, rows[i][0], rows[i][1]);
             fields.UpdateLayout();
             fields.SetSelection(1);
             fields.Repaint();
@@ -259,15 +282,19 @@ private:
             ComboControl lock, language;
             lock.SetFont(font, false);
             language.SetFont(font, false);
-            lock.Create(screen, u"", m, m, r.right - 2 * m, h, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1000);
-            language.Create(screen, u"", m, 2 * m + h, r.right - 2 * m, h, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1001);
-            for (const char16_t* t : {u"Off", u"30 seconds", u"1 minute", u"5 minutes"}) lock.AddEntry(t);
+            lock.Create(screen, u"", m, m, r.right - 2 * m, h, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                        0, 1000);
+            language.Create(screen, u"", m, 2 * m + h, r.right - 2 * m, h,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1001);
+            for (const char16_t* t : {u"Off", u"30 seconds", u"1 minute", u"5 minutes"})
+                lock.AddEntry(t);
             lock.SetSelection(2);
             language.AddEntry(u"English");
             language.SetSelection(0);
             lock.Focus();
             ScrollBar bar;
-            bar.Create(screen, r.right - m - bar.BarWidth(), 3 * m + 2 * h, r.bottom - 4 * m - 2 * h, WS_CHILD);
+            bar.Create(screen, r.right - m - bar.BarWidth(), 3 * m + 2 * h,
+                       r.bottom - 4 * m - 2 * h, WS_CHILD);
             bar.SetScrollState(1000, 250, 300);
             Pump();
             ok &= Save(s, "combo_scrollbar");
@@ -276,7 +303,8 @@ private:
         }
         {
             HWND screen = NewScreen(u"Zafora");
-            auto shot = [&](const std::string& scene, const char16_t* text, const char16_t* caption, int flags) {
+            auto shot = [&](const std::string& scene, const char16_t* text, const char16_t* caption,
+                            int flags) {
                 idle_.input.push_back([&, scene] { ok &= Save(s, scene); });
                 idle_.input.push_back([] {
                     platform::WindowManager::Instance().InjectKey(VK_TSOFT1, true, 0);
@@ -284,11 +312,13 @@ private:
                 });
                 ShowMessageText(screen, text, caption, flags);
             };
-            shot("message_question", u"Delete the folder \"Credit cards\" and the 4 cards in it?", u"Delete folder",
-                 kMessageQuestion | kMessageDoneCancel);
+            shot("message_question", u"Delete the folder \"Credit cards\" and the 4 cards in it?",
+                 u"Delete folder", kMessageQuestion | kMessageDoneCancel);
             std::u16string longText;
             for (int i = 0; i < 6; ++i)
-                longText += u"The password you entered does not open the safe. Check the keyboard layout and Caps Lock. ";
+                longText +=
+                    u"The password you entered does not open the safe. Check the keyboard layout "
+                    u"and Caps Lock. ";
             shot("message_long", longText.c_str(), nullptr, kMessageError);
             DestroyWindow(screen);
         }
@@ -313,7 +343,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     char pattern[] = "/tmp/zafora-gallery-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
+    if (!mkdtemp(pattern))
+        return 1;
     Gallery gallery(argv[1], pattern, sheets);
     const bool ok = gallery.Run();
     platform::WindowManager::Instance().SetIdleHandler(nullptr);

@@ -21,7 +21,8 @@ TEST(ListScroll, ScrollCodesMoveTheOffset) {
         {"line up below one line goes to the top", SB_LINEUP, 0, 10, 24, 480, 200, 0},
         {"line down", SB_LINEDOWN, 0, 0, 24, 480, 200, 24},
         {"line down with two lines left goes on by one", SB_LINEDOWN, 0, 232, 24, 480, 200, 256},
-        {"line down with less than two lines left jumps to the end", SB_LINEDOWN, 0, 240, 24, 480, 200, 280},
+        {"line down with less than two lines left jumps to the end", SB_LINEDOWN, 0, 240, 24, 480,
+         200, 280},
         {"line down at the end stays", SB_LINEDOWN, 0, 280, 24, 480, 200, 280},
         {"page up", SB_PAGEUP, 0, 250, 24, 480, 200, 50},
         {"page up below one page goes to the top", SB_PAGEUP, 0, 150, 24, 480, 200, 0},
@@ -35,14 +36,15 @@ TEST(ListScroll, ScrollCodesMoveTheOffset) {
         {"content that fits goes to the top", SB_LINEDOWN, 0, 30, 24, 200, 200, 0},
     };
     for (const ScrollCase& c : cases)
-        EXPECT_EQ(ScrollOffsetFor(c.code, c.thumb, c.offset, c.line, c.total, c.page), c.expected) << c.name;
+        EXPECT_EQ(ScrollOffsetFor(c.code, c.thumb, c.offset, c.line, c.total, c.page), c.expected)
+            << c.name;
 }
 
 TEST(ListScroll, EnsureVisibleScrollsOnlyWhenTheRowIsOutside) {
-    EXPECT_EQ(EnsureVisibleOffset(48, 24, 100, 0), 0);     // inside
-    EXPECT_EQ(EnsureVisibleOffset(24, 24, 100, 48), 24);   // above: its top at the window top
-    EXPECT_EQ(EnsureVisibleOffset(96, 24, 100, 0), 20);    // below: its bottom at the window bottom
-    EXPECT_EQ(EnsureVisibleOffset(76, 24, 100, 0), 0);     // ends just inside
+    EXPECT_EQ(EnsureVisibleOffset(48, 24, 100, 0), 0);    // inside
+    EXPECT_EQ(EnsureVisibleOffset(24, 24, 100, 48), 24);  // above: its top at the window top
+    EXPECT_EQ(EnsureVisibleOffset(96, 24, 100, 0), 20);   // below: its bottom at the window bottom
+    EXPECT_EQ(EnsureVisibleOffset(76, 24, 100, 0), 0);    // ends just inside
 }
 
 TEST(SelectionSlide, TwentyFourPixelRowsMoveInStepsOfThree) {
@@ -57,7 +59,8 @@ TEST(SelectionSlide, TwentyFourPixelRowsMoveInStepsOfThree) {
 
 TEST(SelectionSlide, MovingUpEndsAtTheUpperRow) {
     std::vector<int> positions;
-    for (const auto& f : PlanSlide(false, 24, 48, 24, 24)) positions.push_back(f.position);
+    for (const auto& f : PlanSlide(false, 24, 48, 24, 24))
+        positions.push_back(f.position);
     EXPECT_EQ(positions, (std::vector<int>{23, 20, 17, 14, 11, 8, 5, 2, 0}));
 }
 
@@ -67,7 +70,8 @@ TEST(SelectionSlide, HeightsGrowTowardsTheTargetAndEndOnIt) {
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().height, 27);
     EXPECT_EQ(frames.back().height, 40);
-    for (size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i].height, frames[i - 1].height);
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].height, frames[i - 1].height);
     // A tiny difference still moves by at least one pixel per frame.
     EXPECT_EQ(PlanSlide(true, 240, 264, 24, 25).front().height, 25);
 }
@@ -101,10 +105,12 @@ TEST(AppFont, SizesPerRoleAndScreenWidth) {
     struct Case {
         int role, width, size;
     } cases[] = {
-        {1, 480, 26}, {1, 240, 18}, {1, 400, 18}, {1, 401, 26}, {2, 640, 20}, {3, 480, 22}, {3, 320, 16},
-        {18, 480, 16}, {18, 176, 16}, {17, 240, 20}, {8, 240, 14}, {7, 640, 18}, {19, 240, 0}, {-1, 240, 0},
+        {1, 480, 26}, {1, 240, 18}, {1, 400, 18},  {1, 401, 26},  {2, 640, 20},
+        {3, 480, 22}, {3, 320, 16}, {18, 480, 16}, {18, 176, 16}, {17, 240, 20},
+        {8, 240, 14}, {7, 640, 18}, {19, 240, 0},  {-1, 240, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(FontSizeFor(c.role, c.width), c.size) << c.role << " at " << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(FontSizeFor(c.role, c.width), c.size) << c.role << " at " << c.width;
 }
 
 TEST(AppFont, HeightIsACharacterHeightAtTheWindowsDensity) {

@@ -9,8 +9,10 @@ namespace {
 class Combo : public ToolkitTest {
 protected:
     void Make(std::initializer_list<const char16_t*> entries) {
-        ASSERT_TRUE(combo.Create(parent, u"", 10, 40, 200, 30, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 1000));
-        for (const char16_t* e : entries) ASSERT_TRUE(combo.AddEntry(e));
+        ASSERT_TRUE(combo.Create(parent, u"", 10, 40, 200, 30, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                 0, 1000));
+        for (const char16_t* e : entries)
+            ASSERT_TRUE(combo.AddEntry(e));
         combo.Focus();
         Pump();
     }

@@ -73,7 +73,8 @@ TEST_F(ControlBase, CloseWithTheDefaultSlotEndsTheMessageLoop) {
     ASSERT_TRUE(top.Create(nullptr, u"Main", 0, 0, 240, 300, WS_POPUP | WS_VISIBLE, 0, 0));
     PostMessage(top.Handle(), WM_CLOSE, 0, 0);
     MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    while (GetMessage(&msg, nullptr, 0, 0))
+        DispatchMessage(&msg);
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_EQ(top.Handle(), nullptr);  // destroyed by the default processing
@@ -106,7 +107,8 @@ public:
         softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, false);
         SetSoftKey(softKeyBar, 0, true, "IDS_CAP_DONE", 1);
         SetSoftKey(softKeyBar, 1, false, "IDS_CAP_CANCEL", 2);
-        if (onInit) onInit(*this);
+        if (onInit)
+            onInit(*this);
         return 0;
     }
     int OnActivate(int active, LPARAM lParam) override {

@@ -69,7 +69,8 @@ TEST_F(Fit, FirstLineOfATwoLineTextGetsDots) {
     EXPECT_EQ(FitFirstLine(u"Main street 1\r\n12345 Town", dc, Of(200)), u"Main street 1...");
     EXPECT_EQ(FitFirstLine(u"one line", dc, Of(200)), u"one line");
     // A first line that does not fit is cut like any text, dots and all.
-    const std::u16string cut = FitFirstLine(u"A rather long first line of a note\r\nsecond", dc, Of(60));
+    const std::u16string cut =
+        FitFirstLine(u"A rather long first line of a note\r\nsecond", dc, Of(60));
     EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
     EXPECT_LE(Width(cut), 60);
 }

@@ -15,18 +15,21 @@ namespace {
 
 bool Near(COLORREF a, COLORREF b) {
     auto close = [](int x, int y) { return x - y <= 8 && y - x <= 8; };
-    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+           close(GetBValue(a), GetBValue(b));
 }
 
 class List : public ToolkitTest {
 protected:
     // A list at (0, 0) of the given size with n rows "Row 0" …
     void Make(int n, int height = 200, bool withArt = true) {
-        if (!withArt) UseScreen(240, 320, false);
+        if (!withArt)
+            UseScreen(240, 320, false);
         ASSERT_TRUE(list.Create(parent, u"", 0, 0, 240, height, WS_CHILD | WS_VISIBLE, 0, 10));
         ASSERT_TRUE(list.SetCount(n));
         for (int i = 0; i < n; ++i) {
-            const std::u16string text = u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+            const std::u16string text =
+                u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
             ASSERT_TRUE(list.SetItemText(i, text.c_str()));
         }
         list.UpdateLayout();
@@ -112,7 +115,8 @@ TEST_F(List, ALongTextIsCutWithDots) {
     list.Repaint();
     bool cut = false;
     for (const auto& t : ScreenTexts())
-        if (t.size() > 3 && t.substr(t.size() - 3) == u"..." && t.rfind(u"A very", 0) == 0) cut = true;
+        if (t.size() > 3 && t.substr(t.size() - 3) == u"..." && t.rfind(u"A very", 0) == 0)
+            cut = true;
     EXPECT_TRUE(cut);
 }
 
@@ -123,7 +127,8 @@ TEST_F(List, DownOnTheLastRowDoesNothingAndUpSkipsToTheTop) {
     Key(VK_DOWN);
     EXPECT_EQ(list.Selection(), 5);
     // Rows 0 to 2 cannot be reached by keys.
-    for (int i = 0; i < 3; ++i) list.Item(i)->flags |= kItemNotSelectable;
+    for (int i = 0; i < 3; ++i)
+        list.Item(i)->flags |= kItemNotSelectable;
     list.SetSelection(3);
     Key(VK_UP);
     EXPECT_EQ(list.Selection(), 3);
@@ -140,7 +145,8 @@ TEST_F(List, KeysMoveTheSelectionIntoViewAndEnterTellsTheOwner) {
     list.SetSelection(0);
     list.Focus();
     const int visible = 200 / rowHeight;
-    for (int i = 0; i < visible + 2; ++i) Key(VK_DOWN);
+    for (int i = 0; i < visible + 2; ++i)
+        Key(VK_DOWN);
     EXPECT_EQ(list.Selection(), visible + 2);
     int top, bottom;
     list.ItemTopBottom(list.Selection(), &top, &bottom);
@@ -222,7 +228,8 @@ TEST_F(List, ContextMenuPostsTheChosenCommandAndFreesTheRecord) {
 TEST_F(List, ContextMenuEntryWithCommandZeroPostsNothing) {
     Make(3);
     Later([this] { Wm().InjectKey(VK_RETURN, true, 0); });
-    SendMessage(list.Handle(), MSG_LIST_CONTEXT_MENU, reinterpret_cast<WPARAM>(MakeMenu({{u"Nothing", 0}})), 0);
+    SendMessage(list.Handle(), MSG_LIST_CONTEXT_MENU,
+                reinterpret_cast<WPARAM>(MakeMenu({{u"Nothing", 0}})), 0);
     Pump();
     EXPECT_EQ(Count(WM_COMMAND), 0);
     list.ShowContextMenu(nullptr);

@@ -13,15 +13,16 @@ namespace {
 class Message : public ToolkitTest {
 protected:
     // Runs the dialog; `inside` runs once it is shown, then Done is pressed.
-    INT_PTR Run(const char16_t* text, const char16_t* caption, int flags, std::function<void()> inside = {},
-                UINT closeWith = VK_TSOFT1) {
+    INT_PTR Run(const char16_t* text, const char16_t* caption, int flags,
+                std::function<void()> inside = {}, UINT closeWith = VK_TSOFT1) {
         Later([this, inside] {
             seen = ScreenTexts();
             if (getenv("UI_SHOT")) {
                 std::string e;
                 platform::WritePng(*Wm().Compose(), getenv("UI_SHOT"), &e);
             }
-            if (inside) inside();
+            if (inside)
+                inside();
         });
         Later([this, closeWith] {
             Wm().InjectKey(closeWith, true, 0);
@@ -31,7 +32,8 @@ protected:
     }
     bool Seen(const std::u16string& text) {
         for (const auto& t : seen)
-            if (t.find(text) != std::u16string::npos) return true;
+            if (t.find(text) != std::u16string::npos)
+                return true;
         return false;
     }
     std::vector<std::u16string> seen;
@@ -46,7 +48,9 @@ TEST_F(Message, ANullCaptionShowsErrorAndDoneReturnsOne) {
 }
 
 TEST_F(Message, CancelKeyOfAQuestionReturnsTwo) {
-    EXPECT_EQ(Run(u"Delete the folder \"Bank\"?", u"Delete", kMessageQuestion | kMessageDoneCancel, {}, VK_TSOFT2), 2);
+    EXPECT_EQ(Run(u"Delete the folder \"Bank\"?", u"Delete", kMessageQuestion | kMessageDoneCancel,
+                  {}, VK_TSOFT2),
+              2);
     EXPECT_TRUE(Seen(u"Cancel"));
 }
 
@@ -69,7 +73,8 @@ TEST_F(Message, PictureNamesFollowTheScreenClass) {
 TEST_F(Message, ALongTextWrapsAndStaysReadable) {
     UseScreen(176, 220);
     std::u16string text;
-    for (int i = 0; i < 12; ++i) text += u"The password you entered does not open the safe. ";
+    for (int i = 0; i < 12; ++i)
+        text += u"The password you entered does not open the safe. ";
     MessageDialog dialog(text, u"Password", kMessageWarning);
     int contentHeight = 0, scrollBefore = 0, scrollAfter = 0;
     bool pictureScaled = false;

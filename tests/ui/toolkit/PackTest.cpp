@@ -23,7 +23,8 @@ namespace {
 std::vector<uint8_t> Png(int width, int height, COLORREF colour, const std::string& scratch) {
     auto bitmap = platform::Bitmap::Create(width, height, 24);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap->SetPixel(x, y, colour);
+        for (int x = 0; x < width; ++x)
+            bitmap->SetPixel(x, y, colour);
     std::string error;
     EXPECT_TRUE(platform::WritePng(*bitmap, scratch, &error)) << error;
     std::ifstream in(scratch, std::ios::binary);
@@ -31,7 +32,8 @@ std::vector<uint8_t> Png(int width, int height, COLORREF colour, const std::stri
 }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // A pack file: the first word, then the directory words, then the pictures.
@@ -44,7 +46,8 @@ std::vector<uint8_t> PackOf(uint32_t first, const std::vector<std::vector<uint8_
         Put32(out, static_cast<uint32_t>(p.size()));
         offset += static_cast<uint32_t>(p.size());
     }
-    for (const auto& p : pictures) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : pictures)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -52,7 +55,8 @@ class Packs : public ToolkitTest {
 protected:
     std::u16string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return u"\\" + platform::FromUtf8(name);
     }
     // Keeps the written file's device path alive for the call.
@@ -61,7 +65,9 @@ protected:
         return paths.back().c_str();
     }
     std::deque<std::u16string> paths;
-    std::vector<uint8_t> Solid(int w, int h, COLORREF c) { return Png(w, h, c, folder + "/scratch.png"); }
+    std::vector<uint8_t> Solid(int w, int h, COLORREF c) {
+        return Png(w, h, c, folder + "/scratch.png");
+    }
 };
 
 TEST_F(Packs, SkinPackRefusesEmptyDamagedAndMissingFiles) {
@@ -89,7 +95,8 @@ TEST_F(Packs, SkinPackDecodesOnFirstUseAndRefusesBadIndexes) {
 
 TEST_F(Packs, CompositeCacheReplacesRecordZeroOnceAllButTheLastAreUsed) {
     std::vector<std::vector<uint8_t>> pictures;
-    for (int i = 0; i < 4; ++i) pictures.push_back(Solid(3, 3, RGB(60 * i, 255, 255)));
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(Solid(3, 3, RGB(60 * i, 255, 255)));
     SkinPack pack;
     ASSERT_TRUE(pack.Open(Path("four.pak", PackOf(4, pictures))));
     HBITMAP target = CustomControl::CreateDib(8, 8, 16);
@@ -122,8 +129,9 @@ TEST_F(Packs, CompositeCacheReplacesRecordZeroOnceAllButTheLastAreUsed) {
 TEST_F(Packs, BlendedDrawingHonoursOpacity) {
     // Picture 1 red, picture 2 white (opaque), picture 3 black (clear).
     SkinPack pack;
-    ASSERT_TRUE(pack.Open(Path("blend.pak", PackOf(4, {Solid(2, 2, 0), Solid(4, 4, RGB(255, 0, 0)),
-                                                           Solid(4, 4, RGB(255, 255, 255)), Solid(4, 4, 0)}))));
+    ASSERT_TRUE(
+        pack.Open(Path("blend.pak", PackOf(4, {Solid(2, 2, 0), Solid(4, 4, RGB(255, 0, 0)),
+                                               Solid(4, 4, RGB(255, 255, 255)), Solid(4, 4, 0)}))));
     HBITMAP target = CustomControl::CreateDib(10, 10, 16);
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, target);
@@ -144,8 +152,8 @@ TEST_F(Packs, IconPackNeedsOneWholeIconAndSizesEveryIconByIconZero) {
     IconPack pack;
     EXPECT_FALSE(pack.Open(Path("one.pak", PackOf(1, {Solid(4, 4, 0)}))));
     // Two icons: 6 x 6 and 3 x 3, each with a white opacity picture.
-    auto bytes = PackOf(4, {Solid(6, 6, RGB(0, 255, 0)), Solid(6, 6, RGB(255, 255, 255)), Solid(3, 3, 0),
-                            Solid(3, 3, RGB(255, 255, 255))});
+    auto bytes = PackOf(4, {Solid(6, 6, RGB(0, 255, 0)), Solid(6, 6, RGB(255, 255, 255)),
+                            Solid(3, 3, 0), Solid(3, 3, RGB(255, 255, 255))});
     ASSERT_TRUE(pack.Open(Path("icons.pak", bytes)));
     EXPECT_EQ(pack.Count(), 2);
     EXPECT_TRUE(pack.IsDecoded(0));
@@ -176,14 +184,17 @@ TEST_F(Packs, TheInstalledPacksOpen) {
         SkinPack pack;
         EXPECT_TRUE(pack.Open(path));
         EXPECT_GE(pack.Count(), 9);
-        for (int i = 0; i < pack.Count(); ++i) EXPECT_TRUE(pack.Image(i)) << i;
+        for (int i = 0; i < pack.Count(); ++i)
+            EXPECT_TRUE(pack.Image(i)) << i;
     }
-    for (const char16_t* name : {u"icon.low.pak", u"icon.hgh.pak", u"folder.low.pak", u"folder.hgh.pak"}) {
+    for (const char16_t* name :
+         {u"icon.low.pak", u"icon.hgh.pak", u"folder.low.pak", u"folder.hgh.pak"}) {
         ASSERT_TRUE(profile->ResourcePath(name, path, false, false));
         IconPack pack;
         EXPECT_TRUE(pack.Open(path));
         pack.LoadAll();
-        for (int i = 0; i < pack.Count(); ++i) EXPECT_TRUE(pack.IsDecoded(i)) << i;
+        for (int i = 0; i < pack.Count(); ++i)
+            EXPECT_TRUE(pack.IsDecoded(i)) << i;
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 class Bar : public ToolkitTest {
 protected:
     void Make(bool withArt = true) {
-        if (!withArt) UseScreen(240, 320, false);
+        if (!withArt)
+            UseScreen(240, 320, false);
         ASSERT_TRUE(bar.Create(parent, 100, 0, 200, WS_CHILD));
         bar.SetScrollState(1000, 200, 0);
         Pump();
@@ -21,14 +22,22 @@ protected:
     // Applies the bar's page and line notifications as a list would.
     void FollowNotifications(int line, int page) {
         for (const Heard& h : Of(WM_VSCROLL)) {
-            if (applied-- > 0) continue;
+            if (applied-- > 0)
+                continue;
             int total, pg, pos;
             bar.GetScrollState(&total, &pg, &pos);
             switch (LOWORD(h.wParam)) {
-                case SB_PAGEDOWN: offset = std::min(offset + page, total - pg); break;
-                case SB_PAGEUP: offset = std::max(offset - page, 0); break;
-                case SB_LINEDOWN: offset = std::min(offset + line, total - pg); break;
-                default: break;
+                case SB_PAGEDOWN:
+                    offset = std::min(offset + page, total - pg);
+                    break;
+                case SB_PAGEUP:
+                    offset = std::max(offset - page, 0);
+                    break;
+                case SB_LINEDOWN:
+                    offset = std::min(offset + line, total - pg);
+                    break;
+                default:
+                    break;
             }
             bar.SetScrollState(0, 0, offset);
         }
@@ -36,7 +45,8 @@ protected:
     }
     std::vector<int> Codes() {
         std::vector<int> out;
-        for (const Heard& h : Of(WM_VSCROLL)) out.push_back(LOWORD(h.wParam));
+        for (const Heard& h : Of(WM_VSCROLL))
+            out.push_back(LOWORD(h.wParam));
         return out;
     }
     ScrollBar bar;
@@ -98,7 +108,8 @@ TEST_F(Bar, PressOnThePageAreaRepeatsUntilTheThumbReachesTheStylus) {
     const auto codes = Codes();
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(codes.back(), SB_ENDSCROLL);
-    for (size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], SB_PAGEDOWN);
+    for (size_t i = 0; i + 1 < codes.size(); ++i)
+        EXPECT_EQ(codes[i], SB_PAGEDOWN);
     const ScrollGeometry& g = bar.Geometry();
     EXPECT_LE(g.thumbTop, y);
     EXPECT_GE(g.thumbTop + g.thumbLength, y - 1);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "localization/Localizer.h"
 #include "platform/controls/Controls.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/DeviceContext.h"
@@ -11,7 +12,6 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/RegistryStore.h"
-#include "localization/Localizer.h"
 #include "resources/ProgramResources.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
@@ -68,7 +68,8 @@ void FixtureDevice::OnIdle(int64_t nextTimerMs) {
 
 ToolkitTest::ToolkitTest() {
     char pattern[] = "/tmp/zafora-ui-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    if (!mkdtemp(pattern))
+        std::abort();
     folder = pattern;
     platform::SetDeviceFolder(folder);
     platform::RegistryStore::Instance().SetFile(folder + "/registry");
@@ -86,7 +87,8 @@ ToolkitTest::ToolkitTest() {
 }
 
 void ToolkitTest::UseScreen(int width, int height, bool withArt) {
-    if (parent && IsWindow(parent)) DestroyWindow(parent);
+    if (parent && IsWindow(parent))
+        DestroyWindow(parent);
     parent = nullptr;
     Pump();
     const std::string data = folder + "/Program Files/Zafora/data";
@@ -117,16 +119,18 @@ void ToolkitTest::UseScreen(int width, int height, bool withArt) {
     wc.lpfnWndProc = ParentProc;
     wc.lpszClassName = u"ToolkitParent";
     WNDCLASS existing;
-    if (!GetClassInfo(nullptr, wc.lpszClassName, &existing)) RegisterClass(&wc);
-    parent = CreateWindowEx(0, u"ToolkitParent", u"Test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                            nullptr, nullptr, nullptr);
+    if (!GetClassInfo(nullptr, wc.lpszClassName, &existing))
+        RegisterClass(&wc);
+    parent = CreateWindowEx(0, u"ToolkitParent", u"Test", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                            height, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
     SetActiveWindow(parent);
     Pump();
 }
 
 ToolkitTest::~ToolkitTest() {
-    if (parent && IsWindow(parent)) DestroyWindow(parent);
+    if (parent && IsWindow(parent))
+        DestroyWindow(parent);
     Pump();
     CustomList::ResetSharedPack();
     ScrollBar::ResetSharedPack();
@@ -166,27 +170,31 @@ void ToolkitTest::Key(UINT vk, char16_t ch) {
 
 int ToolkitTest::Count(UINT message) const {
     int n = 0;
-    for (const Heard& h : heard) n += h.message == message;
+    for (const Heard& h : heard)
+        n += h.message == message;
     return n;
 }
 
 std::vector<Heard> ToolkitTest::Of(UINT message) const {
     std::vector<Heard> out;
     for (const Heard& h : heard)
-        if (h.message == message) out.push_back(h);
+        if (h.message == message)
+            out.push_back(h);
     return out;
 }
 
 std::vector<std::u16string> ToolkitTest::ScreenTexts() {
     Pump();
     std::vector<std::u16string> out;
-    for (const auto& m : Wm().Compose()->TextMarks()) out.push_back(m.text);
+    for (const auto& m : Wm().Compose()->TextMarks())
+        out.push_back(m.text);
     return out;
 }
 
 bool ToolkitTest::OnScreen(const std::u16string& text) {
     for (const auto& t : ScreenTexts())
-        if (t.find(text) != std::u16string::npos) return true;
+        if (t.find(text) != std::u16string::npos)
+            return true;
     return false;
 }
 
