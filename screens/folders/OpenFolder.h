@@ -1,0 +1,16 @@
+// How the folder list opens a folder: the card screens register the
+// handler at start-up; until then opening a folder does nothing.
+#pragma once
+
+#include "platform/Types.h"
+
+class Folder;
+
+// Runs the folder's card screens modally over owner and returns when the
+// user is back at the folder list. The folder is borrowed (owned by the
+// program's FolderList) and stays valid for the whole call.
+using OpenFolderHandler = int (*)(HWND owner, Folder* folder);
+
+// null restores the default, which does nothing and returns 0.
+void SetOpenFolderHandler(OpenFolderHandler handler);
+int OpenFolder(HWND owner, Folder* folder);
