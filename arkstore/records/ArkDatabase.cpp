@@ -150,8 +150,14 @@ int32_t ArkDatabase::EndBatch() {
 int32_t ArkDatabase::PurgeAll() {
     header_.entryCount = 0;
     lastFound_ = 0;
-    if (int32_t r = SaveIndex())
-        return r;
+    // The files are cut right after: the empty index must be on disk first,
+    // also inside a batch (which otherwise defers the save).
+    const int32_t batch = batch_;
+    batch_ = 0;
+    const int32_t saved = SaveIndex();
+    batch_ = batch;
+    if (saved != 0)
+        return saved;
     if (indexFile_ == nullptr || dataFile_ == nullptr)
         return kArkNotOpen;
     if (int32_t r = indexFile_->Truncate(kHeaderSize))

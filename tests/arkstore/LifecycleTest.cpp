@@ -151,6 +151,22 @@ TEST_F(Lifecycle, PurgeAllKeepsThePassword) {
     EXPECT_EQ(ReadAll(db.get(), id), Text("after"));
 }
 
+TEST_F(Lifecycle, PurgeAllInsideABatchIsSavedBeforeTheFilesAreCut) {
+    MemFs fs;
+    {
+        auto db = CreateDb(fs);
+        for (int i = 0; i < 3; ++i)
+            Add(db.get(), Pattern(300, i));
+        db->BeginBatch();
+        EXPECT_EQ(db->GetChangeAccess()->PurgeAll(), 0);
+    }  // the batch never ends
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    int32_t count = -1;
+    db->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(Lifecycle, EmptyCopyOpensWithTheSamePassword) {
     MemFs fs;
     auto db = CreateDb(fs, u"copy me");
