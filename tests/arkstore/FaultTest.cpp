@@ -106,6 +106,7 @@ std::vector<Op> Operations(const Fixture& f) {
         {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
         {"ChangePassword", [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0,
          u"new pw"},
+        {"PurgeAll", [](MArkDatabase* db) { return db->GetChangeAccess()->PurgeAll(); }},
         {"BatchRewrites",
          [&f](MArkDatabase* db) {
              db->BeginBatch();
@@ -277,7 +278,7 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 8), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 9), [](const auto& info) {
     static const Fixture f = MakeFixture();
     return std::string(Operations(f)[info.param].name);
 });
