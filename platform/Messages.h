@@ -440,8 +440,8 @@ constexpr DWORD SHRG_NOANIMATION = 0x0010;
 
 // Notification codes (code member of an NMHDR).
 constexpr int NM_FIRST = 0;
-constexpr int GN_FIRST = -1000;
-constexpr int GN_CONTEXTMENU = GN_FIRST - 0;
+// The program's screens compare the hold gesture's code with 1000.
+constexpr int GN_CONTEXTMENU = 1000;
 constexpr int DTN_FIRST = -760;
 constexpr int DTN_DATETIMECHANGE = DTN_FIRST + 1;
 
