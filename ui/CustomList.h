@@ -50,6 +50,10 @@ struct ListContextMenu {
     int* ids;
 };
 
+// The input mode text editors were last left in (666: none yet), shared
+// by every list's editors and the card view's field editors.
+LRESULT& SharedInputMode();
+
 class CustomList : public CustomControl {
 public:
     CustomList();

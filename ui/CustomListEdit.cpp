@@ -29,6 +29,10 @@ constexpr int kEditTextBuffer = 260;
 
 }  // namespace
 
+LRESULT& SharedInputMode() {
+    return lastInputMode;
+}
+
 void CustomList::StartEdit(int index) {
     SendMessage(Parent(), MSG_LIST_EDIT, kEditStarting, 0);
     BeginEdit(index);

@@ -1,0 +1,636 @@
+#include "screens/cards/CardViewScreen.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/window/Dialog.h"
+#include "localization/Localizer.h"
+#include "model/Card.h"
+#include "platform/controls/Clipboard.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/window/Shell.h"
+#include "screens/access/MessageDialog.h"
+#include "screens/cards/CardScreenKit.h"
+#include "screens/cards/CopiedValue.h"
+#include "screens/cards/DateValue.h"
+#include "screens/cards/NoteEditor.h"
+#include "shell/ActivityWatch.h"
+#include "ui/AppFont.h"
+#include "ui/AppProfile.h"
+#include "ui/FitText.h"
+#include "ui/IconPack.h"
+#include "ui/SoftKeys.h"
+
+using namespace cards;
+
+int CardViewScreen::tapEdits = 1;
+
+namespace {
+
+// Set when Down on the last field has already shown the note row.
+int downShowedNote = 0;
+
+const MenuEntry kViewMenu[] = {
+    {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdEditField, "IDS_POPUP_MENU_EDIT_FIELD"},
+    {kMenuSubmenu, "IDS_POPUP_MENU_ADD_FIELD"},
+    {kCmdAddText, "IDS_CAP_TEXT"},
+    {kCmdAddNumber, "IDS_CAP_NUMBER"},
+    {kCmdAddDate, "IDS_CAP_DATE"},
+    {kMenuEndSubmenu, nullptr},
+    {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"},
+    {kCmdDeleteField, "IDS_POPUP_MENU_DELETE_FIELD"},
+    {kCmdAbout, "IDS_CAP_ABOUT"},
+    {kCmdExit, "IDS_CAP_EXIT"},
+};
+
+const MenuEntry kEditMenu[] = {
+    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},       {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"},   {kCmdExit, "IDS_CAP_EXIT"},
+};
+
+std::u16string TodayText() {
+    DateValue today;
+    today.Today();
+    char16_t text[260];
+    return today.ToText(text, 260) ? std::u16string(text) : std::u16string();
+}
+
+}  // namespace
+
+CardViewScreen::CardViewScreen(Card* card, bool newCardMode)
+    : card(card), newCardMode(newCardMode ? 1 : 0) {
+    openFieldCount = static_cast<int>(card->FieldCount());
+}
+
+CardViewScreen::~CardViewScreen() = default;
+
+int CardViewScreen::Header() {
+    return AppProfile().Scale(35);
+}
+
+bool CardViewScreen::IsNoteRow(int row) const {
+    return row == static_cast<int>(card->FieldCount());
+}
+
+void CardViewScreen::DestroyBar() {
+    if (softKeyBar)
+        DestroyWindow(softKeyBar);
+    softKeyBar = nullptr;
+}
+
+void CardViewScreen::ShowViewMode() {
+    DestroyBar();
+    softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, false);
+    OverrideBackKey();
+    menuTable = kViewMenu;
+    menuCount = sizeof kViewMenu / sizeof kViewMenu[0];
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdDone);
+    SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
+}
+
+void CardViewScreen::EnterEditMode() {
+    DestroyBar();
+    softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, true);
+    OverrideBackKey();
+    menuTable = kEditMenu;
+    menuCount = sizeof kEditMenu / sizeof kEditMenu[0];
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
+    SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
+    ++editEntries;
+    AppProfile().ShowInputPanel(true);
+}
+
+void CardViewScreen::FillRows() {
+    const int count = static_cast<int>(card->FieldCount());
+    list.SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        const Field* field = card->FieldAt(static_cast<size_t>(i));
+        list.SetItemTexts(i, field->Name().c_str(), field->Value().c_str());
+    }
+    list.SetCount(count + 1);
+    list.SetItemTexts(count, AppLocalizer().Text("IDS_NOTE").c_str(), card->Note().c_str());
+    list.UpdateLayout();
+}
+
+int CardViewScreen::OnInitDialog() {
+    BaseWindow::OnInitDialog();
+    ShowViewMode();
+    list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
+                WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0);
+    list.SetParentPaintsBackground(true);
+    FillRows();
+    list.Repaint();
+    list.SetSelection(0);
+    if (newCardMode && card->FieldCount() > 0) {
+        editRow = 0, renaming = 0, adding = 0;
+        editType = card->FieldAt(0)->Type();
+        list.BeginFieldEdit(0, false, false, editType == 0, editType == 3);
+    }
+    TouchActivity();
+    return 0;
+}
+
+int CardViewScreen::OnEraseBackground(HDC) {
+    return 1;
+}
+
+int CardViewScreen::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (contentVisible) {
+        const int width = ClientWidth();
+        const int header = Header();
+        RECT band{0, 0, width, header};
+        FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        IconPack& icons = CardIcons();
+        int right = width;
+        if (icons.Count() > 0 && card->Icon() >= 1) {
+            right = width - icons.IconWidth() - 4;
+            icons.DrawIcon(dc, right, 4, card->Icon() - 1);
+        }
+        const std::u16string& title = card->Title();
+        const std::u16string shown = title.empty() ? AppLocalizer().Text("IDS_NEW_CARD") : title;
+        PaintHeader(dc, width, header, width, shown.c_str(), right + 5);
+    }
+    EndPaint(window, &ps);
+    return 1;
+}
+
+void CardViewScreen::BringIntoView() {
+    RECT r;
+    GetWindowRect(window, &r);
+    BringSelectionIntoView(list, (r.bottom - r.top) - Header());
+}
+
+void CardViewScreen::OnDefaultAction() {
+    SendMessage(window, WM_COMMAND, kCmdEditField, 0);
+}
+
+int CardViewScreen::OnCommand(int id, int) {
+    if (id != 0) {
+        TouchActivity();
+        list.SetSelectionMode(0);
+    }
+    switch (id) {
+        case IDOK:
+        case IDCANCEL:
+            if (!list.Editor())
+                EndDialog(window, kCmdDone);
+            else
+                list.FinishEdit(id);
+            break;
+        case kCmdCut:
+            SendMessage(GetFocus(), WM_CUT, 0, 0);
+            break;
+        case kCmdPaste:
+            SendMessage(GetFocus(), WM_PASTE, 0, 0);
+            break;
+        case kCmdCopy:
+            if (list.Editor())
+                SendMessage(GetFocus(), WM_COPY, 0, 0);
+            else
+                CopyValue();
+            break;
+        case kCmdSelect:
+            list.SetSelectionMode(1);
+            break;
+        case kCmdExit:
+            PostQuitMessage(0);
+            break;
+        case kCmdAbout:
+            list.Repaint();
+            TouchActivity();
+            break;
+        case kCmdDone:
+            EndDialog(window, kCmdDone);
+            break;
+        case kCmdEditField:
+            Edit();
+            break;
+        case kCmdRenameField:
+            Rename();
+            break;
+        case kCmdDeleteField:
+            DeleteField();
+            break;
+        case kCmdAddText:
+            AddField(0);
+            break;
+        case kCmdAddNumber:
+            AddField(1);
+            break;
+        case kCmdAddDate:
+            AddField(3);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+void CardViewScreen::CopyValue() {
+    const int row = list.Selection();
+    if (row < 0)
+        return;
+    const std::u16string& text =
+        IsNoteRow(row) ? card->Note() : card->FieldAt(static_cast<size_t>(row))->Value();
+    CopySafeValue(window, text);
+}
+
+void CardViewScreen::BeginValueEdit(int row, bool selectText) {
+    editRow = row, renaming = 0, adding = 0;
+    editType = card->FieldAt(static_cast<size_t>(row))->Type();
+    list.BeginFieldEdit(row, false, selectText, editType == 0, editType == 3);
+}
+
+int CardViewScreen::CommitFieldEdit(bool continueToValue) {
+    downShowedNote = 0;
+    if (editRow < 0 || static_cast<size_t>(editRow) >= card->FieldCount()) {
+        list.EndEdit();
+        editRow = -1;
+        ShowViewMode();
+        return 1;
+    }
+    Field* field = card->FieldAt(static_cast<size_t>(editRow));
+    const bool dateValue = !renaming && list.EditingDate();
+    std::unique_ptr<char16_t[]> text(dateValue ? list.EditDateText() : list.EditText());
+    if (!text) {
+        text.reset(new char16_t[1]);
+        text[0] = 0;
+    }
+    if (renaming && !text[0]) {
+        list.SetSelection(editRow);
+        ShowMessage(window, "IDS_FIELD_NAME_CANNOT_BE_FILLED", "IDS_MSG_ERROR", kMessageError);
+        EnterEditMode();
+        list.FocusEditor();
+        return 0;
+    }
+    ShowViewMode();
+    const std::u16string before = renaming ? field->Name() : field->Value();
+    const bool name = renaming != 0;
+    const std::u16string after(text.get());
+    if (after != before) {
+        StoreCardChange(
+            window, card,
+            [&] { name ? field->SetName(after.c_str()) : field->SetValue(after.c_str()); },
+            [&] { name ? field->SetName(before.c_str()) : field->SetValue(before.c_str()); });
+    }
+    if (!dateValue)
+        list.SaveInputMode();
+    list.Repaint();
+    TouchActivity();
+    FillRows();
+    list.EndEdit();
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    if (adding && renaming && continueToValue) {
+        renaming = 0;
+        editType = field->Type();
+        list.BeginFieldEdit(editRow, false, true, editType == 0, editType == 3);
+        return 1;
+    }
+    editRow = -1;
+    AppProfile().ShowInputPanel(false);
+    return 1;
+}
+
+int CardViewScreen::CancelFieldEdit() {
+    downShowedNote = 0;
+    if (newCardMode && editEntries == 1) {
+        list.EndEdit();
+        EndDialog(window, kEndAbandoned);
+        return 1;
+    }
+    ShowViewMode();
+    const bool dateValue = !renaming && list.EditingDate();
+    if (adding && editRow >= 0) {
+        const int row = editRow;
+        StoreCardChange(window, card, [&] { card->RemoveField(static_cast<size_t>(row)); }, [] {});
+        FillRows();
+        list.SetSelection(0);
+    }
+    if (!dateValue)
+        list.SaveInputMode();
+    list.Repaint();
+    TouchActivity();
+    list.EndEdit();
+    editRow = -1;
+    adding = 0;
+    AppProfile().ShowInputPanel(false);
+    list.Repaint();
+    return 1;
+}
+
+void CardViewScreen::Edit() {
+    const int row = list.Selection();
+    if (row < 0)
+        return;
+    BringIntoView();
+    if (list.Editor()) {
+        DestroyBar();
+        if (row == editRow) {
+            CommitFieldEdit(true);
+            return;
+        }
+        if (!CommitFieldEdit(false))
+            return;
+    }
+    if (!IsNoteRow(row)) {
+        BeginValueEdit(row, false);
+        return;
+    }
+    EditNote();
+}
+
+void CardViewScreen::EditNote() {
+    NoteEditor editor;
+    editor.SetTitle(AppLocalizer().Text("IDS_NOTE_EDIT"));
+    editor.SetInputMode(SharedInputMode());
+    std::u16string text = card->Note();
+    if (editor.Run(window, &text, 0, 0, ClientWidth(), ClientHeight()) == IDOK &&
+        text != card->Note()) {
+        const std::u16string before = card->Note();
+        StoreCardChange(window, card, [&] { card->SetNote(text.c_str()); },
+                        [&] { card->SetNote(before.c_str()); });
+    }
+    if ((editor.InputMode() & 0xFFFF) != IM_NUMBERS && editor.InputMode() != 666)
+        SharedInputMode() = editor.InputMode();
+    FillRows();
+    list.Repaint();
+    TouchActivity();
+}
+
+void CardViewScreen::Rename() {
+    const int row = list.Selection();
+    if (row < 0)
+        return;
+    BringIntoView();
+    if (IsNoteRow(row)) {
+        ShowMessage(window, "IDS_RENAME_NOTE", "IDS_MSG_WARNING", kMessageInfo);
+        return;
+    }
+    editRow = row, renaming = 1, adding = 0;
+    editType = card->FieldAt(static_cast<size_t>(row))->Type();
+    list.BeginFieldEdit(row, true, false, editType == 0, editType == 3);
+}
+
+void CardViewScreen::DeleteField() {
+    const int row = list.Selection();
+    if (row < 0)
+        return;
+    BringIntoView();
+    if (IsNoteRow(row)) {
+        ShowMessage(window, "IDS_DELETE_NOTE", "IDS_MSG_WARNING", kMessageInfo);
+        return;
+    }
+    if (list.Count() == 2) {
+        ShowMessage(window, "IDS_CANNOT_REMOVE_FIELD", "IDS_MSG_WARNING", kMessageInfo);
+        return;
+    }
+    std::u16string question = AppLocalizer().Text("IDS_DELETE_FIELD");
+    const size_t at = question.find(u"%s");
+    if (at != std::u16string::npos)
+        question.replace(at, 2, card->FieldAt(static_cast<size_t>(row))->Name());
+    const INT_PTR answer =
+        ShowMessageText(window, question.c_str(), u"Zafora", kMessageQuestion | kMessageDoneCancel);
+    list.Repaint();
+    TouchActivity();
+    if (answer != IDOK)
+        return;
+    Field* field = card->FieldAt(static_cast<size_t>(row));
+    const uint16_t type = field->Type();
+    const std::u16string name = field->Name(), value = field->Value();
+    StoreCardChange(
+        window, card, [&] { card->RemoveField(static_cast<size_t>(row)); },
+        [&] {
+            auto back = std::make_unique<Field>();
+            back->Init(type, name, value);
+            card->InsertField(std::move(back), static_cast<size_t>(row));
+        });
+    FillRows();
+    list.SetSelection(0);
+    list.Repaint();
+}
+
+void CardViewScreen::AddField(int type) {
+    const int row = list.Selection();
+    if (row < 0)
+        return;
+    if (list.Editor() && !CommitFieldEdit(false))
+        return;
+    const int position = IsNoteRow(row) ? row : row + 1;
+    auto field = std::make_unique<Field>();
+    field->Init(static_cast<uint16_t>(type), AppLocalizer().Text("IDS_NEW_FIELD"),
+                type == 3 ? TodayText() : std::u16string());
+    Field* raw = field.get();
+    bool inserted = false;
+    if (!StoreCardChange(
+            window, card,
+            [&] { inserted = card->InsertField(std::move(field), static_cast<size_t>(position)); },
+            [&] {
+                for (size_t i = 0; i < card->FieldCount(); ++i)
+                    if (card->FieldAt(i) == raw)
+                        card->RemoveField(i);
+            }) ||
+        !inserted) {
+        FillRows();
+        list.Repaint();
+        return;
+    }
+    FillRows();
+    BringIntoView();
+    editRow = position, renaming = 1, adding = 1, editType = type;
+    list.BeginFieldEdit(position, true, true, type == 0, type == 3);
+}
+
+void CardViewScreen::UpDown(WPARAM key) {
+    if (editRow < 0 || renaming)
+        return;
+    const int target = key == VK_UP ? editRow - 1 : editRow + 1;
+    const int rows = list.Count();
+    if (target < 0) {
+        downShowedNote = 0;
+        return;
+    }
+    if (target <= rows - 2) {
+        DestroyBar();
+        if (!CommitFieldEdit(false))
+            return;
+        list.SetSelection(target);
+        BringIntoView();
+        BeginValueEdit(target, false);
+        return;
+    }
+    if (target == rows - 1 && !downShowedNote) {
+        const int row = editRow;
+        DestroyBar();
+        if (!CommitFieldEdit(false))
+            return;
+        list.SetSelection(rows - 1);
+        BringIntoView();
+        list.SetSelection(row);
+        BeginValueEdit(row, false);
+        downShowedNote = 1;
+    }
+}
+
+LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (!header || header->code != static_cast<UINT>(GN_CONTEXTMENU))
+                return 0;
+            const int row = list.Selection();
+            const int rows = list.Count();
+            if (list.Editor()) {
+                int result = 0;
+                SendMessage(window, MSG_LIST_EDIT, kEditCommit, reinterpret_cast<LPARAM>(&result));
+                if (!result) {
+                    tapEdits = 0;
+                    return 0;
+                }
+            }
+            if (row == rows - 1)
+                PostContextMenu(list, {{kCmdEditField, "IDS_POPUP_MENU_EDIT_FIELD"}});
+            else if (rows == 2)
+                PostContextMenu(list, {{kCmdEditField, "IDS_POPUP_MENU_EDIT_FIELD"},
+                                       {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"}});
+            else
+                PostContextMenu(list, {{kCmdEditField, "IDS_POPUP_MENU_EDIT_FIELD"},
+                                       {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"},
+                                       {kCmdDeleteField, "IDS_POPUP_MENU_DELETE_FIELD"}});
+            tapEdits = 0;
+            list.Repaint();
+            return 0;
+        }
+        case MSG_LIST_TAPPED:
+            if (list.Editor() || tapEdits)
+                SendMessage(window, WM_COMMAND, kCmdEditField, 0);
+            tapEdits = 1;
+            return 0;
+        case MSG_LIST_EDIT: {
+            DestroyBar();
+            int result = 1;
+            if (wParam == kEditCommit)
+                result = CommitFieldEdit(lParam == kEditByEnter);
+            else if (wParam == kEditCancel)
+                result = CancelFieldEdit();
+            else if (wParam == kEditStarting)
+                EnterEditMode();
+            if (lParam != 0 && lParam != kEditByEnter)
+                *reinterpret_cast<int*>(lParam) = result;
+            return result;
+        }
+        case MSG_LIST_EDITOR_ARROW:
+            UpDown(wParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (list.Editor())
+                SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
+            return 0;
+        case MSG_LIST_BACKGROUND:
+            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
+            return 1;
+        case MSG_LIST_ENTER:
+            OnDefaultAction();
+            return 0;
+        case MSG_ORIENTATION_CHANGED:
+            SendMessage(GetParent(window), message, wParam, lParam);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int CardViewScreen::StateOf(const MenuEntry& entry) {
+    const int row = list.Selection();
+    switch (entry.command) {
+        case kCmdCut:
+        case kCmdCopy: {
+            if (!list.Editor())
+                return kShow;
+            DWORD start = 0, end = 0;
+            SendMessage(GetFocus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end));
+            return start == end ? kGreyed : kShow;
+        }
+        case kCmdPaste:
+            return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT)
+                       ? kShow
+                       : kGreyed;
+        case kCmdSelect:
+            return AppProfile().IsSmartphone() && !list.SelectionMode() ? kShow : kLeaveOut;
+        case kCmdRenameField:
+            return IsNoteRow(row) ? kGreyed : kShow;
+        case kCmdDeleteField:
+            return IsNoteRow(row) || (list.Count() == 2 && row == 0) ? kGreyed : kShow;
+        default:
+            return kShow;
+    }
+}
+
+int CardViewScreen::OnInitMenuPopup(int index, HMENU menu) {
+    if (index == kCmdMenu && menuTable)
+        AppLocalizer().FillMenu(menu, menuTable, menuCount, this);
+    return 0;
+}
+
+int CardViewScreen::OnBackKey(WPARAM wParam, LPARAM lParam) {
+    if (list.Editor()) {
+        SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+        return 1;
+    }
+    if (lParam & 0x1000)
+        EndDialog(window, kCmdDone);
+    return 1;
+}
+
+int CardViewScreen::OnActivate(int active, LPARAM lParam) {
+    if (!active) {
+        AppProfile().ShowInputPanel(false);
+    } else if (!list.Editor()) {
+        AppProfile().ShowInputPanel(false);
+    } else {
+        AppProfile().ShowInputPanel(true);
+        list.FocusEditor();
+    }
+    BaseWindow::OnActivate(active, lParam);
+    return 1;
+}
+
+int CardViewScreen::OnSize() {
+    if (AppProfile().Refresh())
+        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+    if (!list.Handle())
+        return 1;
+    list.MoveList(0, Header(), ClientWidth(), ClientHeight() - Header());
+    const int before = list.ScrollOffset();
+    list.ClampScroll();
+    if (!list.Editor()) {
+        list.UpdateLayout();
+        list.SyncScrollPos();
+        list.Repaint();
+        return 1;
+    }
+    if (list.ScrollOffset() != before)
+        list.PlaceFieldEditor(editRow, renaming);
+    int top = 0, bottom = 0;
+    list.ItemTopBottom(editRow, &top, &bottom);
+    RECT r;
+    GetWindowRect(window, &r);
+    const int visible = (r.bottom - r.top) - Header();
+    if (bottom > visible) {
+        list.ScrollBy(bottom - visible);
+        list.PlaceFieldEditor(editRow, renaming);
+    }
+    list.UpdateLayout();
+    list.SyncScrollPos();
+    list.FollowScroll();
+    list.Repaint();
+    return 1;
+}
+
+int CardViewScreen::OnGetDlgCode(WPARAM) {
+    return 0;
+}

@@ -1,0 +1,76 @@
+// One card on a full-screen screen: a header with the card's title and
+// icon, and a field list with one row per field (name over value) and a
+// last row for the note. The same screen edits the card in place: values
+// and names in their rows, fields added, renamed and deleted, the note in
+// the note editor, values copied to the clipboard.
+//
+// View mode (editRow -1) and edit mode (an editor open on editRow). In
+// new-card mode the screen starts editing the first value, and cancelling
+// that first edit ends the screen with kEndAbandoned. The card is
+// borrowed and must outlive the screen. Run with DoModal(owner,
+// kScreenTemplate); ends with kCmdDone or kEndAbandoned.
+#pragma once
+
+#include "localization/MenuEntry.h"
+#include "screens/cards/CardFieldList.h"
+#include "ui/BaseWindow.h"
+
+class Card;
+
+class CardViewScreen : public BaseWindow, public MenuItemState {
+public:
+    CardViewScreen(Card* card, bool newCardMode);
+    ~CardViewScreen() override;
+
+    int OnEraseBackground(HDC dc) override;
+    int OnPaint() override;
+    int OnCommand(int id, int code) override;
+    int OnInitDialog() override;
+    int OnGetDlgCode(WPARAM wParam) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnInitMenuPopup(int index, HMENU menu) override;
+    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnActivate(int active, LPARAM lParam) override;
+    int OnSize() override;
+    int StateOf(const MenuEntry& entry) override;
+    virtual void OnDefaultAction();
+
+    CardFieldList& List() { return list; }
+    int EditRow() const { return editRow; }
+    bool Renaming() const { return renaming; }
+
+    // Program-wide: a tap on the selected row starts editing, except the
+    // tap that ends a tap-and-hold.
+    static int tapEdits;
+
+private:
+    int Header();
+    void ShowViewMode();
+    void EnterEditMode();
+    void DestroyBar();
+    void FillRows();
+    void BringIntoView();
+    int CommitFieldEdit(bool continueToValue);
+    int CancelFieldEdit();
+    void Edit();
+    void Rename();
+    void DeleteField();
+    void AddField(int type);
+    void UpDown(WPARAM key);
+    void CopyValue();
+    void EditNote();
+    void BeginValueEdit(int row, bool selectText);
+    bool IsNoteRow(int row) const;
+
+    Card* card;
+    CardFieldList list;
+    const MenuEntry* menuTable = nullptr;
+    size_t menuCount = 0;
+    int openFieldCount = 0;
+    int newCardMode = 0;
+    int editRow = -1;
+    int renaming = 0;
+    int adding = 0;
+    int editType = 0;
+    int editEntries = 0;
+};

@@ -1,0 +1,124 @@
+#include "screens/cards/ChoiceScreen.h"
+
+#include "platform/window/Dialog.h"
+#include "localization/Localizer.h"
+#include "platform/gfx/Gdi.h"
+#include "screens/cards/CardScreenKit.h"
+#include "shell/ActivityWatch.h"
+#include "shell/DeviceProfile.h"
+#include "ui/AppProfile.h"
+#include "ui/SoftKeys.h"
+
+using namespace cards;
+
+ChoiceScreen::ChoiceScreen(const char* titleKey, int doneResult, int backResult)
+    : titleKey(titleKey), doneResult(doneResult), backResult(backResult) {}
+
+ChoiceScreen::~ChoiceScreen() = default;
+
+int ChoiceScreen::Header() {
+    return AppProfile().Scale(30);
+}
+
+int ChoiceScreen::OnInitDialog() {
+    BaseWindow::OnInitDialog();
+    softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, false);
+    OverrideBackKey();
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
+    SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", IDCANCEL);
+    SetListMargins(list);
+    if (!list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
+                     WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0))
+        return 0;
+    list.SetParentPaintsBackground(true);
+    hasList = FillList(list);
+    if (!hasList) {
+        list.Show(false);
+        return 0;
+    }
+    list.UpdateLayout();
+    list.SetSelection(0);
+    list.Repaint();
+    TouchActivity();
+    return 0;
+}
+
+int ChoiceScreen::OnEraseBackground(HDC) {
+    return 1;
+}
+
+int ChoiceScreen::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (contentVisible) {
+        const int width = ClientWidth();
+        PaintHeader(dc, width, Header(), 0, AppLocalizer().Text(titleKey).c_str(), width + 10);
+    }
+    EndPaint(window, &ps);
+    return 1;
+}
+
+void ChoiceScreen::OnDefaultAction() {
+    SendMessage(window, WM_COMMAND, IDOK, 0);
+}
+
+int ChoiceScreen::OnCommand(int id, int) {
+    TouchActivity();
+    if (id == IDOK) {
+        if (hasList && list.Selection() >= 0) {
+            RECT r;
+            GetWindowRect(window, &r);
+            BringSelectionIntoView(list, (r.bottom - r.top) - Header());
+            choice = list.Selection();
+        }
+        EndDialog(window, doneResult);
+    } else if (id == IDCANCEL) {
+        choice = -1;
+        EndDialog(window, IDCANCEL);
+    }
+    return 1;
+}
+
+LRESULT ChoiceScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case MSG_LIST_TAPPED:
+            list.Repaint();
+            SendMessage(window, WM_COMMAND, IDOK, 0);
+            return 0;
+        case MSG_LIST_ENTER:
+            OnDefaultAction();
+            return 0;
+        case MSG_LIST_BACKGROUND:
+            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
+            return 1;
+        case MSG_ORIENTATION_CHANGED:
+            SendMessage(GetParent(window), message, wParam, lParam);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int ChoiceScreen::OnBackKey(WPARAM, LPARAM lParam) {
+    if (lParam & 0x1000)
+        EndDialog(window, backResult);
+    return 1;
+}
+
+int ChoiceScreen::OnActivate(int active, LPARAM lParam) {
+    AppProfile().ShowInputPanel(false);
+    BaseWindow::OnActivate(active, lParam);
+    return 1;
+}
+
+int ChoiceScreen::OnSize() {
+    if (AppProfile().Refresh())
+        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+    if (list.Handle()) {
+        list.MoveList(0, Header(), ClientWidth(), ClientHeight() - Header());
+        list.ClampScroll();
+        list.UpdateLayout();
+        list.Repaint();
+    }
+    return 1;
+}

@@ -1,0 +1,44 @@
+// A full-screen list to choose one row from, under a title band: the base
+// of the card-type list and the folder list of a move. Done or one tap on
+// the selected row chooses it (choice = its index); Cancel and Back leave
+// choice at -1. The icon set is borrowed and must outlive the screen.
+#pragma once
+
+#include "ui/BaseWindow.h"
+#include "ui/CustomList.h"
+
+class IconSet;
+
+class ChoiceScreen : public BaseWindow {
+public:
+    ChoiceScreen(const char* titleKey, int doneResult, int backResult);
+    ~ChoiceScreen() override;
+
+    int OnEraseBackground(HDC dc) override;
+    int OnPaint() override;
+    int OnCommand(int id, int code) override;
+    int OnInitDialog() override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnActivate(int active, LPARAM lParam) override;
+    int OnSize() override;
+    virtual void OnDefaultAction();
+
+    CustomList& List() { return list; }
+    int choice = -1;
+
+protected:
+    // Gives the list its icon set and rows; false leaves the screen without
+    // a list (Done and Cancel then choose nothing).
+    virtual bool FillList(CustomList& list) = 0;
+    virtual void SetListMargins(CustomList& list) = 0;
+    int Header();
+
+    CustomList list;
+    bool hasList = false;
+
+private:
+    const char* titleKey;
+    int doneResult;
+    int backResult;
+};

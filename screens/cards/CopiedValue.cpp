@@ -1,0 +1,54 @@
+#include "screens/cards/CopiedValue.h"
+
+#include <cstdlib>
+
+#include "platform/controls/Clipboard.h"
+#include "platform/window/WindowApi.h"
+
+namespace cards {
+namespace {
+
+std::u16string copied;
+bool holding = false;
+UINT_PTR timer = 0;
+bool exitHooked = false;
+
+void OnTimer(HWND, UINT, uintptr_t, DWORD) {
+    ForgetCopiedValue();
+}
+
+}  // namespace
+
+bool CopySafeValue(HWND owner, const std::u16string& text) {
+    if (!platform::SetClipboardText(owner, text))
+        return false;
+    copied = text;
+    holding = true;
+    if (timer)
+        KillTimer(nullptr, timer);
+    timer = SetTimer(nullptr, 0, kCopiedValueLifeMs, OnTimer);
+    if (!exitHooked) {
+        exitHooked = true;
+        std::atexit(ForgetCopiedValue);
+    }
+    return true;
+}
+
+void ForgetCopiedValue() {
+    if (timer) {
+        KillTimer(nullptr, timer);
+        timer = 0;
+    }
+    if (!holding)
+        return;
+    holding = false;
+    std::u16string now;
+    if (platform::ClipboardText(&now) && now == copied && OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    copied.assign(copied.size(), u'\0');
+    copied.clear();
+}
+
+}  // namespace cards

@@ -1,0 +1,78 @@
+#include "screens/cards/NewCardFlow.h"
+
+#include <memory>
+
+#include "model/Card.h"
+#include "model/CardTemplate.h"
+#include "model/Folder.h"
+#include "model/TemplateList.h"
+#include "screens/access/MessageDialog.h"
+#include "screens/cards/CardScreenKit.h"
+#include "screens/cards/CardViewScreen.h"
+#include "screens/cards/DateValue.h"
+#include "screens/cards/SelectTypeScreen.h"
+#include "shell/ActivityWatch.h"
+#include "ui/CustomControl.h"
+#include "ui/IconPack.h"
+
+using namespace cards;
+
+bool RunNewCardFlow(HWND owner, Folder* folder) {
+    TemplateList* templates = Templates();
+    if (!folder || !templates)
+        return false;
+    CustomControl::SetWaitCursor(true);
+    CardIcons().LoadAll();
+    CustomControl::SetWaitCursor(false);
+    int choice = -1;
+    {
+        SelectTypeScreen types(templates);
+        types.DoModal(owner, kScreenTemplate);
+        choice = types.choice;
+    }
+    TouchActivity();
+    if (choice < 0 || static_cast<size_t>(choice) >= templates->Count())
+        return false;
+
+    auto card = std::make_unique<Card>();
+    card->CopyFrom(*templates->At(static_cast<size_t>(choice)));
+    card->EnsureNote();
+    DateValue today;
+    today.Today();
+    char16_t todayText[260];
+    if (!today.ToText(todayText, 260))
+        todayText[0] = 0;
+    for (size_t i = 0; i < card->FieldCount(); ++i)
+        if (card->FieldAt(i)->Type() == 3)
+            card->FieldAt(i)->SetValue(todayText);
+
+    for (;;) {
+        INT_PTR end = 0;
+        {
+            CardViewScreen view(card.get(), true);
+            end = view.DoModal(owner, kScreenTemplate);
+        }
+        TouchActivity();
+        if (end == kEndAbandoned || end < 0)
+            return false;
+        bool anyValue = false;
+        for (size_t i = 0; i < card->FieldCount(); ++i)
+            anyValue = anyValue || !card->FieldAt(i)->Value().empty();
+        if (anyValue) {
+            for (size_t i = card->FieldCount(); i-- > 0;)
+                if (card->FieldAt(i)->Value().empty())
+                    card->RemoveField(i);
+            if (!folder->AddCard(std::move(card))) {
+                // The folder keeps the card in memory only; take it out again
+                // so the list does not show a card the safe does not hold.
+                folder->RemoveCardAt(folder->CardCount() - 1);
+                ShowMessage(owner, "IDS_MSG_ERROR", "IDS_MSG_ERROR", kMessageError);
+                return false;
+            }
+            return true;
+        }
+        if (ShowMessage(owner, "IDS_EMPTY_CARD_ERROR", "IDS_MSG_WARNING",
+                        kMessageInfo | kMessageDoneCancel) == IDOK)
+            return false;
+    }
+}
