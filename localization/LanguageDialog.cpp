@@ -1,0 +1,117 @@
+#include "localization/LanguageDialog.h"
+
+#include <map>
+
+#include "localization/Localizer.h"
+#include "platform/controls/ControlDefs.h"
+#include "platform/system/Locale.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/Shell.h"
+#include "shell/ActivityWatch.h"
+#include "ui/AppFont.h"
+#include "ui/AppProfile.h"
+#include "ui/SoftKeys.h"
+
+void FillLanguageList(ComboControl& combo) {
+    const uint32_t current = AppLocalizer().CurrentLanguage();
+    char16_t english[260] = {};
+    GetLocaleInfo(Localizer::kEnglish, LOCALE_SLANGUAGE, english, 260);
+    combo.AddEntry(english);
+    combo.SetEntryValue(0, 0);
+    int selection = current == Localizer::kEnglish ? 0 : -1;
+    std::map<uint32_t, std::u16string> names;
+    AppLocalizer().LanguageNames(names);
+    for (const auto& [id, name] : names) {
+        combo.AddEntry(name.c_str());
+        const int index = combo.Entries().Count() - 1;
+        combo.SetEntryValue(index, static_cast<int>(id));
+        if (id == current)
+            selection = index;
+    }
+    if (selection >= 0)
+        combo.SetSelection(selection);
+    combo.Redraw(true);
+}
+
+bool LanguageDialog::Run(HWND owner) {
+    return AppLocalizer().RunDialog(kTemplate, owner, DialogProc, reinterpret_cast<LPARAM>(this)) ==
+           IDOK;
+}
+
+void LanguageDialog::Initialise() {
+    SHINITDLGINFO info;
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = window;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+    SetForegroundWindow(window);
+    softKeyBar = CreateSoftKeyBar(window, kBarOneKey, false);
+    if (softKeyBar)
+        SendMessage(softKeyBar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                    MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
+    if (HWND old = GetDlgItem(window, kComboId))
+        DestroyWindow(old);
+    HWND label = GetDlgItem(window, kLabelId);
+    char16_t text[128] = {};
+    if (AppLocalizer().Lookup("IDS_SELECT_LANGUAGE", text, 128))
+        SetWindowText(label, text);
+    RECT labelRect{};
+    GetWindowRect(label, &labelRect);
+    POINT bottom{labelRect.left, labelRect.bottom};
+    ScreenToClient(window, &bottom);
+    RECT client;
+    GetClientRect(window, &client);
+    const int margin = AppProfile().Scale(4);
+    combo.Create(window, u"", margin, bottom.y + margin, client.right - 2 * margin,
+                 FontSize(18) + AppProfile().Scale(10), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
+                 kComboId);
+    FillLanguageList(combo);
+    combo.Focus();
+}
+
+BOOL LanguageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<LanguageDialog*>(GetWindowLong(hwnd, GWL_USERDATA));
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLong(hwnd, GWL_USERDATA, lParam);
+            self = reinterpret_cast<LanguageDialog*>(lParam);
+            self->window = hwnd;
+            self->Initialise();
+            return 0;
+        case WM_COMMAND:
+            if (!self)
+                return 0;
+            if (LOWORD(wParam) == IDOK) {
+                TouchActivity();
+                AppLocalizer().LoadLanguage(static_cast<uint32_t>(self->combo.SelectedValue()),
+                                            true);
+                EndDialog(hwnd, IDOK);
+                return 1;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(hwnd, IDCANCEL);
+                return 1;
+            }
+            return 0;
+        case WM_ACTIVATE:
+            if (AppProfile().Refresh())
+                SendMessage(GetParent(hwnd), MSG_ORIENTATION_CHANGED, 0, 0);
+            if (LOWORD(wParam) == WA_ACTIVE)
+                AppProfile().ShowInputPanel(false);
+            return 0;
+        case WM_HOTKEY:
+            if (HIWORD(lParam) == VK_ESCAPE && GetParent(hwnd))
+                SendMessage(GetParent(hwnd), message, wParam, lParam);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void InstallLanguageChooser() {
+    AppLocalizer().SetLanguageChooser([](HWND parent) {
+        LanguageDialog dialog;
+        dialog.Run(parent);
+    });
+}

@@ -1,0 +1,197 @@
+#include "screens/access/ChangePasswordDialog.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "localization/Localizer.h"
+#include "model/SafeDatabase.h"
+#include "platform/controls/ControlDefs.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/Shell.h"
+#include "screens/access/MessageDialog.h"
+#include "screens/folders/SharedObjects.h"
+#include "shell/ActivityWatch.h"
+#include "ui/AppProfile.h"
+#include "ui/SkinImage.h"
+#include "ui/SoftKeys.h"
+
+ChangePasswordDialog::ChangePasswordDialog(SafeDatabase* safe) : PasswordDialog(safe) {
+    oldPasswordText = new char16_t[kTextCapacity]();
+}
+
+ChangePasswordDialog::~ChangePasswordDialog() {
+    WipeOld();
+    delete[] oldPasswordText;
+}
+
+void ChangePasswordDialog::WipeOld() {
+    std::memset(static_cast<void*>(oldPasswordText), 0, kTextCapacity * sizeof(char16_t));
+    Wipe();
+}
+
+int ChangePasswordDialog::OnInitDialog() {
+    passwordText = new char16_t[kTextCapacity]();
+    confirmText = new char16_t[kTextCapacity]();
+    SHINITDLGINFO info;
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = window;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+    softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, true);
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
+    SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", IDCANCEL);
+    OverrideBackKey();
+    passwordEdit = CreatePasswordField(kPasswordEditId);
+    confirmEdit = CreatePasswordField(kConfirmEditId);
+    oldPasswordEdit = CreatePasswordField(kOldPasswordEditId);
+    SetFocus(oldPasswordEdit);
+    TouchActivity();
+    font = MakeFont();
+    AppProfile().ShowInputPanel(true);
+    OnSize();
+    return 0;
+}
+
+int ChangePasswordDialog::OnSize() {
+    if (!window || !oldPasswordEdit)
+        return 1;
+    if (AppProfile().Refresh())
+        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+    font = MakeFont();
+    const int d = AppProfile().Scale(4), e = AppProfile().Scale(4);
+    const int h = LineHeight(), f = AppProfile().Scale(2) + h, w = ClientWidth();
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    firstLabel = RECT{d, e, w - d, 2 * e};
+    SetWindowPos(oldPasswordEdit, nullptr, d, 2 * e + h, w - 2 * d, f, flags);
+    const int y2 = 2 * e + h + f + e;
+    secondLabel = RECT{d, y2, w - d, y2 + e};
+    SetWindowPos(passwordEdit, nullptr, d, y2 + e + h, w - 2 * d, f, flags);
+    const int y3 = y2 + e + h + f + e;
+    thirdLabel = RECT{d, y3, w - d, y3 + e};
+    SetWindowPos(confirmEdit, nullptr, d, y3 + e + h, w - 2 * d, f, flags);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    return 1;
+}
+
+int ChangePasswordDialog::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    DrawFrame(dc, kOldPasswordEditId);
+    DrawFrame(dc, kPasswordEditId);
+    DrawFrame(dc, kConfirmEditId);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    DrawLabel(dc, "IDS_ENTER_OLD_PASSWORD", firstLabel);
+    DrawLabel(dc, "IDS_ENTER_PASSWORD", secondLabel);
+    DrawLabel(dc, "IDS_CONFIRM_PASSWORD", thirdLabel);
+    SelectObject(dc, old);
+    EndPaint(window, &ps);
+    return 1;
+}
+
+int ChangePasswordDialog::OnBackKey(WPARAM wParam, LPARAM lParam) {
+    HWND focus = GetFocus();
+    if (focus && (focus == passwordEdit || focus == confirmEdit || focus == oldPasswordEdit)) {
+        SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+        return 1;
+    }
+    if (LOWORD(lParam) & MOD_KEYUP)
+        OnCommand(IDCANCEL, 0);
+    return 1;
+}
+
+int ChangePasswordDialog::OnActivate(int active, LPARAM) {
+    if (ActivityWatch* watch = AppActivityWatch())
+        watch->OnAppActivate(active != 0);
+    if (AppProfile().Refresh())
+        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+    AppProfile().ShowInputPanel(active != 0);
+    return 0;
+}
+
+void ChangePasswordDialog::OnFieldEnter(HWND) {
+    if (!oldPasswordEdit)
+        return;
+    SaveInputMode();
+    ReadField(oldPasswordEdit, oldPasswordText);
+    ReadField(passwordEdit, passwordText);
+    ReadField(confirmEdit, confirmText);
+    HWND next = nullptr;
+    if (oldPasswordText[0] == 0)
+        next = oldPasswordEdit;
+    else if (passwordText[0] == 0)
+        next = passwordEdit;
+    else if (confirmText[0] == 0)
+        next = confirmEdit;
+    if (!next) {
+        Complete();
+        return;
+    }
+    WipeOld();
+    SetFocus(next);
+    RestoreInputMode(next);
+    TouchActivity();
+}
+
+void ChangePasswordDialog::Complete() {
+    contentVisible = true;
+    if (!safe->CheckPassword(oldPasswordText)) {
+        WipeOld();
+        ShowMessage(window, "IDS_INCORRECT_CURRENT_PASSWORD", "IDS_MSG_ERROR", kMessageError);
+        SetWindowText(oldPasswordEdit, u"");
+        SetFocus(oldPasswordEdit);
+        RestoreInputMode(oldPasswordEdit);
+        return;
+    }
+    if (std::u16string_view(passwordText) != std::u16string_view(confirmText)) {
+        WipeOld();
+        ShowMessage(window, "IDS_NEW_PASSWORD_NOT_CONFIRMED", "IDS_MSG_ERROR", kMessageError);
+        SetWindowText(confirmEdit, u"");
+        SelectAll(passwordEdit);
+        SetFocus(passwordEdit);
+        RestoreInputMode(passwordEdit);
+        return;
+    }
+    DestroyWindow(oldPasswordEdit);
+    DestroyWindow(passwordEdit);
+    DestroyWindow(confirmEdit);
+    oldPasswordEdit = passwordEdit = confirmEdit = nullptr;
+    const bool changed = safe->ChangePassword(oldPasswordText, passwordText);
+    WipeOld();
+    if (changed) {
+        ShowMessage(window, "IDS_PASSWORD_CHANGED", "IDS_MESSAGE_INFO", kMessageInfo);
+        EndDialog(window, IDOK);
+        return;
+    }
+    // The safe refused the change and still opens with the old password;
+    // the fields are gone, so the dialog ends after telling the user.
+    ShowMessage(window, "IDS_MSG_ERROR", "IDS_MSG_ERROR", kMessageError);
+    EndDialog(window, IDCANCEL);
+}
+
+void ChangePasswordDialog::MoveFocus(int step) {
+    if (!oldPasswordEdit)
+        return;
+    SaveInputMode();
+    HWND cycle[3] = {oldPasswordEdit, passwordEdit, confirmEdit};
+    HWND focus = GetFocus();
+    int at = 0;
+    for (int i = 0; i < 3; ++i)
+        if (cycle[i] == focus)
+            at = i;
+    HWND next = cycle[(at + step + 3) % 3];
+    SetFocus(next);
+    SelectAll(next);
+    RestoreInputMode(next);
+    TouchActivity();
+}
+
+void ChangePasswordDialog::OnFieldDown() {
+    MoveFocus(1);
+}
+
+void ChangePasswordDialog::OnFieldUp() {
+    MoveFocus(-1);
+}

@@ -1,0 +1,32 @@
+// Replaces the master password of the open safe: current password, new
+// password, new password again. Run from the main menu over the main
+// window (DoModal(owner, kScreenTemplate)); result 1 when the password was
+// changed (the user has been told), 2 when cancelled. When the safe refuses
+// the change the user is told and the old password stays valid.
+#pragma once
+
+#include "screens/access/PasswordDialog.h"
+
+class ChangePasswordDialog : public PasswordDialog {
+public:
+    explicit ChangePasswordDialog(SafeDatabase* safe);
+    ~ChangePasswordDialog() override;
+
+    int OnPaint() override;
+    int OnInitDialog() override;
+    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnActivate(int active, LPARAM lParam) override;
+    int OnSize() override;
+    void OnFieldEnter(HWND field) override;
+    void OnFieldDown() override;
+    void OnFieldUp() override;
+    void Complete() override;
+
+private:
+    void MoveFocus(int step);
+    void WipeOld();
+
+    HWND oldPasswordEdit = nullptr;
+    char16_t* oldPasswordText = nullptr;
+    RECT thirdLabel{};
+};

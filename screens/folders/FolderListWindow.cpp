@@ -1,0 +1,464 @@
+#include "screens/folders/FolderListWindow.h"
+
+#include "localization/Localizer.h"
+#include "model/Card.h"
+#include "model/Field.h"
+#include "model/Folder.h"
+#include "model/FolderList.h"
+#include "model/SafeDatabase.h"
+#include "model/TemplateList.h"
+#include "platform/controls/ControlDefs.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/system/SystemApi.h"
+#include "platform/window/Shell.h"
+#include "screens/access/AboutBox.h"
+#include "screens/access/ChangePasswordDialog.h"
+#include "screens/access/MessageDialog.h"
+#include "screens/access/PasswordDialog.h"
+#include "screens/folders/OpenFolder.h"
+#include "screens/folders/SettingsDialog.h"
+#include "screens/folders/SharedObjects.h"
+#include "shell/ActivityWatch.h"
+#include "ui/AppFont.h"
+#include "ui/AppProfile.h"
+#include "ui/SkinImage.h"
+#include "ui/SoftKeys.h"
+
+namespace {
+
+const MenuEntry kMainMenu[] = {{kCommandNewFolder, "IDS_NEW_FOLDER"},
+                               {kCommandRename, "IDS_POPUP_MENU_RENAME"},
+                               {kCommandDelete, "IDS_POPUP_MENU_DELETE"},
+                               {kCommandChangePassword, "IDS_CAP_CHANGE_PASS"},
+                               {kCommandSettings, "IDS_CAP_SETTINGS"},
+                               {kCommandAbout, "IDS_CAP_ABOUT"},
+                               {kCommandExit, "IDS_CAP_EXIT"}};
+
+bool LoadPicture(SkinImage*& image, const char16_t* name) {
+    if (!image)
+        image = new SkinImage;
+    char16_t path[DeviceProfile::kMaxPath] = {};
+    return AppProfile().ResourcePath(name, path, true, true) && image->LoadFile(path);
+}
+
+void LoadingError() {
+    ShowMessage(nullptr, "IDS_ERROR_LOADING", "IDS_MSG_ERROR", kMessageError);
+}
+
+// A card none of whose fields holds a value.
+bool IsEmptyCard(const Card& card) {
+    for (size_t i = 0; i < card.FieldCount(); ++i)
+        if (!card.FieldAt(i)->Value().empty())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+FolderListWindow::FolderListWindow() : CustomControl(u"Zafora") {}
+
+FolderListWindow::~FolderListWindow() {
+    if (list.Handle())
+        DestroyWindow(list.Handle());
+    if (window)
+        DestroyWindow(window);
+    Shared().mainWindow = nullptr;
+}
+
+bool FolderListWindow::LoadBackgrounds() {
+    return LoadPicture(Shared().listBackground, u"listbk.png") &&
+           LoadPicture(Shared().dialogBackground, u"zf_wm_back.png");
+}
+
+bool FolderListWindow::LoadResources() {
+    const bool high = AppProfile().Scale(1) == 2;
+    char16_t path[DeviceProfile::kMaxPath] = {};
+    if (!Shared().iconPack)
+        Shared().iconPack = new IconPack;
+    if (!AppProfile().ResourcePath(high ? u"icon.hgh.pak" : u"icon.low.pak", path, false, false) ||
+        !Shared().iconPack->Open(path)) {
+        LoadingError();
+        return false;
+    }
+    if (!LoadBackgrounds()) {
+        LoadingError();
+        return false;
+    }
+    if (!AppProfile().ResourcePath(high ? u"folder.hgh.pak" : u"folder.low.pak", path, false,
+                                   false) ||
+        !folderPack.Open(path)) {
+        LoadingError();
+        return false;
+    }
+    iconSource.Attach(&folderPack);
+    list.SetIconSet(&iconSource);
+    list.SetMargins(4, 10);
+    return true;
+}
+
+void FolderListWindow::MakeMainBar() {
+    bar = CreateSoftKeyBar(window, kBarMenuKey, false);
+    if (!bar) {
+        ShowMessage(window, "IDS_MSG_ERROR", nullptr, kMessageError);
+        return;
+    }
+    SendMessage(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+    SetLeftSoftKey(bar, true, "IDS_CAP_OPEN", kCommandOpen);
+    SetRightSoftKey(bar, true, "IDS_CAP_MENU", 0);
+}
+
+void FolderListWindow::FillList() {
+    FolderList* folders = Shared().folders;
+    const int count = folders ? static_cast<int>(folders->Count()) : 0;
+    list.SetCount(count);
+    for (int i = 0; i < count; ++i) {
+        list.SetItemIcon(i, 0);
+        list.SetItemText(i, folders->At(static_cast<size_t>(i))->Name().c_str());
+    }
+}
+
+INT_PTR FolderListWindow::RunPasswordDialog() {
+    for (;;) {
+        PasswordDialog dialog(Shared().safe);
+        dialog.SetSafePath(SafePath());
+        const INT_PTR result = dialog.DoModal(window, kScreenTemplate);
+        if (result != IDCANCEL)
+            return result;
+    }
+}
+
+bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
+    *exitCode = 2;
+    watch = activityWatch;
+    topBand = AppProfile().Scale(30);
+    SetWaitCursor(true);
+    if (!LoadResources()) {
+        SetWaitCursor(false);
+        return false;
+    }
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (!Create(nullptr, u"Zafora", 0, 0, width, height, WS_VISIBLE, 0, 0)) {
+        SetWaitCursor(false);
+        return false;
+    }
+    Shared().mainWindow = window;
+    SetTimer(window, kIconPreloadTimer, 1500, nullptr);
+    preloadIndex = 0;
+    SetWaitCursor(false);
+    SHINITDLGINFO info;
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = window;
+    info.dwFlags = SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+    SetForegroundWindow(window);
+    MakeMainBar();
+
+    const INT_PTR result = RunPasswordDialog();
+    if (result == kCommandExit)
+        return false;
+    // The dialog could not be shown at all: no safe is open.
+    if (result != IDOK)
+        return false;
+    if (loadFailed) {
+        *exitCode = 0;
+        return false;
+    }
+    watch->Start(window, -1);
+    RECT client;
+    GetClientRect(window, &client);
+    if (!list.Create(window, u"", 0, topBand, client.right, client.bottom - topBand,
+                     WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0))
+        return false;
+    list.SetParentPaintsBackground(true);
+    FillList();
+    list.SetSelection(0);
+    list.Redraw(true);
+    list.Focus();
+    watch->Touch();
+    *exitCode = 0;
+    return true;
+}
+
+bool FolderListWindow::LoadFolders() {
+    SetWaitCursor(true);
+    auto folders = std::make_unique<FolderList>();
+    if (!Shared().safe->LoadFolders(*folders)) {
+        SetWaitCursor(false);
+        ShowMessage(nullptr, "IDS_ERROR_LOADING", "IDS_MSG_ERROR", kMessageError);
+        return false;
+    }
+    folders->Sort();
+    delete Shared().folders;
+    Shared().folders = folders.release();
+    auto templates = std::make_unique<TemplateList>();
+    if (!Shared().safe->LoadTemplates(SafeDatabase::kTemplateRecords, templates.get())) {
+        SetWaitCursor(false);
+        MessageBox(nullptr, AppLocalizer().Text("IDS_MSG_ERROR").c_str(), nullptr, MB_ICONERROR);
+        return false;
+    }
+    delete Shared().templates;
+    Shared().templates = templates.release();
+    FolderList& list = *Shared().folders;
+    for (size_t f = 0; f < list.Count(); ++f) {
+        Folder* folder = list.At(f);
+        for (size_t c = 0; c < folder->CardCount();) {
+            if (IsEmptyCard(*folder->CardAt(c)))
+                folder->RemoveCardAt(c);
+            else
+                ++c;
+        }
+    }
+    foldersPending = false;
+    SetWaitCursor(false);
+    return true;
+}
+
+void FolderListWindow::Lock() {
+    HWND focus = watch->SavedFocus();
+    watch->Stop();
+    contentVisible = false;
+    const INT_PTR result = RunPasswordDialog();
+    contentVisible = true;
+    if (result == kCommandExit)
+        return;
+    if (focus && IsWindow(focus)) {
+        SetActiveWindow(focus);
+        SetFocus(focus);
+    }
+    watch->Touch();
+}
+
+int FolderListWindow::OnEraseBackground(HDC) {
+    return 1;
+}
+
+int FolderListWindow::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (contentVisible) {
+        RECT band{0, 0, Width(), topBand};
+        FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT font = CreateAppFont(18, true, false);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, RGB(86, 181, 250));
+        SetBkMode(dc, TRANSPARENT);
+        RECT text = band;
+        text.left += AppProfile().Scale(4);
+        const std::u16string title = AppLocalizer().Text("IDS_CATEGORIES");
+        DrawText(dc, title.c_str(), -1, &text,
+                 DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    } else {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    EndPaint(window, &ps);
+    return 1;
+}
+
+void FolderListWindow::BringSelectedIntoView() {
+    if (list.Selection() >= 0)
+        list.EnsureVisible(list.Selection());
+}
+
+void FolderListWindow::OpenSelected() {
+    FolderList* folders = Shared().folders;
+    const int selected = list.Selection();
+    if (!folders || selected < 0 || selected >= static_cast<int>(folders->Count()))
+        return;
+    BringSelectedIntoView();
+    OpenFolder(window, folders->At(static_cast<size_t>(selected)));
+    contentVisible = true;
+    FillList();
+    list.SetSelection(selected < list.Count() ? selected : 0);
+    Invalidate(nullptr, true);
+    Update();
+    list.Repaint();
+    TouchActivity();
+}
+
+int FolderListWindow::OnCommand(int id, int) {
+    TouchActivity();
+    switch (id) {
+        case IDOK:
+        case IDCANCEL:
+            if (renameIndex >= 0)
+                list.FinishEdit(id);
+            return 1;
+        case kCommandOpen:
+            OpenSelected();
+            return 1;
+        case kCommandNewFolder:
+            NewFolder();
+            return 1;
+        case kCommandRename:
+            RenameFolder();
+            return 1;
+        case kCommandDelete:
+            DeleteFolder();
+            return 1;
+        case kCommandSettings: {
+            SettingsDialog dialog(watch);
+            if (dialog.Run(window)) {
+                SetLeftSoftKey(bar, true, "IDS_CAP_OPEN", kCommandOpen);
+                SetRightSoftKey(bar, true, "IDS_CAP_MENU", 0);
+                Invalidate(nullptr, true);
+            }
+            list.Repaint();
+            TouchActivity();
+            return 1;
+        }
+        case kCommandChangePassword: {
+            ChangePasswordDialog dialog(Shared().safe);
+            dialog.SetSafePath(SafePath());
+            dialog.DoModal(window, kScreenTemplate);
+            list.Repaint();
+            TouchActivity();
+            return 1;
+        }
+        case kCommandAbout:
+            ShowAboutBox(window);
+            list.Repaint();
+            TouchActivity();
+            return 1;
+        case kCommandExit:
+            PostMessage(window, WM_CLOSE, 0, 0);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int FolderListWindow::OnInitMenuPopup(int index, HMENU menu) {
+    if (index == kMenuKeyCommand)
+        AppLocalizer().FillMenu(menu, kMainMenu, std::size(kMainMenu), nullptr);
+    return 0;
+}
+
+LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header && header->code == GN_CONTEXTMENU) {
+                ShowFolderMenu();
+                return 0;
+            }
+            break;
+        }
+        case WM_TIMER:
+            if (wParam == kIconPreloadTimer) {
+                IconPack* pack = Shared().iconPack;
+                if (!pack || preloadIndex >= pack->Count())
+                    KillTimer(window, kIconPreloadTimer);
+                else
+                    pack->Icon(preloadIndex++);
+                return 0;
+            }
+            Lock();
+            return 0;
+        case MSG_LIST_TAPPED:
+            if (renameIndex < 0) {
+                if (openOnActivate)
+                    SendMessage(window, WM_COMMAND, kCommandOpen, 0);
+                openOnActivate = true;
+                return 1;
+            }
+            SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
+            openOnActivate = true;
+            return renameIndex < 0 ? 1 : 0;
+        case MSG_LIST_BACKGROUND: {
+            auto* record = reinterpret_cast<ListBackground*>(wParam);
+            if (!record)
+                break;
+            const RECT& r = record->rect;
+            if (SkinImage* back = Shared().listBackground)
+                back->Draw(record->dc, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left + 1,
+                           r.top + record->yOffset + topBand + 1);
+            else
+                FillRect(record->dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            return 1;
+        }
+        case MSG_LIST_EDIT:
+            if (bar) {
+                DestroyWindow(bar);
+                bar = nullptr;
+            }
+            if (wParam == kEditCommit)
+                CommitName();
+            else if (wParam == kEditCancel)
+                CancelName();
+            else if (wParam == kEditStarting)
+                MakeEditBar();
+            return 1;
+        case MSG_SAFE_OPENED:
+            if (foldersPending && !LoadFolders()) {
+                loadFailed = true;
+                foldersPending = false;
+            }
+            return 1;
+        case MSG_LIST_ENTER:
+            OnCommand(kCommandOpen, 0);
+            return 1;
+        case MSG_ORIENTATION_CHANGED:
+            if (!LoadBackgrounds())
+                LoadingError();
+            return 1;
+        default:
+            break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+void FolderListWindow::OnMouse(int, int, int kind) {
+    if (kind == 1 && renameIndex >= 0)
+        SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
+}
+
+int FolderListWindow::OnActivate(int active, LPARAM) {
+    AppProfile().ShowInputPanel(false);
+    const bool locked = watch && watch->OnAppActivate(active != 0);
+    if (locked && active) {
+        if (renameIndex >= 0) {
+            list.FocusEditor();
+            AppProfile().ShowInputPanel(true);
+        } else {
+            list.Repaint();
+            AppProfile().ShowInputPanel(false);
+        }
+        return 1;
+    }
+    if (!locked && active && renameIndex >= 0)
+        list.FocusEditor();
+    return 1;
+}
+
+int FolderListWindow::OnBackKey(WPARAM wParam, LPARAM lParam) {
+    if (renameIndex >= 0) {
+        SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+        return 1;
+    }
+    if (LOWORD(lParam) & MOD_KEYUP)
+        SHNavigateBack();
+    return 1;
+}
+
+int FolderListWindow::OnSize() {
+    if (AppProfile().Refresh())
+        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+    if (!window || !list.Handle())
+        return 1;
+    list.MoveList(0, topBand, Width(), Height() - topBand);
+    list.ClampScroll();
+    if (renameIndex >= 0) {
+        list.EnsureVisible(renameIndex);
+        list.PlaceEditor(renameIndex);
+        list.FollowScroll();
+    }
+    list.Repaint();
+    Invalidate(nullptr, true);
+    return 1;
+}

@@ -1,0 +1,145 @@
+#include "shell/ZaforaMain.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "localization/LanguageDialog.h"
+#include "localization/Localizer.h"
+#include "model/FolderList.h"
+#include "model/SafeDatabase.h"
+#include "model/TemplateList.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/system/StringApi.h"
+#include "platform/window/Dialog.h"
+#include "platform/window/WindowApi.h"
+#include "resources/ProgramResources.h"
+#include "screens/folders/FolderListWindow.h"
+#include "screens/folders/SharedObjects.h"
+#include "shell/ActivityWatch.h"
+#include "shell/CleanupResources.h"
+#include "shell/DeviceProfile.h"
+#include "shell/SettingsStore.h"
+#include "ui/AppProfile.h"
+#include "ui/IconPack.h"
+#include "ui/SkinImage.h"
+
+namespace {
+
+constexpr char16_t kMainClass[] = u"Zafora";
+
+bool IsInit(std::u16string_view command) {
+    if (command.size() != 4)
+        return false;
+    const char16_t* word = u"init";
+    for (size_t i = 0; i < 4; ++i) {
+        char16_t c = command[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+void BringForward(HWND running) {
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+}
+
+void ReleaseShared() {
+    SharedObjects& shared = Shared();
+    delete shared.folders;
+    shared.folders = nullptr;
+    delete shared.iconPack;
+    shared.iconPack = nullptr;
+    delete shared.listBackground;
+    shared.listBackground = nullptr;
+    delete shared.dialogBackground;
+    shared.dialogBackground = nullptr;
+    delete shared.safe;
+    shared.safe = nullptr;
+    delete shared.templates;
+    shared.templates = nullptr;
+}
+
+}  // namespace
+
+int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
+    const std::u16string_view command = commandLine ? commandLine : u"";
+    RegisterZaforaResources();
+    platform::RegisterControlClasses();
+
+    static std::unique_ptr<DeviceProfile> profile;
+    profile.reset(new (std::nothrow) DeviceProfile(instance));
+    if (!profile)
+        return 7;
+    SetAppProfile(profile.get());
+    if (IsInit(command))
+        return 0;
+
+    std::unique_ptr<SettingsStore> settings(new (std::nothrow) SettingsStore);
+    if (!settings)
+        return 1;
+    settings->Open(HKEY_LOCAL_MACHINE, kSettingsKeyPath);
+    CleanupResources(*profile, *settings);
+
+    std::unique_ptr<FolderListWindow> mainWindow(new (std::nothrow) FolderListWindow);
+    if (!mainWindow)
+        return 1;
+    if (command == u"Destroy") {
+        if (HWND running = FindWindow(kMainClass, nullptr)) {
+            BringForward(running);
+            SendMessage(running, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    }
+    if (HWND running = FindWindow(kMainClass, nullptr)) {
+        BringForward(running);
+        return 1;
+    }
+
+    Shared().safe = new SafeDatabase;
+    Shared().safe->SetModuleSource([] { return AppLocalizer().ResourceModule(); });
+
+    // Texts first: at the very first start this asks for the language.
+    char16_t installFolder[DeviceProfile::kMaxPath] = {};
+    ProgramFolder(installFolder);
+    AppLocalizer().Configure(installFolder, settings.get());
+    InstallLanguageChooser();
+    if (!AppLocalizer().Initialise(nullptr, true))
+        MessageBox(nullptr, u"Cannot load localized strings! Please reinstall application",
+                   u"Error", MB_ICONERROR);
+
+    static std::unique_ptr<ActivityWatch> watch;
+    watch = std::make_unique<ActivityWatch>(settings.get());
+    SetAppActivityWatch(watch.get());
+    if (!watch->LoadLockIndex())
+        watch->SetLockIndex(ActivityWatch::kDefaultLockIndex);
+
+    int exitCode = 2;
+    if (!mainWindow->CreateMain(watch.get(), &exitCode)) {
+        mainWindow.reset();
+        watch->Stop();
+        SetAppActivityWatch(nullptr);
+        ReleaseShared();
+        settings->Close();
+        return exitCode;
+    }
+
+    MSG msg{};
+    HWND main = mainWindow->Handle();
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (!main || !IsDialogMessage(main, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+
+    mainWindow.reset();
+    SetAppActivityWatch(nullptr);
+    settings->Close();
+    settings.reset();
+    ReleaseShared();
+    return 0;
+}
