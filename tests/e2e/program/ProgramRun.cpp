@@ -1,0 +1,98 @@
+#include "ProgramRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ChildProcess.h"
+
+namespace e2e {
+
+Device::Device() = default;
+
+RunResult Device::Run(const std::vector<std::string>& script, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env) const {
+    const std::string scriptFile = Path("script" + std::to_string(++runs_) + ".txt");
+    {
+        std::ofstream out(scriptFile);
+        for (const std::string& line : script)
+            out << line << "\n";
+    }
+    std::map<std::string, std::string> all = {{"ZAFORA_BACKEND", "headless"},
+                                              {"ZAFORA_DEVICE_DIR", Folder() + "/device"},
+                                              {"ZAFORA_SCREEN", "240x320"},
+                                              {"ZAFORA_SCRIPT", scriptFile}};
+    for (const auto& [name, value] : env)
+        all[name] = value;
+    const std::string errors = Path("stderr" + std::to_string(runs_) + ".txt");
+    RunResult result;
+    result.exitCode = testkit::RunProgram(ZAFORA_PROGRAM, args, all, errors, 120);
+    result.errors = testkit::ReadFile(errors);
+    return result;
+}
+
+std::vector<std::string> Device::Texts(const std::string& file) const {
+    std::ifstream in(Path(file));
+    std::vector<std::pair<int, std::string>> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        int left = 0, top = 0;
+        std::sscanf(line.c_str(), "%d %d", &left, &top);
+        lines.emplace_back(top, line.substr(tab + 1));
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> texts;
+    for (auto& [top, text] : lines)
+        texts.push_back(text);
+    return texts;
+}
+
+bool Device::SafeFileExists(const std::string& extension) const {
+    return std::filesystem::exists(ProgramFolder() + "/Safe" + extension);
+}
+
+std::string Device::Registry() const {
+    return testkit::ReadFile(Folder() + "/device/registry.dat");
+}
+
+std::string RegistryString(const std::string& name, const std::string& value) {
+    std::string hex;
+    char byte[4];
+    for (char c : value) {
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(c));
+        hex += byte;
+        hex += "00";
+    }
+    hex += "0000";
+    return name + "=1:" + hex;
+}
+
+std::string RegistryDword(const std::string& name, unsigned value) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", value & 0xFF, (value >> 8) & 0xFF,
+                  (value >> 16) & 0xFF, value >> 24);
+    return name + "=4:" + hex;
+}
+
+std::vector<std::string> FirstStart(const std::string& password) {
+    return {"expect Interface language", "key left-soft", "expect Enter the password again",
+            "type " + password,          "key down",      "type " + password,
+            "key left-soft",             "expect Folders"};
+}
+
+std::vector<std::string> Login(const std::string& password) {
+    return {"expect Enter the password", "type " + password, "key enter", "expect Folders"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace e2e

@@ -1,0 +1,52 @@
+// Runs the real zafora program headless on a device folder of its own,
+// with a script given as lines, and reads what it left behind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace e2e {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;  // standard error (a failing script line says why)
+};
+
+class Device {
+public:
+    Device();
+    const std::string& Folder() const { return temp_.Path(); }
+    std::string ProgramFolder() const { return Folder() + "/device/Program Files/Zafora"; }
+    // Runs the program with the script; extra environment variables on top
+    // of the headless defaults (240 x 320 unless ZAFORA_SCREEN is given).
+    RunResult Run(const std::vector<std::string>& script, const std::vector<std::string>& args = {},
+                  const std::map<std::string, std::string>& env = {}) const;
+    // Texts drawn on the screen as saved by a "texts FILE" line, top to bottom.
+    std::vector<std::string> Texts(const std::string& file) const;
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+    bool SafeFileExists(const std::string& extension) const;
+    // The registry file's text (values are stored as hexadecimal).
+    std::string Registry() const;
+
+private:
+    testkit::TempFolder temp_;
+    mutable int runs_ = 0;
+};
+
+// A value's line in the registry file: a string ("name=1:<UTF-16 hex>")
+// and a number ("name=4:<little-endian hex>").
+std::string RegistryString(const std::string& name, const std::string& value);
+std::string RegistryDword(const std::string& name, unsigned value);
+
+// Lines that make the first safe: English from the language dialog, the
+// password typed twice.
+std::vector<std::string> FirstStart(const std::string& password);
+// Lines that log in at the password dialog.
+std::vector<std::string> Login(const std::string& password);
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+
+}  // namespace e2e
