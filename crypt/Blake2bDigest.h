@@ -15,7 +15,7 @@ public:
     ~Blake2bDigest() override;
 
     int32_t GetAlgorithm() const override { return 3; }
-    // Starts unkeyed: Part 2.3 lets the start ignore both arguments.
+    // Starts unkeyed: the start ignores both arguments.
     int32_t DigestStart(const uint8_t* key, uint8_t* result) override;
     int32_t DigestFinish(uint8_t* result) override;
     int32_t DigestAdd(const void* data, int32_t length) override;

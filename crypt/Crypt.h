@@ -1,5 +1,4 @@
-// Crypt: the cipher, digest and key-stretching library that Arkstore imports
-// (spec Part 2.3 "the outside library Crypt"; design.md "The engine's Crypt").
+// Crypt: the cipher, digest and key-stretching library that Arkstore imports.
 //
 // CreateCryptAlgorithm(algorithm, variant, keyLength) makes one object:
 //   (1, 1, 56)  Blowfish in CBC mode (mode 4) with 56-byte keys. SetKey
@@ -33,7 +32,7 @@ enum : int32_t {
 // The cipher's chaining modes (the public mode member). Only CBC exists.
 enum : uint8_t { kCryptModeCbc = 4 };
 
-// The operations in table-slot order (Part 2.3 fixes slots 2 to 8 and 14 to
+// The operations in table-slot order (the engine relies on slots 2 to 8 and 14 to
 // 16; the others are ours). Slots that do not apply to an algorithm return
 // kCryptUnsupported.
 class CRYPT_EXPORT CAlgorithm {

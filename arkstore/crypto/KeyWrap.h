@@ -1,4 +1,4 @@
-// Key derivation and the key blob of Part 2.3, over the Crypt objects that
+// Key derivation and the key blob, over the Crypt objects that
 // the database owns. Every function leaves its temporaries wiped.
 #pragma once
 

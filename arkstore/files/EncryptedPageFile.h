@@ -1,4 +1,4 @@
-// The data file (Part 2.2 EncryptedPageFile): clear offsets over 1024-byte
+// The data file (EncryptedPageFile): clear offsets over 1024-byte
 // pages, each enciphered on its own in CBC mode with the vector PageIv(p).
 // Every Write re-reads, re-enciphers, rewrites and flushes each page it
 // touches. The data key is set on cipher() by the password operations.
@@ -35,7 +35,7 @@ public:
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
 
-    // The 8-byte vector of page p (Part 2.2).
+    // The 8-byte vector of page p.
     static void PageIv(int32_t page, uint8_t iv[8]);
 
 private:

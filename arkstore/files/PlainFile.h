@@ -1,4 +1,4 @@
-// A StoreFile over a POSIX file descriptor (Part 2.2 PlainFile). Files are
+// A StoreFile over a POSIX file descriptor (PlainFile). Files are
 // created with mode 0600. An exclusive flock on the open file denies a second
 // writer, in another process or another object of this one; readers that do
 // not lock are not kept out.

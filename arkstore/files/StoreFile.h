@@ -1,4 +1,4 @@
-// The one file interface of the engine (Part 2.2). PlainFile and
+// The one file interface of the engine. PlainFile and
 // EncryptedPageFile implement it; tests put their own implementations below
 // EncryptedPageFile to fail or "crash" at any write, truncate or flush.
 //

@@ -1,4 +1,4 @@
-// The 240-byte header of the index and journal files (Part 2.2; byte layout
+// The 240-byte header of the index and journal files (byte layout
 // in arkstore/FORMAT.md). The struct's memory layout is the file layout on a
 // little-endian machine, which the static_asserts below pin down.
 #pragma once

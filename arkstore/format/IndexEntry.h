@@ -1,4 +1,4 @@
-// One 24-byte index entry (Part 2.2 layout, Part 2.4 meaning).
+// One 24-byte index entry.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Block chains in the data file (Part 2.4): a block is a 4-byte next offset
+// Block chains in the data file: a block is a 4-byte next offset
 // (-1 at the end of the chain) and payloadSize data bytes.
 #include <cstring>
 #include <memory>
@@ -99,7 +99,7 @@ int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
     return 0;
 }
 
-// Writes data over the chain that starts at first (Part 2.4 WriteRecord steps
+// Writes data over the chain that starts at first (WriteRecord steps
 // 3 and 4): follows the chain's own next offsets, appends blocks when it is
 // too short and hands the surplus of a longer chain to a holder. exclude is
 // the entry whose chain this is (AllocateBlock must not take it).

@@ -1,11 +1,11 @@
-// ArkDatabase: the one class behind MArkDatabase and MArkChangeAccess
-// (Part 2.1), split over several sources by layer:
+// ArkDatabase: the one class behind MArkDatabase and MArkChangeAccess,
+// split over several sources by layer:
 //   ArkDatabase.cpp   lifecycle, open and create, header accessors, batch,
-//                     purge and empty copies (Part 2.1)
-//   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation (Parts 2.2, 2.4)
-//   ArkPasswords.cpp  password operations (Part 2.3)
-//   ArkRecords.cpp    record operations (Part 2.4)
-//   ArkBlocks.cpp     block chains: allocation, reading, writing, holders (Part 2.4)
+//                     purge and empty copies
+//   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation
+//   ArkPasswords.cpp  password operations
+//   ArkRecords.cpp    record operations
+//   ArkBlocks.cpp     block chains: allocation, reading, writing, holders
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The journaled save and the recovering load of the index (Part 2.2), and
-// entry lookup and allocation (Part 2.4).
+// The journaled save and the recovering load of the index, and
+// entry lookup and allocation.
 #include <cstdlib>
 #include <cstring>
 

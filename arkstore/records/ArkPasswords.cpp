@@ -1,4 +1,4 @@
-// Passwords and the key blob (Part 2.3).
+// Passwords and the key blob.
 #include <sodium.h>
 
 #include <cstring>

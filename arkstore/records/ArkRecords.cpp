@@ -1,4 +1,4 @@
-// Record operations (Part 2.4). Id 0 marks free-chain holders and is never a
+// Record operations. Id 0 marks free-chain holders and is never a
 // record id: every operation by id answers -1 (or 0 time) for it.
 #include <cstring>
 #include <memory>
@@ -152,7 +152,7 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     return WriteCopy(i, bytes, length);
 }
 
-// Part 2.4's WriteRecord, for chains that hold nothing a crash could lose.
+// The plain WriteRecord, for chains that hold nothing a crash could lose.
 int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length) {
     if (entries_[i].firstBlock < 0) {
         int32_t block = 0;
@@ -221,7 +221,7 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
         *id = used;
     lastFound_ = i;  // WriteRecord then finds this entry, not an older one with the id
     if (int32_t r = WriteRecord(used, data, length)) {
-        // Whatever step failed, the caller sees no record (Part 2.4).
+        // Whatever step failed, the caller sees no record.
         if (entries_[i].IsLive() || entries_[i].length != 0) {
             entries_[i].flags = kEntryDeleted;
             entries_[i].length = 0;

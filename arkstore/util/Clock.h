@@ -5,7 +5,7 @@
 
 namespace ark {
 
-// Now (Part 2.1): local calendar time as seconds since 1970-01-01 00:00,
+// Now: local calendar time as seconds since 1970-01-01 00:00,
 // or 0 when the conversion fails.
 uint32_t LocalNow();
 

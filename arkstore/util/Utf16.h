@@ -11,7 +11,7 @@ size_t Utf16Length(const char16_t* text);
 // UTF-8 form of a UTF-16 string; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text);
 
-// Longest path without extension that the engine accepts (Part 2.1: a
+// Longest path without extension that the engine accepts (a
 // buffer of 256 units holds the path, the extension and the terminator).
 inline constexpr size_t kMaxPathLength = 251;
 

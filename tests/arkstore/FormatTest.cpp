@@ -1,4 +1,4 @@
-// Part 2.2: byte layouts of the header, the entries and the data file, and
+// Byte layouts of the header, the entries and the data file, and
 // the journaled save with its recovering load.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 2.1: open and create sequences, header accessors, batch mode, purge,
+// Open and create sequences, header accessors, batch mode, purge,
 // empty copies and the limits on names and paths.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 2.3: passwords, the key blob and the key derivation.
+// Passwords, the key blob and the key derivation.
 #include <gtest/gtest.h>
 
 #include "TestDb.h"

@@ -1,4 +1,4 @@
-// Part 2.4: records, ids, times, blocks, holders, tombstones and finding.
+// Records, ids, times, blocks, holders, tombstones and finding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
