@@ -15,7 +15,7 @@ using platform::DecodePng;
 // 2 x 2 pictures of red, green / blue, white in several encodings.
 struct Kind {
     const char* name;
-    PngSpec spec;
+    PngSpec picture;
 };
 
 std::vector<Kind> Kinds() {
@@ -51,7 +51,7 @@ std::vector<Kind> Kinds() {
 
 TEST(Png, EveryKindDecodesToTheSamePixels) {
     for (const Kind& k : Kinds()) {
-        const std::vector<uint8_t> bytes = WritePng(k.spec);
+        const std::vector<uint8_t> bytes = WritePng(k.picture);
         ASSERT_FALSE(bytes.empty()) << k.name;
         std::string error;
         auto b24 = DecodePng(bytes.data(), bytes.size(), 24, &error);

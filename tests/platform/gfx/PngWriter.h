@@ -15,4 +15,4 @@ struct PngSpec {
     std::vector<uint8_t> paletteAlpha;  // tRNS entries
 };
 
-std::vector<uint8_t> WritePng(const PngSpec& spec);
+std::vector<uint8_t> WritePng(const PngSpec& picture);
