@@ -1,1 +1,59 @@
+// New folder, rename and delete on the folder list, checked on screen and
+// in the safe after a restart.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+using e2e::Device;
+using e2e::operator+;
+using testing::ElementsAre;
+
+namespace {
+std::vector<std::string> Menu(const std::string& entry) {
+    return {"key right-soft", "tap-text " + entry};
+}
+}  // namespace
+
+TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
+    Device device;
+    const std::vector<std::string> script =
+        e2e::FirstStart("pw") +
+        // New folder, then Cancel: gone again, the first row selected.
+        Menu("New folder") + std::vector<std::string>{"expect New folder", "key right-soft",
+                                                      "texts " + device.Path("cancelled.txt")} +
+        // "Business" renamed to "new folder"; then a new folder keeping its
+        // default name "New folder" is refused (the same name in another case).
+        Menu("Rename") +
+        std::vector<std::string>{"key back", "key back", "key back", "key back", "key back",
+                                 "key back", "key back", "key back", "type new folder",
+                                 "key left-soft"} +
+        Menu("New folder") +
+        std::vector<std::string>{"key left-soft", "expect already exists",
+                                 "shot " + device.Path("duplicate.png"), "key left-soft"} +
+        // An empty name: refused, the editor stays.
+        std::vector<std::string>{"key back", "key back", "key back", "key back", "key back",
+                                 "key back", "key back", "key back", "key back", "key back",
+                                 "key left-soft", "expect cannot be empty", "key left-soft",
+                                 "type Archive", "key left-soft", "expect Archive",
+                                 "texts " + device.Path("added.txt")} +
+        // Delete "Archive" (the first row) after the question; Cancel keeps it.
+        std::vector<std::string>{"key up", "key up", "key up", "key up"} + Menu("Delete") +
+        std::vector<std::string>{"expect Delete the folder \"Archive\"",
+                                 "shot " + device.Path("delete.png"), "key right-soft",
+                                 "expect Archive"} +
+        Menu("Delete") + std::vector<std::string>{"key left-soft", "texts " + device.Path("deleted.txt")};
+    const auto run = device.Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(device.Texts("cancelled.txt"),
+                ElementsAre("Zafora", "Folders", "Business", "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("added.txt"), ElementsAre("Zafora", "Folders", "Archive", "new folder",
+                                                       "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("deleted.txt"), ElementsAre("Zafora", "Folders", "new folder",
+                                                         "Personal", "Samples", "Open", "Menu"));
+    // The safe keeps the renamed folder and lost the deleted one.
+    const auto again = device.Run(e2e::Login("pw") +
+                                  std::vector<std::string>{"texts " + device.Path("restart.txt")});
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(device.Texts("restart.txt"), device.Texts("deleted.txt"));
+}
