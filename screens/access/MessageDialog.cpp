@@ -331,6 +331,12 @@ BOOL MessageDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                 watch->OnAppActivate(active);
             return TRUE;
         }
+        case WM_SETTINGCHANGE: {
+            // Follows a turned screen like every other screen does.
+            static SHACTIVATEINFO activateInfo{12};
+            SHHandleWMSettingChange(hwnd, wParam, lParam, &activateInfo);
+            return TRUE;
+        }
         case WM_PAINT:
             self->Paint();
             return TRUE;

@@ -325,3 +325,34 @@ TEST_F(Fields, ValueIndentFollowsTheScreenClass) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingWatch : public ActivityWatch {
+public:
+    bool Touch() override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+TEST_F(List, KeysAndTapsReportActivityAndShrinkingKeepsTheSelectionInRange) {
+    CountingWatch watch;
+    SetAppActivityWatch(&watch);
+    Make(8);
+    list.SetSelection(7);
+    list.Focus();
+    Key(VK_UP);
+    Tap(50, RowY(1));
+    EXPECT_GE(watch.touches, 3);
+    SetAppActivityWatch(nullptr);
+    list.SetSelection(7);
+    ASSERT_TRUE(list.SetCount(4));
+    EXPECT_EQ(list.Selection(), 3);
+    list.UpdateLayout();
+    list.Repaint();  // paints without reaching past the rows
+    EXPECT_TRUE(OnScreen(u"Row 3"));
+}
+
+}  // namespace

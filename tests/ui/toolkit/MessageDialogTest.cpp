@@ -118,3 +118,20 @@ TEST_F(Message, HiddenContentShowsOnlyTheSoftKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Message, ARotationIsReportedToTheOwnerAndTheLayoutFollows) {
+    MessageDialog dialog(u"Turn the device", u"Zafora", kMessageInfo);
+    int widthAfter = 0;
+    Later([&] { Wm().Rotate(); });
+    Later([&] {
+        widthAfter = dialog.Picture().Width();
+        Wm().InjectKey(VK_RETURN, true, 0);
+    });
+    EXPECT_EQ(dialog.Run(parent), 1);
+    EXPECT_EQ(Count(MSG_ORIENTATION_CHANGED), 1);
+    EXPECT_EQ(widthAfter, 320);  // the picture follows the new width
+}
+
+}  // namespace
