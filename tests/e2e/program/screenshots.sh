@@ -1,0 +1,48 @@
+#!/bin/bash
+# Screenshots of the program's screens for docs/screens.
+# Usage: screenshots.sh BIN OUTDIR SIZE   (SIZE e.g. 240x320, 480x640, 640x480)
+bin=$1; out=$2; size=$3
+dev=$(mktemp -d)
+cat > $dev/s.txt <<EOS
+expect Interface language
+shot $out/language-$size.png
+key left-soft
+type secret
+key down
+type secret
+shot $out/new-safe-$size.png
+key left-soft
+expect Folders
+shot $out/folders-$size.png
+key right-soft
+shot $out/main-menu-$size.png
+tap-text New folder
+shot $out/new-folder-$size.png
+key right-soft
+key right-soft
+tap-text Delete
+shot $out/delete-question-$size.png
+key right-soft
+key right-soft
+tap-text Change Password
+shot $out/change-password-$size.png
+key right-soft
+key right-soft
+tap-text Settings
+shot $out/settings-$size.png
+key right-soft
+key right-soft
+tap-text About
+shot $out/about-$size.png
+key left-soft
+wait 61
+expect Enter the password
+shot $out/locked-$size.png
+type wrong
+key enter
+shot $out/wrong-password-$size.png
+EOS
+ZAFORA_BACKEND=headless ZAFORA_DEVICE_DIR=$dev/device ZAFORA_SCREEN=$size ZAFORA_SCRIPT=$dev/s.txt $bin
+rc=$?
+rm -rf $dev
+exit $rc
