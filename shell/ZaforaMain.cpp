@@ -15,6 +15,7 @@
 #include "platform/window/Dialog.h"
 #include "platform/window/WindowApi.h"
 #include "resources/ProgramResources.h"
+#include "screens/cards/EmptyFolderScreen.h"
 #include "screens/folders/FolderListWindow.h"
 #include "screens/folders/SharedObjects.h"
 #include "shell/ActivityWatch.h"
@@ -99,6 +100,7 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
         return 1;
     }
 
+    RegisterCardScreens();
     Shared().safe = new SafeDatabase;
     Shared().safe->SetModuleSource([] { return AppLocalizer().ResourceModule(); });
 
