@@ -69,6 +69,7 @@ int CardListScreen::OnInitDialog() {
     Refill();
     list.SetSelection(0);
     list.Repaint();
+    list.Focus();
     TouchActivity();
     contentVisible = true;
     return 0;

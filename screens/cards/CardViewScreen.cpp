@@ -103,6 +103,8 @@ void CardViewScreen::EnterEditMode() {
 
 void CardViewScreen::FillRows() {
     const int count = static_cast<int>(card->FieldCount());
+    // Shrinking to the fields first would pull a selected note row up.
+    const int selected = list.Selection();
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
         const Field* field = card->FieldAt(static_cast<size_t>(i));
@@ -110,6 +112,8 @@ void CardViewScreen::FillRows() {
     }
     list.SetCount(count + 1);
     list.SetItemTexts(count, AppLocalizer().Text("IDS_NOTE").c_str(), card->Note().c_str());
+    if (selected >= 0 && selected <= count && selected != list.Selection())
+        list.SetSelection(selected);
     list.UpdateLayout();
 }
 
@@ -121,6 +125,7 @@ int CardViewScreen::OnInitDialog() {
     list.SetParentPaintsBackground(true);
     FillRows();
     list.Repaint();
+    list.Focus();
     list.SetSelection(0);
     if (newCardMode && card->FieldCount() > 0) {
         editRow = 0, renaming = 0, adding = 0;

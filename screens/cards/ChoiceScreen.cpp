@@ -39,6 +39,7 @@ int ChoiceScreen::OnInitDialog() {
     list.UpdateLayout();
     list.SetSelection(0);
     list.Repaint();
+    list.Focus();
     TouchActivity();
     return 0;
 }

@@ -61,7 +61,7 @@ TEST_F(CardList, DeletingTheLastCardSwitchesToTheEmptyScreenAndANewCardBack) {
     OpenFolderCards(parent, samples);
     bool noRecords = false;
     for (const auto& t : empty)
-        noRecords = noRecords || t.find(u"card") != std::u16string::npos;
+        noRecords = noRecords || t.find(u"folder is empty") != std::u16string::npos;
     EXPECT_TRUE(noRecords) << ::testing::PrintToString(empty);
     ASSERT_EQ(samples->CardCount(), 1u);
     EXPECT_EQ(samples->CardAt(0)->Title(), u"1234");

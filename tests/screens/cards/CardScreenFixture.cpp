@@ -52,8 +52,22 @@ Folder* CardScreenTest::FolderNamed(const std::u16string& name) {
     return nullptr;
 }
 
+HWND CardScreenTest::TopScreen() {
+    HWND active = GetActiveWindow();
+    if (active && active != parent)
+        return active;
+    // Focus sits in a child of the screen when activation was not handed back.
+    for (HWND w = GetFocus(); w; w = GetParent(w))
+        if (!GetParent(w) || GetParent(w) == parent)
+            return w;
+    return active;
+}
+
 void CardScreenTest::LaterCommand(int id) {
-    Later([id] { SendMessage(GetActiveWindow(), WM_COMMAND, id, 0); });
+    Later([this, id] {
+        HWND top = TopScreen();
+        PostMessage(top, WM_COMMAND, id, 0);
+    });
 }
 
 void CardScreenTest::LaterKey(UINT vk, char16_t ch) {

@@ -22,6 +22,8 @@ protected:
     Folder* FolderNamed(const std::u16string& name);
 
     // Queued input for the window that is active when it runs.
+    // The modal screen in front.
+    HWND TopScreen();
     void LaterCommand(int id);
     void LaterKey(UINT vk, char16_t ch = 0);
     void LaterType(const std::u16string& text);
