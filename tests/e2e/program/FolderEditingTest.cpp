@@ -57,3 +57,16 @@ TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_EQ(device.Texts("restart.txt"), device.Texts("deleted.txt"));
 }
+
+TEST(FolderEditing, TurningTheScreenKeepsTheListAndItsEdits) {
+    Device device;
+    const auto run = device.Run(
+        e2e::FirstStart("pw") +
+        std::vector<std::string>{"key down", "key right-soft", "tap-text Rename", "type 2",
+                                 "key left-soft", "expect Personal2",
+                                 "rotate", "texts " + device.Path("turned.txt"),
+                                 "shot " + device.Path("turned.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(device.Texts("turned.txt"), ElementsAre("Zafora", "Folders", "Business",
+                                                        "Personal2", "Samples", "Open", "Menu"));
+}
