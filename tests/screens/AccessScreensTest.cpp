@@ -9,7 +9,12 @@
 #include "platform/backend/KeyTable.h"
 #include "screens/access/ChangePasswordDialog.h"
 #include "screens/access/PasswordDialog.h"
+#include "screens/folders/FolderListWindow.h"
 #include "screens/folders/SharedObjects.h"
+#include "shell/ActivityWatch.h"
+
+#include <filesystem>
+#include <fstream>
 #include "ui/BaseWindow.h"
 
 namespace {
@@ -17,7 +22,8 @@ namespace {
 // Passes every call to the fake engine; ChangePassword fails on demand.
 class RefusingEngine final : public MArkDatabase {
 public:
-    RefusingEngine(FakeStore& store, bool refuseChange) : fake(store), refuse(refuseChange) {}
+    RefusingEngine(FakeStore& store, bool refuseChange, bool refuseFind = false)
+        : fake(store), refuse(refuseChange), refuseFind(refuseFind) {}
     int32_t Initialize() override { return fake.Initialize(); }
     int32_t Open(const char16_t* p, uint32_t t) override { return fake.Open(p, t); }
     int32_t Create(const char16_t* p, uint32_t t, const char16_t* n, uint16_t v,
@@ -42,6 +48,8 @@ public:
     int32_t EndBatch() override { return 0; }
     int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
                         uint16_t mask, int32_t mode) override {
+        if (refuseFind)
+            return -1;
         return fake.FindRecords(parent, ids, count, value, mask, mode);
     }
     int32_t GetRecordSize(uint32_t id, int32_t* n) override { return fake.GetRecordSize(id, n); }
@@ -66,13 +74,15 @@ public:
 private:
     FakeArkDatabase fake;
     bool refuse;
+    bool refuseFind;
 };
 
 class AccessScreensTest : public ToolkitTest {
 protected:
-    void OpenSafe(bool refuseChange) {
-        safe = std::make_unique<SafeDatabase>(
-            [this, refuseChange] { return new RefusingEngine(store, refuseChange); });
+    void OpenSafe(bool refuseChange, bool refuseFind = false) {
+        safe = std::make_unique<SafeDatabase>([this, refuseChange, refuseFind] {
+            return new RefusingEngine(store, refuseChange, refuseFind);
+        });
         ASSERT_TRUE(safe->Create(u"\\Safe"));
         ASSERT_TRUE(safe->SetPassword(kFakePassword));
         Shared().safe = safe.get();
@@ -123,6 +133,32 @@ TEST_F(AccessScreensTest, PasswordFieldsTakeEveryPrintableCharacterButEnter) {
     Press(VK_TSOFT2);
     EXPECT_EQ(dialog.DoModal(parent, kScreenTemplate), IDCANCEL);
     EXPECT_EQ(seen, u"a&(b");
+}
+
+TEST_F(AccessScreensTest, FoldersThatCannotBeLoadedAfterTheLoginEndTheProgramWithAMessage) {
+    OpenSafe(false, true);
+    std::ofstream(folder + "/Program Files/Zafora/Safe.ind") << "index";
+    ActivityWatch watch;
+    watch.SetLockIndex(2);
+    SetAppActivityWatch(&watch);
+    bool told = false;
+    Type(kFakePassword);
+    Press(VK_RETURN);
+    Later([this, &told] { told = OnScreen(u"could not be loaded"); });
+    Press(VK_TSOFT1);
+    int exitCode = -1;
+    {
+        FolderListWindow main;
+        EXPECT_FALSE(main.CreateMain(&watch, &exitCode));
+    }
+    SetAppActivityWatch(nullptr);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Shared().folders, nullptr);
+    delete Shared().iconPack;
+    delete Shared().listBackground;
+    delete Shared().dialogBackground;
+    Shared() = SharedObjects{};
 }
 
 }  // namespace
