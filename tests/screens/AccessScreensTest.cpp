@@ -6,6 +6,8 @@
 #include "FakeArkDatabase.h"
 #include "ToolkitFixture.h"
 #include "model/SafeDatabase.h"
+#include "platform/resources/Resources.h"
+#include "resources/ProgramResources.h"
 #include "platform/backend/KeyTable.h"
 #include "screens/access/ChangePasswordDialog.h"
 #include "screens/access/PasswordDialog.h"
@@ -154,6 +156,26 @@ TEST_F(AccessScreensTest, FoldersThatCannotBeLoadedAfterTheLoginEndTheProgramWit
     SetAppActivityWatch(nullptr);
     EXPECT_TRUE(told);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Shared().folders, nullptr);
+    delete Shared().iconPack;
+    delete Shared().listBackground;
+    delete Shared().dialogBackground;
+    Shared() = SharedObjects{};
+}
+
+TEST_F(AccessScreensTest, APasswordDialogThatCannotBeShownEndsTheStartWithTwo) {
+    OpenSafe(false);
+    ActivityWatch watch;
+    watch.SetLockIndex(2);
+    // No program resources: no screen template can be found.
+    platform::RegisterProgramResources(nullptr, 0);
+    int exitCode = -1;
+    {
+        FolderListWindow main;
+        EXPECT_FALSE(main.CreateMain(&watch, &exitCode));
+    }
+    RegisterZaforaResources();
+    EXPECT_EQ(exitCode, 2);
     EXPECT_EQ(Shared().folders, nullptr);
     delete Shared().iconPack;
     delete Shared().listBackground;
