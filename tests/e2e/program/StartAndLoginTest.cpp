@@ -94,3 +94,15 @@ TEST(StartAndLogin, ANewSafeMovesTheFilesOfALostOneAside) {
     EXPECT_EQ(kept, 1);
     EXPECT_TRUE(device.SafeFileExists(".ind"));
 }
+
+TEST(StartAndLogin, FirstStartLanguageChoiceListsEnglishTwiceAndIsKept) {
+    Device device;
+    // English is current and selected as the second English entry: Left
+    // reaches German, two more steps wrap through entry 0 to the last.
+    const auto run = device.Run({"expect Interface language", "key left", "expect German",
+                                 "key left", "expect English", "key left", "expect Spanish",
+                                 "key right", "key right", "key left-soft",
+                                 "expect Passwort eingeben"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(device.Registry(), HasSubstr(e2e::RegistryDword("Lang", 0x0407)));
+}
