@@ -255,7 +255,6 @@ void PasswordDialog::OnFieldEnter(HWND field) {
         Wipe();
         if (right) {
             SendMessage(GetParent(window), MSG_SAFE_OPENED, 0, 0);
-            FieldLinks().erase(passwordEdit);
             DestroyWindow(passwordEdit);
             passwordEdit = nullptr;
             contentVisible = true;
@@ -294,8 +293,6 @@ void PasswordDialog::Complete() {
         RestoreInputMode(passwordEdit);
         return;
     }
-    FieldLinks().erase(confirmEdit);
-    FieldLinks().erase(passwordEdit);
     DestroyWindow(confirmEdit);
     DestroyWindow(passwordEdit);
     confirmEdit = passwordEdit = nullptr;
