@@ -297,6 +297,7 @@ int CardViewScreen::CommitFieldEdit(bool continueToValue) {
     }
     editRow = -1;
     AppProfile().ShowInputPanel(false);
+    list.Focus();  // the editor had the focus; keys go to the rows again
     return 1;
 }
 
@@ -324,6 +325,7 @@ int CardViewScreen::CancelFieldEdit() {
     adding = 0;
     AppProfile().ShowInputPanel(false);
     list.Repaint();
+    list.Focus();
     return 1;
 }
 
@@ -363,6 +365,7 @@ void CardViewScreen::EditNote() {
         SharedInputMode() = editor.InputMode();
     FillRows();
     list.Repaint();
+    list.Focus();
     TouchActivity();
 }
 

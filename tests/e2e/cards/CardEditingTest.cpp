@@ -1,0 +1,125 @@
+// The card screens in the real program: a card's values, names, fields and
+// note edited and found again after a restart; new cards, deleting the last
+// card, moving and a new icon.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ProgramRun.h"
+
+using e2e::Device;
+using e2e::operator+;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines Menu(const std::string& entry) {
+    return {"key right-soft", "tap-text " + entry};
+}
+
+// Add Field is the third entry of the card view's menu; its submenu holds
+// Text, Number and Date.
+Lines AddField(int kind) {
+    Lines keys = {"key right-soft", "key down", "key down", "key down", "key right"};
+    for (int i = 0; i <= kind; ++i)
+        keys.push_back("key down");
+    keys.push_back("key enter");
+    return keys;
+}
+
+// Down to the last row, the note, and open its editor.
+Lines OpenNote() {
+    Lines keys(10, "key down");
+    keys.push_back("key enter");
+    return keys;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    for (const auto& t : texts)
+        if (t.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+const Lines kOpenSamples = {"tap-text Samples", "expect Gym locker"};
+
+TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
+    Device device;
+    Lines script = e2e::FirstStart("pw") + kOpenSamples +
+                   Lines{"key enter", "expect Lock", "expect Note",
+                         // A value: Enter edits the selected row, Enter commits.
+                         "key enter", "type 9", "key enter", "expect Gym locker9",
+                         // A name emptied: refused, the editor stays; then "Locker".
+                         "key right-soft", "tap-text Rename Field"};
+    for (int i = 0; i < 6; ++i)
+        script.push_back("key back");
+    script = script + Lines{"key enter", "expect cannot be empty", "key left-soft", "type Locker",
+                            "key enter", "expect Locker"} +
+             // A text field: Enter on its name goes on to the value.
+             AddField(0) +
+             Lines{"shot " + device.Path("adding.png"), "type Floor", "key enter", "type 3",
+                   "key enter", "expect Floor"} +
+             // A number field cancelled while naming is removed again.
+             AddField(1) +
+             Lines{"key right-soft", "tap-text Cancel",
+                   "texts " + device.Path("cancelled.txt")} +
+             // A date field gets today's date.
+             AddField(2) + Lines{"key enter", "key enter", "expect 12/12/2026"} + OpenNote() +
+             // The note: Cancel keeps it, Done stores it.
+             Lines{"type lost", "key right-soft", "tap-text Cancel"} + OpenNote() +
+             Lines{"type kept", "key left-soft",
+                   "expect kept", "texts " + device.Path("card.txt"), "key left-soft",
+                   "expect Gym locker9"};
+    const auto run = device.Run(script, {}, {{"ZAFORA_START_TIME", "2026-12-12T10:00:00"}});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(Has(device.Texts("cancelled.txt"), "New field"));
+    const auto card = device.Texts("card.txt");
+    EXPECT_FALSE(Has(card, "lost"));
+
+    // After a restart the card holds every change; its empty fields are gone.
+    const auto again = device.Run(
+        e2e::Login("pw") + kOpenSamples +
+        Lines{"tap-text Gym locker9", "expect Locker", "texts " + device.Path("restart.txt")});
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    const auto restart = device.Texts("restart.txt");
+    for (const char* text : {"Locker", "Gym locker9", "Floor", "2468", "12/12/2026", "kept"})
+        EXPECT_TRUE(Has(restart, text)) << text;
+    EXPECT_FALSE(Has(restart, "Location"));
+}
+
+TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
+    Device device;
+    const Lines script =
+        e2e::FirstStart("pw") + kOpenSamples +
+        // Move "Gym locker" to Business.
+        Menu("Move to Folder") +
+        Lines{"expect Move to folder", "tap-text Business", "texts " + device.Path("moved.txt")} +
+        // A new icon for the first card ("Harbor Trust"): one tap chooses.
+        Menu("Change Icon") + Lines{"expect Choose an Icon", "key right", "key enter"} +
+        // A new card cancelled on its first edit.
+        Menu("New card") +
+        Lines{"expect Choose a card type", "key enter", "key right-soft", "tap-text Cancel",
+              "texts " + device.Path("abandoned.txt"), "key left-soft",
+              // Into Business: delete its only card; the empty screen follows.
+              "tap-text Business", "expect Gym locker", "key right-soft",
+              "tap-text Delete", "expect Delete the card", "key left-soft",
+              "expect This folder is empty", "texts " + device.Path("empty.txt"),
+              // A new card there: all values emptied warns, then one value is kept.
+              "key enter", "key enter", "type Club", "key enter", "key left-soft",
+              "expect Club", "texts " + device.Path("added.txt"), "key left-soft"};
+    const auto run = device.Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(Has(device.Texts("moved.txt"), "Gym locker"));
+    EXPECT_FALSE(Has(device.Texts("abandoned.txt"), "New card"));
+    EXPECT_TRUE(Has(device.Texts("empty.txt"), "Business"));
+    EXPECT_TRUE(Has(device.Texts("added.txt"), "Club"));
+
+    const auto again = device.Run(
+        e2e::Login("pw") + Lines{"tap-text Business", "expect Club",
+                                 "key left-soft", "tap-text Samples",
+                                 "texts " + device.Path("samples.txt")});
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_FALSE(Has(device.Texts("samples.txt"), "Gym locker"));
+    EXPECT_TRUE(Has(device.Texts("samples.txt"), "Harbor Trust"));
+}
+
+}  // namespace
