@@ -1,6 +1,8 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
 #include "platform/window/Dialog.h"
+#include <string>
+
 #include "localization/Localizer.h"
 #include "localization/MenuEntry.h"
 #include "model/Folder.h"
@@ -60,10 +62,15 @@ int EmptyFolderScreen::OnPaint() {
         PaintHeader(dc, width, header, 0, folder->Name().c_str(), width);
         MoveToEx(dc, 0, header, nullptr);
         LineTo(dc, width, header);
-        RECT below{0, header, width, height};
+        const std::u16string text = AppLocalizer().Text("IDS_NO_RECORDS");
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
-        DrawText(dc, AppLocalizer().Text("IDS_NO_RECORDS").c_str(), -1, &below,
+        // Centred as a block: the wrapped lines are measured first.
+        RECT measured{5, 0, width - 5, 0};
+        DrawText(dc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        const int top = header + (height - header - (measured.bottom - measured.top)) / 2;
+        RECT below{5, top > header ? top : header, width - 5, height};
+        DrawText(dc, text.c_str(), -1, &below,
                  DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
     }
     EndPaint(window, &ps);

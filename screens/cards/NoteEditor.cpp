@@ -152,7 +152,9 @@ int NoteEditor::OnCommand(int id, int) {
 LRESULT NoteEditor::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_CTLCOLOREDIT) {
         SetBkColor(reinterpret_cast<HDC>(wParam), kNoteBlue);
-        return reinterpret_cast<LRESULT>(brush);
+        // A dialog hands a brush back through its message result.
+        SetWindowLong(window, DWL_MSGRESULT, reinterpret_cast<LONG_PTR>(brush));
+        return 1;
     }
     return 0;
 }
