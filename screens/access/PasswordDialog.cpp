@@ -6,8 +6,8 @@
 #include "localization/Localizer.h"
 #include "model/SafeDatabase.h"
 #include "platform/controls/ControlDefs.h"
-#include "platform/window/Dialog.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
 #include "screens/access/AboutBox.h"
 #include "screens/access/MessageDialog.h"
@@ -38,13 +38,13 @@ const MenuEntry kLoginMenu[] = {{kCommandLogin, "IDS_CAP_LOGIN"},
                                 {IDCANCEL, "IDS_CAP_CANCEL"},
                                 {kCommandAbout, "IDS_CAP_ABOUT"},
                                 {kCommandExit, "IDS_CAP_EXIT"}};
-const MenuEntry kNewSafeMenu[] = {{IDCANCEL, "IDS_CAP_CANCEL"},
-                                  {kCommandAbout, "IDS_CAP_ABOUT"},
-                                  {kCommandExit, "IDS_CAP_EXIT"}};
+const MenuEntry kNewSafeMenu[] = {
+    {IDCANCEL, "IDS_CAP_CANCEL"}, {kCommandAbout, "IDS_CAP_ABOUT"}, {kCommandExit, "IDS_CAP_EXIT"}};
 
 void WipeBuffer(char16_t* buffer) {
     if (buffer)
-        std::memset(static_cast<void*>(buffer), 0, PasswordDialog::kTextCapacity * sizeof(char16_t));
+        std::memset(static_cast<void*>(buffer), 0,
+                    PasswordDialog::kTextCapacity * sizeof(char16_t));
 }
 
 bool SameText(const char16_t* a, const char16_t* b) {
@@ -78,9 +78,9 @@ int PasswordDialog::OnEraseBackground(HDC dc) {
 }
 
 HWND PasswordDialog::CreatePasswordField(int id) {
-    HWND field = CreateWindowEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 1,
-                                1, 1, 1, window, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
-                                nullptr, nullptr);
+    HWND field = CreateWindowEx(
+        0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 1, 1, 1, 1, window,
+        reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     if (!field)
         return nullptr;
     const auto previous = reinterpret_cast<WNDPROC>(
@@ -148,7 +148,8 @@ int PasswordDialog::OnSize() {
     const int y2 = 2 * e + h + f + e;
     secondLabel = RECT{d, y2, w - d, y2 + e};
     if (confirmEdit)
-        SetWindowPos(confirmEdit, nullptr, d, y2 + e + h, w - 2 * d, f, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(confirmEdit, nullptr, d, y2 + e + h, w - 2 * d, f,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     return 1;

@@ -90,7 +90,8 @@ bool FolderListWindow::CommitName() {
             duplicate = true;
     if (text.empty() || duplicate) {
         list.SetSelection(renameIndex);
-        ShowMessage(window, text.empty() ? "IDS_FOLDER_NAME_CANNOT_BE_FILLED" : "IDS_MSG_OTHER_NAME",
+        ShowMessage(window,
+                    text.empty() ? "IDS_FOLDER_NAME_CANNOT_BE_FILLED" : "IDS_MSG_OTHER_NAME",
                     "IDS_MSG_ERROR", kMessageError);
         if (bar)
             DestroyWindow(bar);

@@ -376,8 +376,8 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 break;
             const RECT& r = record->rect;
             if (SkinImage* back = Shared().listBackground)
-                back->Draw(record->dc, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left + 1,
-                           r.top + record->yOffset + topBand + 1);
+                back->Draw(record->dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           r.left + 1, r.top + record->yOffset + topBand + 1);
             else
                 FillRect(record->dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             return 1;

@@ -2,12 +2,12 @@
 // clock, and which activation changes lock the safe.
 #include <gtest/gtest.h>
 
+#include "ShellFixture.h"
 #include "platform/system/Clock.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowManager.h"
 #include "shell/ActivityWatch.h"
 #include "shell/SettingsStore.h"
-#include "ShellFixture.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST_F(ActivityWatchTest, StoredLockTimeIsReadSafely) {
         const char16_t* stored;  // null: no value
         bool found;
         DWORD idle;
-    } cases[] = {{nullptr, false, 0},     {u"7", true, 600000}, {u"2", true, 60000},
-                 {u"9", true, 0},         {u"123456789", true, 0}, {u"x", true, 0},
-                 {u"3 apples", true, 120000}};
+    } cases[] = {
+        {nullptr, false, 0},     {u"7", true, 600000}, {u"2", true, 60000},        {u"9", true, 0},
+        {u"123456789", true, 0}, {u"x", true, 0},      {u"3 apples", true, 120000}};
     for (const Case& c : cases) {
         settings.DeleteValue(u"delay");
         if (c.stored)

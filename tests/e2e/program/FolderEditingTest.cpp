@@ -20,33 +20,47 @@ TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
     const std::vector<std::string> script =
         e2e::FirstStart("pw") +
         // New folder, then Cancel: gone again, the first row selected.
-        Menu("New folder") + std::vector<std::string>{"expect New folder", "key right-soft",
-                                                      "texts " + device.Path("cancelled.txt")} +
+        Menu("New folder") +
+        std::vector<std::string>{"expect New folder", "key right-soft",
+                                 "texts " + device.Path("cancelled.txt")} +
         // "Business" renamed to "new folder"; then a new folder keeping its
         // default name "New folder" is refused (the same name in another case).
         Menu("Rename") +
-        std::vector<std::string>{"key back", "key back", "key back", "key back", "key back",
-                                 "key back", "key back", "key back", "type new folder",
-                                 "key left-soft"} +
+        std::vector<std::string>{"key back",        "key back",     "key back", "key back",
+                                 "key back",        "key back",     "key back", "key back",
+                                 "type new folder", "key left-soft"} +
         Menu("New folder") +
         std::vector<std::string>{"key left-soft", "expect already exists",
                                  "shot " + device.Path("duplicate.png"), "key left-soft"} +
         // An empty name: refused, the editor stays.
-        std::vector<std::string>{"key back", "key back", "key back", "key back", "key back",
-                                 "key back", "key back", "key back", "key back", "key back",
-                                 "key left-soft", "expect cannot be empty", "key left-soft",
-                                 "type Archive", "key left-soft", "expect Archive",
+        std::vector<std::string>{"key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key back",
+                                 "key left-soft",
+                                 "expect cannot be empty",
+                                 "key left-soft",
+                                 "type Archive",
+                                 "key left-soft",
+                                 "expect Archive",
                                  "texts " + device.Path("added.txt")} +
         // Delete "Archive" (the first row) after the question; Cancel keeps it.
         std::vector<std::string>{"key up", "key up", "key up", "key up"} + Menu("Delete") +
         std::vector<std::string>{"expect Delete the folder \"Archive\"",
                                  "shot " + device.Path("delete.png"), "key right-soft",
                                  "expect Archive"} +
-        Menu("Delete") + std::vector<std::string>{"key left-soft", "texts " + device.Path("deleted.txt")};
+        Menu("Delete") +
+        std::vector<std::string>{"key left-soft", "texts " + device.Path("deleted.txt")};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_THAT(device.Texts("cancelled.txt"),
-                ElementsAre("Zafora", "Folders", "Business", "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("cancelled.txt"), ElementsAre("Zafora", "Folders", "Business",
+                                                           "Personal", "Samples", "Open", "Menu"));
     EXPECT_THAT(device.Texts("added.txt"), ElementsAre("Zafora", "Folders", "Archive", "new folder",
                                                        "Personal", "Samples", "Open", "Menu"));
     EXPECT_THAT(device.Texts("deleted.txt"), ElementsAre("Zafora", "Folders", "new folder",
@@ -60,12 +74,12 @@ TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
 
 TEST(FolderEditing, TurningTheScreenKeepsTheListAndItsEdits) {
     Device device;
-    const auto run = device.Run(
-        e2e::FirstStart("pw") +
-        std::vector<std::string>{"key down", "key right-soft", "tap-text Rename", "type 2",
-                                 "key left-soft", "expect Personal2",
-                                 "rotate", "texts " + device.Path("turned.txt"),
-                                 "shot " + device.Path("turned.png")});
+    const auto run =
+        device.Run(e2e::FirstStart("pw") +
+                   std::vector<std::string>{"key down", "key right-soft", "tap-text Rename",
+                                            "type 2", "key left-soft", "expect Personal2", "rotate",
+                                            "texts " + device.Path("turned.txt"),
+                                            "shot " + device.Path("turned.png")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_THAT(device.Texts("turned.txt"), ElementsAre("Zafora", "Folders", "Business",
                                                         "Personal2", "Samples", "Open", "Menu"));

@@ -22,9 +22,10 @@ TEST(Instance, SecondStartEndsWithOneAndDestroyClosesTheRunningCopy) {
         out << "sleep 30\n";
         out << "expect never reached\n";
     }
-    const std::map<std::string, std::string> env = {{"ZAFORA_BACKEND", "headless"},
-                                                    {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
-                                                    {"ZAFORA_SCRIPT", script}};
+    const std::map<std::string, std::string> env = {
+        {"ZAFORA_BACKEND", "headless"},
+        {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
+        {"ZAFORA_SCRIPT", script}};
     testkit::ChildProcess first(ZAFORA_PROGRAM, {}, env, device.Path("first.err"));
     // Wait until the first copy has its window (a second start then ends with 1).
     int second = -1;

@@ -81,9 +81,14 @@ std::string RegistryDword(const std::string& name, unsigned value) {
 }
 
 std::vector<std::string> FirstStart(const std::string& password) {
-    return {"expect Interface language", "key left-soft", "expect Enter the password again",
-            "type " + password,          "key down",      "type " + password,
-            "key left-soft",             "expect Folders"};
+    return {"expect Interface language",
+            "key left-soft",
+            "expect Enter the password again",
+            "type " + password,
+            "key down",
+            "type " + password,
+            "key left-soft",
+            "expect Folders"};
 }
 
 std::vector<std::string> Login(const std::string& password) {

@@ -20,8 +20,8 @@ namespace {
 std::string g_shot;
 int g_result = 3;
 size_t g_step = 0;
-const std::vector<std::u16string> kSteps = {u"left-soft", u"=secret", u"down", u"=secret",
-                                            u"left-soft", u"shot"};
+const std::vector<std::u16string> kSteps = {u"left-soft", u"=secret",   u"down",
+                                            u"=secret",   u"left-soft", u"shot"};
 
 void Press(const std::u16string& name) {
     UINT vk = 0;

@@ -30,22 +30,21 @@ bool NonBlank(const std::string& png) {
 
 TEST(StartAndLogin, FirstStartMakesTheSafeAndALaterStartAsksForThePassword) {
     Device device;
-    const auto first = device.Run({"expect Interface language", "shot " + device.Path("lang.png"),
-                                   "texts " + device.Path("lang.txt"), "key left-soft",
-                                   "texts " + device.Path("new.txt"), "type one&(", "key down",
-                                   "type One&(", "key left-soft", "expect do not match",
-                                   "key left-soft", "key down", "type one&(", "key left-soft",
-                                   "expect Folders", "texts " + device.Path("folders.txt"),
-                                   "shot " + device.Path("folders.png")});
+    const auto first = device.Run(
+        {"expect Interface language", "shot " + device.Path("lang.png"),
+         "texts " + device.Path("lang.txt"), "key left-soft", "texts " + device.Path("new.txt"),
+         "type one&(", "key down", "type One&(", "key left-soft", "expect do not match",
+         "key left-soft", "key down", "type one&(", "key left-soft", "expect Folders",
+         "texts " + device.Path("folders.txt"), "shot " + device.Path("folders.png")});
     ASSERT_EQ(first.exitCode, 0) << first.errors;
     EXPECT_THAT(device.Texts("lang.txt"), testing::Contains("English (United States)"));
     EXPECT_THAT(device.Texts("lang.txt"), testing::Contains("Done"));
     EXPECT_THAT(device.Texts("new.txt"),
-                testing::IsSupersetOf({"Enter the password:", "Enter the password again:", "Done",
-                                       "Menu"}));
+                testing::IsSupersetOf(
+                    {"Enter the password:", "Enter the password again:", "Done", "Menu"}));
     // The sample folders, sorted, under the header; Open and Menu below.
-    EXPECT_THAT(device.Texts("folders.txt"),
-                ElementsAre("Zafora", "Folders", "Business", "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("folders.txt"), ElementsAre("Zafora", "Folders", "Business",
+                                                         "Personal", "Samples", "Open", "Menu"));
     EXPECT_TRUE(NonBlank(device.Path("folders.png")));
     EXPECT_TRUE(device.SafeFileExists(".ind"));
     EXPECT_TRUE(device.SafeFileExists(".dat"));
@@ -77,9 +76,7 @@ TEST(StartAndLogin, CancelShowsTheDialogAgainAndExitEndsTheStartWithTwo) {
 TEST(StartAndLogin, ANewSafeMovesTheFilesOfALostOneAside) {
     Device device;
     ASSERT_EQ(device.Run({"expect Interface language"}).exitCode, 0);
-    {
-        std::ofstream(device.ProgramFolder() + "/Safe.dat") << "precious";
-    }
+    { std::ofstream(device.ProgramFolder() + "/Safe.dat") << "precious"; }
     const auto run = device.Run(e2e::FirstStart("pw"));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     int kept = 0;
@@ -99,10 +96,10 @@ TEST(StartAndLogin, FirstStartLanguageChoiceListsEnglishTwiceAndIsKept) {
     Device device;
     // English is current and selected as the second English entry: Left
     // reaches German, two more steps wrap through entry 0 to the last.
-    const auto run = device.Run({"expect Interface language", "key left", "expect German",
-                                 "key left", "expect English", "key left", "expect Spanish",
-                                 "key right", "key right", "key left-soft",
-                                 "expect Passwort eingeben"});
+    const auto run =
+        device.Run({"expect Interface language", "key left", "expect German", "key left",
+                    "expect English", "key left", "expect Spanish", "key right", "key right",
+                    "key left-soft", "expect Passwort eingeben"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_THAT(device.Registry(), HasSubstr(e2e::RegistryDword("Lang", 0x0407)));
 }

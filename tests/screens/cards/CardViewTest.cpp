@@ -10,6 +10,7 @@
 #include "screens/cards/CardViewScreen.h"
 #include "screens/cards/CopiedValue.h"
 #include "screens/cards/DateValue.h"
+#include "shell/ActivityWatch.h"
 #include "tests/screens/cards/CardScreenFixture.h"
 
 using namespace cards;
@@ -161,6 +162,24 @@ TEST_F(CardView, ACopiedValueLeavesTheClipboardAfterThirtySeconds) {
     EXPECT_EQ(copied, card->FieldAt(0)->Value());
     EXPECT_EQ(after29, copied);
     EXPECT_EQ(after31, u"none");
+}
+
+TEST_F(CardView, ACopiedValueLeavesTheClipboardWhenTheScreensAreHidden) {
+    std::u16string copied, hidden;
+    LaterCommand(kCmdCopy);
+    Later([&] { platform::ClipboardText(&copied); });
+    Later([] { contentVisible = false; });  // the lock sequence starts
+    Later([] { platform::Clock::Advance(300); });
+    Later([] {});
+    Later([&] {
+        hidden = u"none";
+        platform::ClipboardText(&hidden);
+        contentVisible = true;
+    });
+    LaterCommand(kCmdDone);
+    Run(FirstSample());
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(hidden, u"none");
 }
 
 TEST_F(CardView, SomethingElseOnTheClipboardStaysThere) {
