@@ -1,5 +1,7 @@
 #include "platform/window/Shell.h"
 
+#include <algorithm>
+
 #include "platform/gfx/Gdi.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
@@ -40,11 +42,21 @@ LRESULT TopBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto& wm = WindowManager::Instance();
         Window* front = wm.foreign_ ? wm.foreign_ : wm.active;
         if (front && wm.IsLive(front) && !front->text.empty()) {
+            // The title grows with the bar, so it stays legible on dense screens.
+            LOGFONT lf;
+            lf.lfHeight = -std::max<LONG>(9, (r.bottom - r.top) * 9 / 20);
+            lf.lfWeight = FW_SEMIBOLD;
+            HFONT font = CreateFontIndirect(&lf);
+            HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, RGB(255, 255, 255));
-            r.left += 6;
+            r.left += (r.bottom - r.top) / 4;
             DrawText(dc, front->text.c_str(), -1, &r,
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (font) {
+                SelectObject(dc, old);
+                DeleteObject(font);
+            }
         }
     }
     EndPaint(hwnd, &ps);
