@@ -9,7 +9,12 @@ seconds="${FUZZ_SECONDS:-20}"
 [[ -f "$root/fuzz/CMakeLists.txt" ]] || { echo "no fuzz targets"; exit 0; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DZAFORA_FUZZ=ON -DZAFORA_TESTS=OFF \
   -DZAFORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# Only the fuzz targets and what they link: the rest of the program is
+# covered by the regular build.
+targets=$(cmake --build "$build" --target help | grep -oE '^[A-Za-z0-9_]+_fuzz' | sort -u)
+[[ -n "$targets" ]] || { echo "no fuzz targets"; exit 0; }
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" --target $targets
 shopt -s nullglob
 for target in "$build"/bin/*_fuzz; do
   name="$(basename "$target")"
