@@ -3,18 +3,26 @@
 #include <cstdlib>
 
 #include "platform/controls/Clipboard.h"
+#include "platform/system/SystemApi.h"
 #include "platform/window/WindowApi.h"
+#include "shell/ActivityWatch.h"
 
 namespace cards {
 namespace {
 
+// The lock sequence hides every screen (contentVisible off) before it asks
+// for the password, so a check every quarter second notices it.
+constexpr UINT kCheckMs = 250;
+
 std::u16string copied;
 bool holding = false;
 UINT_PTR timer = 0;
+DWORD copiedAt = 0;
 bool exitHooked = false;
 
 void OnTimer(HWND, UINT, uintptr_t, DWORD) {
-    ForgetCopiedValue();
+    if (!contentVisible || GetTickCount() - copiedAt >= kCopiedValueLifeMs)
+        ForgetCopiedValue();
 }
 
 }  // namespace
@@ -26,7 +34,8 @@ bool CopySafeValue(HWND owner, const std::u16string& text) {
     holding = true;
     if (timer)
         KillTimer(nullptr, timer);
-    timer = SetTimer(nullptr, 0, kCopiedValueLifeMs, OnTimer);
+    copiedAt = GetTickCount();
+    timer = SetTimer(nullptr, 0, kCheckMs, OnTimer);
     if (!exitHooked) {
         exitHooked = true;
         std::atexit(ForgetCopiedValue);
