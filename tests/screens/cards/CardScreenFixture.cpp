@@ -1,5 +1,8 @@
 #include "tests/screens/cards/CardScreenFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/window/WindowApi.h"
 #include "resources/ProgramResources.h"
 #include "screens/cards/CardScreenKit.h"
@@ -7,15 +10,40 @@
 
 namespace {
 constexpr const char16_t* kPassword = u"pw";
+
+// The seeded safe's files, made once per run: the password's key stretch
+// is the slow part, so later tests start from a copy.
+std::string& SeededCopy() {
+    static std::string folder;
+    return folder;
 }
+
+void CopySafeFiles(const std::string& from, const std::string& to) {
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().filename().string().rfind("Safe.", 0) == 0)
+            std::filesystem::copy_file(entry.path(), to + "/" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
 
 CardScreenTest::CardScreenTest() {
     RegisterZaforaResources();
-    safe = std::make_unique<SafeDatabase>();
-    EXPECT_TRUE(safe->Create(u"\\Safe"));
-    EXPECT_TRUE(safe->SetPassword(kPassword));
-    EXPECT_TRUE(safe->SeedSamples(SafeDatabase::kSampleRecords));
-    safe.reset();
+    if (SeededCopy().empty()) {
+        safe = std::make_unique<SafeDatabase>();
+        EXPECT_TRUE(safe->Create(u"\\Safe"));
+        EXPECT_TRUE(safe->SetPassword(kPassword));
+        EXPECT_TRUE(safe->SeedSamples(SafeDatabase::kSampleRecords));
+        safe.reset();
+        char pattern[] = "/tmp/zafora-cards-seed-XXXXXX";
+        if (mkdtemp(pattern)) {
+            SeededCopy() = pattern;
+            CopySafeFiles(folder, SeededCopy());
+            std::atexit([] { std::filesystem::remove_all(SeededCopy()); });
+        }
+    } else {
+        CopySafeFiles(SeededCopy(), folder);
+    }
     Reopen();
 }
 
