@@ -133,4 +133,40 @@ TEST_F(CardList, NewCardCancelledOnTheFirstEditLeavesTheFolderAlone) {
     EXPECT_EQ(FolderNamed(u"Samples")->CardCount(), 4u);
 }
 
+TEST_F(CardList, ANewCardLeftEmptyWarnsAndCancelGoesBackToIt) {
+    Folder* samples = FolderNamed(u"Samples");
+    CardListScreen screen(samples);
+    std::vector<std::u16string> warning;
+    LaterCommand(kCmdNewCard);
+    LaterCommand(IDOK);      // the first card type
+    LaterCommand(IDOK);      // its first value stays empty
+    LaterCommand(kCmdDone);  // every value empty: the warning
+    LaterLook();
+    Later([&] { warning = seen; });
+    LaterKey(VK_TSOFT2);     // Cancel: back to the card
+    LaterType(u"77");        // Enter edits the first value again
+    LaterKey(VK_RETURN);
+    LaterKey(VK_RETURN);
+    LaterCommand(kCmdDone);
+    LaterCommand(kCmdDone);
+    screen.DoModal(parent, kScreenTemplate);
+    bool warned = false;
+    for (const auto& t : warning)
+        warned = warned || t.find(u"All fields") != std::u16string::npos;
+    EXPECT_TRUE(warned) << ::testing::PrintToString(warning);
+    ASSERT_EQ(samples->CardCount(), 5u);
+    Reopen();
+    samples = FolderNamed(u"Samples");
+    ASSERT_EQ(samples->CardCount(), 5u);
+    bool found = false;
+    for (size_t i = 0; i < samples->CardCount(); ++i)
+        found = found || samples->CardAt(i)->Title() == u"77";
+    EXPECT_TRUE(found);
+    for (size_t i = 0; i < samples->CardCount(); ++i) {
+        if (samples->CardAt(i)->Title() == u"77") {
+            EXPECT_EQ(samples->CardAt(i)->FieldCount(), 1u);  // empty fields dropped
+        }
+    }
+}
+
 }  // namespace
