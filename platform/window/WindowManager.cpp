@@ -182,6 +182,16 @@ void WindowManager::EnsureSurface(Window* top) {
     if (top->surface && top->surface->Width() == width && top->surface->Height() == height)
         return;
     top->surface = Bitmap::Create(width, height, 16);
+    // A new surface starts as what the screen showed there, as a window drawn
+    // straight onto the device screen would: a screen that leaves parts of
+    // itself unpainted shows what lay beneath, not black.
+    if (screen_ && top->surface) {
+        const RECT area = RectIntersect(top->rect, RECT{0, 0, screenWidth_, screenHeight_});
+        for (int y = area.top; !RectEmpty(area) && y < area.bottom; ++y)
+            std::memcpy(top->surface->Row(y - top->rect.top) + (area.left - top->rect.left) * 2,
+                        screen_->Row(y) + area.left * 2,
+                        static_cast<size_t>(area.right - area.left) * 2);
+    }
     InvalidateClient(top, nullptr, true);
 }
 
