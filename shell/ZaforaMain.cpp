@@ -23,7 +23,9 @@
 #include "shell/DeviceProfile.h"
 #include "shell/SettingsStore.h"
 #include "ui/AppProfile.h"
+#include "ui/CustomList.h"
 #include "ui/IconPack.h"
+#include "ui/ScrollBar.h"
 #include "ui/SkinImage.h"
 
 namespace {
@@ -49,6 +51,9 @@ void BringForward(HWND running) {
 }
 
 void ReleaseShared() {
+    // The toolkit's shared pictures go while the graphics objects still exist.
+    CustomList::ResetSharedPack();
+    ScrollBar::ResetSharedPack();
     SharedObjects& shared = Shared();
     delete shared.folders;
     shared.folders = nullptr;
@@ -93,10 +98,14 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
             BringForward(running);
             SendMessage(running, WM_CLOSE, 0, 0);
         }
+        mainWindow.reset();
+        ReleaseShared();
         return 0;
     }
     if (HWND running = FindWindow(kMainClass, nullptr)) {
         BringForward(running);
+        mainWindow.reset();
+        ReleaseShared();
         return 1;
     }
 
