@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,9 @@ RunResult Device::Run(const std::vector<std::string>& script, const std::vector<
                                               {"ZAFORA_DEVICE_DIR", Folder() + "/device"},
                                               {"ZAFORA_SCREEN", "240x320"},
                                               {"ZAFORA_SCRIPT", scriptFile}};
+    // Under the sanitizers the font library's kept configuration is not a leak.
+    if (!std::getenv("LSAN_OPTIONS"))
+        all["LSAN_OPTIONS"] = std::string("suppressions=") + LSAN_SUPPRESSIONS;
     for (const auto& [name, value] : env)
         all[name] = value;
     const std::string errors = Path("stderr" + std::to_string(runs_) + ".txt");
