@@ -1,5 +1,7 @@
 #include "platform/controls/EditModel.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -28,7 +30,13 @@ size_t EditModel::Snap(size_t p) const {
     return p;
 }
 
+EditModel::~EditModel() {
+    text_.resize(text_.capacity());
+    explicit_bzero(text_.data(), text_.size() * sizeof(char16_t));
+}
+
 void EditModel::SetText(std::u16string text) {
+    explicit_bzero(text_.data(), text_.size() * sizeof(char16_t));
     text_ = std::move(text);
     anchor_ = caret_ = 0;
 }

@@ -14,6 +14,12 @@ class EditModel {
 public:
     static constexpr size_t kDefaultLimit = 30000;
 
+    EditModel() = default;
+    EditModel(const EditModel&) = delete;
+    EditModel& operator=(const EditModel&) = delete;
+    // Wipes the text: an edit field may have held a password.
+    ~EditModel();
+
     const std::u16string& Text() const { return text_; }
     // Replaces the whole text (the limit does not apply, as for WM_SETTEXT);
     // the caret goes to the start.

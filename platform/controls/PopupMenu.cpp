@@ -28,6 +28,10 @@ struct Tracking {
     std::vector<Level> levels;
     bool done = false;
     UINT chosen = 0;
+    // A menu opened by tap-and-hold appears under the stylus; lifting it then
+    // must not choose the item beneath. Only a release after a press made
+    // while the menu is open chooses.
+    bool pressed = false;
 };
 
 Tracking* g_tracking = nullptr;
@@ -233,7 +237,8 @@ void OnStylus(Tracking& t, UINT message, POINT p) {
                 if (level.menu->Items()[index].popup && message == WM_LBUTTONDOWN)
                     Choose(t, d, index);
             }
-        } else if (message == WM_LBUTTONUP && index >= 0 && !level.menu->Items()[index].popup) {
+        } else if (message == WM_LBUTTONUP && t.pressed && index >= 0 &&
+                   !level.menu->Items()[index].popup) {
             Choose(t, d, index);
         }
         return;
@@ -259,6 +264,8 @@ LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (t && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEMOVE)) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd, &p);
+        if (message == WM_LBUTTONDOWN)
+            t->pressed = true;
         OnStylus(*t, message, p);
         return 0;
     }

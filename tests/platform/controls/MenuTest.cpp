@@ -92,6 +92,20 @@ TEST_F(Menus, TapChoosesAndGreyedItemsCannotBeChosen) {
     DestroyMenu(m);
 }
 
+TEST_F(Menus, LiftingTheStylusThatOpenedTheMenuChoosesNothing) {
+    // A menu opened by tap-and-hold appears under the still-pressed stylus.
+    HMENU m = MakeMenu();
+    const int rowH = platform::look::LineHeight() + platform::look::Scale(8);
+    const int openY = 20 + 1 + rowH / 2;
+    Later([this, openY] { Wm().InjectStylus(WM_LBUTTONUP, 40, openY); });
+    LaterTap(230, 310);  // then a tap outside closes it without a choice
+    EXPECT_EQ(Track(m), 0u);
+    Later([this, openY] { Wm().InjectStylus(WM_LBUTTONUP, 40, openY); });
+    LaterTap(40, openY);  // while a real tap afterwards chooses
+    EXPECT_EQ(Track(m), 101u);
+    DestroyMenu(m);
+}
+
 TEST_F(Menus, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
     HMENU m = MakeMenu();
     LaterKey(VK_DOWN);
