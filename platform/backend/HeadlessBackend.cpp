@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend/PngWriter.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
@@ -161,6 +162,13 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
                              m.rect.bottom, ToUtf8(m.text).c_str());
             if (std::fclose(f) != 0)
                 Fail(step, "cannot write the file");
+            return true;
+        }
+        case ScriptStep::Kind::Clipboard: {
+            std::u16string text;
+            const bool has = ClipboardText(&text) && !text.empty();
+            if (step.text.empty() ? has : (!has || text != step.text))
+                Fail(step, has ? "the clipboard holds " + ToUtf8(text) : "the clipboard holds no text");
             return true;
         }
         case ScriptStep::Kind::Shot: {

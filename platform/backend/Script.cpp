@@ -143,6 +143,15 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             s.kind = command == "expect" ? ScriptStep::Kind::Expect : ScriptStep::Kind::TapText;
             s.text = FromUtf8(args);
             steps->push_back(s);
+        } else if (command == "clipboard") {
+            s.kind = ScriptStep::Kind::Clipboard;
+            s.text = FromUtf8(args);
+            steps->push_back(s);
+        } else if (command == "clipboard-empty") {
+            if (!args.empty())
+                return fail("takes no arguments");
+            s.kind = ScriptStep::Kind::Clipboard;
+            steps->push_back(s);
         } else if (command == "texts" || command == "shot") {
             if (args.empty())
                 return fail("expected a file name");

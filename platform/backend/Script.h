@@ -24,6 +24,7 @@ struct ScriptStep {
         Expect,   // `text` must be drawn now
         Texts,    // write the drawn texts to `file`
         Shot,     // PNG of the screen to `file`
+        Clipboard,  // the clipboard must hold exactly `text` (empty text: no text at all)
     };
     Kind kind = Kind::Wait;
     UINT message = 0;

@@ -86,6 +86,22 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
     EXPECT_FALSE(Has(restart, "Location"));
 }
 
+TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndOnLeaving) {
+    Device device;
+    const Lines script =
+        e2e::FirstStart("pw") + kOpenSamples +
+        Lines{"key enter", "expect Lock", "clipboard-empty",
+              // The selected row's value goes to the clipboard...
+              "key right-soft", "tap-text Copy", "clipboard Gym locker",
+              // ...and stays there for 30 seconds, not longer.
+              "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
+              // Switching to another program takes it off within a moment.
+              "key right-soft", "tap-text Copy", "clipboard Gym locker", "away", "wait 1",
+              "clipboard-empty"};
+    const auto run = device.Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
 TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
     Device device;
     const Lines script =
