@@ -1,6 +1,10 @@
 #include "platform/gfx/StockObjects.h"
 
+#include <algorithm>
+#include <map>
+
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/DrawTools.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/GdiDefs.h"
@@ -75,15 +79,22 @@ Pen* StockPen(int which) {
     return which >= WHITE_PEN && which <= NULL_PEN ? pens[which - WHITE_PEN] : nullptr;
 }
 
+// The system font is 12 pixels on a 96-dpi screen and grows with the
+// screen's density, so default text stays legible on dense screens. One
+// stock font per density; stock objects are never deleted.
 Font* StockFont() {
-    static Font* font = [] {
-        LOGFONT lf;
-        lf.lfHeight = -12;
-        lf.lfWeight = FW_NORMAL;
-        Font* f = Font::Create(lf).release();
-        return f ? MakeStock(f) : nullptr;
-    }();
-    return font;
+    static std::map<int, Font*> fonts;
+    const int dpi = ScreenDpi();
+    auto found = fonts.find(dpi);
+    if (found != fonts.end())
+        return found->second;
+    LOGFONT lf;
+    lf.lfHeight = -std::max(12, 12 * dpi / 96);
+    lf.lfWeight = FW_NORMAL;
+    Font* f = Font::Create(lf).release();
+    Font* stock = f ? MakeStock(f) : nullptr;
+    fonts.emplace(dpi, stock);
+    return stock;
 }
 
 GdiObject* StockObject(int which) {

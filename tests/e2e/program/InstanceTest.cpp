@@ -2,7 +2,10 @@
 // with 1; "Destroy" closes the running copy.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "ProgramRun.h"
@@ -19,6 +22,7 @@ TEST(Instance, SecondStartEndsWithOneAndDestroyClosesTheRunningCopy) {
         std::ofstream out(script);
         for (const std::string& line : e2e::Login("pw"))
             out << line << "\n";
+        out << "texts " << device.Path("ready.txt") << "\n";
         out << "sleep 30\n";
         out << "expect never reached\n";
     }
@@ -27,11 +31,14 @@ TEST(Instance, SecondStartEndsWithOneAndDestroyClosesTheRunningCopy) {
         {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
         {"ZAFORA_SCRIPT", script}};
     testkit::ChildProcess first(ZAFORA_PROGRAM, {}, env, device.Path("first.err"));
-    // Wait until the first copy has its window (a second start then ends with 1).
-    int second = -1;
-    for (int i = 0; i < 100 && second != 1; ++i)
-        second = device.Run({"sleep 0.1"}).exitCode;
-    EXPECT_EQ(second, 1);
+    // Wait until the first copy has logged in. Probing with second starts
+    // before that would race: a probe that finds nobody becomes the running
+    // copy itself, and the first one would then end with 1.
+    for (int i = 0; i < 600 && !std::filesystem::exists(device.Path("ready.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(device.Path("ready.txt")))
+        << testkit::ReadFile(device.Path("first.err"));
+    EXPECT_EQ(device.Run({"sleep 0.1"}).exitCode, 1);
     // "destroy" in other letter case is a normal start, which again finds the copy.
     EXPECT_EQ(device.Run({"sleep 0.1"}, {"destroy"}).exitCode, 1);
     EXPECT_EQ(device.Run({}, {"Destroy"}).exitCode, 0);
