@@ -124,6 +124,9 @@ void ArkDatabase::ResetEntry(IndexEntry* entry, uint32_t id) {
 }
 
 int32_t ArkDatabase::FindEntry(uint32_t id) {
+    // Id 0 marks free-chain holders; it never names a record.
+    if (id == 0)
+        return -1;
     if (lastFound_ >= 0 && lastFound_ < EntryCount() && entries_[lastFound_].id == id) {
         return lastFound_;
     }

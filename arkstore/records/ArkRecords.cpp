@@ -59,7 +59,7 @@ int32_t ArkDatabase::FindRecordsByFlags(uint32_t* ids, int32_t* count, uint16_t 
 }
 
 int32_t ArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     *length = entries_[i].length;
@@ -67,7 +67,7 @@ int32_t ArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
 }
 
 int32_t ArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     *parent = entries_[i].parent;
@@ -75,7 +75,7 @@ int32_t ArkDatabase::GetRecordParent(uint32_t id, uint32_t* parent) {
 }
 
 int32_t ArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     *kind = entries_[i].kind;
@@ -83,12 +83,12 @@ int32_t ArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
 }
 
 uint32_t ArkDatabase::GetRecordTime(uint32_t id) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     return i < 0 ? 0 : entries_[i].time;
 }
 
 int32_t ArkDatabase::GetRecordFlags(uint32_t id, uint16_t* flags) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     *flags = entries_[i].flags;
@@ -96,7 +96,7 @@ int32_t ArkDatabase::GetRecordFlags(uint32_t id, uint16_t* flags) {
 }
 
 int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     if (dataFile_ == nullptr)
@@ -131,7 +131,7 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
 }
 
 int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     if (length < 0 || (data == nullptr && length > 0))
@@ -237,7 +237,7 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
 }
 
 int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     const uint32_t now = LocalNow();
@@ -258,7 +258,7 @@ int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
 }
 
 int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     entries_[i].parent = parent;
@@ -267,7 +267,7 @@ int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
 }
 
 int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
-    const int32_t i = id == 0 ? -1 : FindEntry(id);
+    const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
     entries_[i].kind = kind;
