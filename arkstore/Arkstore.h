@@ -39,6 +39,13 @@ enum : int32_t {
     kArkEndOfFile = -25,     // a data page lies beyond the end of the file
 };
 
+// Why the last failing operation failed, where its own result cannot tell
+// (MArkExtendedAccess::LastFailure). Never returned by the slots above.
+enum : int32_t {
+    kArkInUse = -30,    // another writer holds the database
+    kArkDamaged = -31,  // the files cannot have been written by the engine
+};
+
 // Record times, changes of deleted records, purging and empty copies.
 // Reached through MArkDatabase::GetChangeAccess; has no destructor slot.
 class MArkChangeAccess {
@@ -52,11 +59,46 @@ public:
     virtual int32_t GetRecordFlags(uint32_t id, uint16_t* flags) = 0;
     // Empties the database; the password and id counter stay.
     virtual int32_t PurgeAll() = 0;
-    // Writes an empty database with this one's header (and key blob) at path.
+    // Writes an empty database with this one's header at path: the copy
+    // shares this database's salt, key blob and so its data key.
     virtual int32_t CreateEmptyCopy(const char16_t* path) = 0;
 
 protected:
     ~MArkChangeAccess() = default;
+};
+
+// Operations added after the first interface: key schemes and re-keying, the
+// cost of new keys, the record clock and failure reasons. Reached through
+// MArkDatabase::GetExtendedAccess; has no destructor slot. New operations are
+// appended here; slots are never reordered or removed.
+class MArkExtendedAccess {
+public:
+    // The Argon2id cost of the key wraps this object makes from now on
+    // (SetPassword, ChangePassword, Rekey): passes 1..16, memory 8 KiB to
+    // 1 GiB, else -19. The default is the build's cost; tests set a cheap one.
+    virtual int32_t SetKeyCost(uint32_t passes, uint32_t memoryKiB) = 0;
+    // The open database's key scheme: 2 current, 1 the first scheme (opens,
+    // but Rekey should upgrade it), 0 no key blob or nothing open.
+    virtual int32_t GetKeyScheme() = 0;
+    // Gives the database a new salt, the current scheme at this object's
+    // cost, a fresh data key wrapped under newPassword, and re-enciphers the
+    // data file with it. Needs a database unlocked by CheckPassword. The new
+    // files are written beside the old and switched in at one commit point:
+    // a crash at any moment leaves a database that opens with the password
+    // of before or the new one (which, after the commit, Open completes).
+    // 0, or an error: before the commit nothing changed and the object works
+    // on under the old key; after it the object is closed (-8 for every call
+    // until the next Open), and the next Open completes the switch.
+    virtual int32_t Rekey(const char16_t* newPassword) = 0;
+    // Record and header times come from now(context) instead of the host's
+    // local time (seconds since 1970-01-01 00:00 local time); null: the host.
+    virtual void SetClock(uint32_t (*now)(void* context), void* context) = 0;
+    // Why the last failing Open, Create or Rekey failed when its result
+    // alone does not say: kArkInUse, kArkDamaged, kArkNoMemory; 0 otherwise.
+    virtual int32_t LastFailure() = 0;
+
+protected:
+    ~MArkExtendedAccess() = default;
 };
 
 class MArkDatabase {
@@ -67,10 +109,12 @@ public:
 
     virtual int32_t Initialize() = 0;
     // path is the full file name without extension (at most 251 characters;
-    // a longer one gives -19). The three files are opened for writing by this
-    // object alone: a second writer (another process or object) gets -19.
-    // A damaged index (shorter than its entry count: -25; an impossible
-    // header: -19) is refused. Records can be read after CheckPassword.
+    // a longer one gives -19). The database is held for writing by this
+    // object alone (through the lock file "<path>.lck"): a second writer
+    // (another process or object) gets -19. A damaged index (shorter than its
+    // entry count: -25; an impossible header: -19) is refused. A switch of
+    // files that a Rekey committed is completed first. Records can be read
+    // after CheckPassword.
     virtual int32_t Open(const char16_t* path, uint32_t typeId) = 0;
     // Creates (or empties) the three files with mode 0600. name holds at most
     // 31 characters and blockSize must exceed 4 (else -19).
@@ -123,6 +167,7 @@ public:
     virtual int32_t SetRecordKind(uint32_t id, uint16_t kind) = 0;
     virtual int32_t GetRecordKind(uint32_t id, uint16_t* kind) = 0;
     virtual MArkChangeAccess* GetChangeAccess() = 0;
+    virtual MArkExtendedAccess* GetExtendedAccess() = 0;
 };
 
 // Creates a database object, or returns null when memory runs out. The caller

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "crypt/KeyStretch.h"
 
 namespace cryptlib {
 
@@ -18,17 +17,12 @@ BlowfishCbc::~BlowfishCbc() {
 }
 
 int32_t BlowfishCbc::SetKey(const uint8_t* key) {
-    uint8_t stretched[kStretchedKeyLength];
     ClearKey();
-    if (!StretchKey(key, kKeyLength, stretched)) {
-        sodium_memzero(stretched, sizeof stretched);
-        return kCryptFailed;
-    }
+    // The key is used as given: the engine stretches the password itself.
     // nettle reports Blowfish's rare "weak" keys (S-box collisions) but keys
     // them all the same; they only matter against reduced-round variants, and
-    // the format has to accept whatever the stretch yields.
-    (void)blowfish_set_key(&ctx_, sizeof stretched, stretched);
-    sodium_memzero(stretched, sizeof stretched);
+    // the format has to accept any random or derived key.
+    (void)blowfish_set_key(&ctx_, kKeyLength, key);
     hasKey_ = true;
     return kCryptOk;
 }

@@ -1,5 +1,4 @@
-// Algorithm 1: Blowfish with 8-byte blocks in CBC mode, keyed through the
-// Argon2id stretch of KeyStretch.h.
+// Algorithm 1: Blowfish with 8-byte blocks in CBC mode and 56-byte keys.
 #pragma once
 
 #include <nettle/blowfish.h>

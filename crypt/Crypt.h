@@ -1,9 +1,8 @@
 // Crypt: the cipher, digest and key-stretching library that Arkstore imports.
 //
 // CreateCryptAlgorithm(algorithm, variant, keyLength) makes one object:
-//   (1, 1, 56)  Blowfish in CBC mode (mode 4) with 56-byte keys. SetKey
-//               stretches the given key with Argon2id before keying Blowfish;
-//               the cost constants are format constants (arkstore/FORMAT.md).
+//   (1, 1, 56)  Blowfish in CBC mode (mode 4) with 56-byte keys, keyed with
+//               exactly the bytes SetKey is given.
 //   (3, 1, 0)   BLAKE2b digest with a 16-byte result.
 // Any other combination gives null, and so does running out of memory.
 //
@@ -66,3 +65,16 @@ protected:
 };
 
 extern "C" CRYPT_EXPORT CAlgorithm* CreateCryptAlgorithm(int algorithm, int variant, int keyLength);
+
+// The password stretch: Argon2id (version 1.3, one lane) of length bytes of
+// password and a 16-byte salt, at passes passes over memoryKiB KiB, into 56
+// bytes of keyMaterial. kCryptOk, or kCryptFailed (cost outside Argon2id's
+// range, out of memory) with keyMaterial zeroed.
+extern "C" CRYPT_EXPORT int32_t CryptStretchPassword(const uint8_t* password, int32_t length,
+                                                     const uint8_t* salt, uint32_t passes,
+                                                     uint32_t memoryKiB, uint8_t* keyMaterial);
+
+// The first key scheme's stretch of a 56-byte key into 56 bytes: Argon2id
+// with the constant salt "Zafora/Ark/Salt1", 3 passes and 64 MiB. Only for
+// opening (and upgrading) databases of that scheme. kCryptOk or kCryptFailed.
+extern "C" CRYPT_EXPORT int32_t CryptStretchLegacyKey(const uint8_t* key, uint8_t* stretched);

@@ -1,9 +1,14 @@
-// Test seam of Crypt: tests that derive keys hundreds of times (the engine's
-// fault-injection loops) switch the key stretch to a cheap Argon2id cost for
-// the whole process. Keys stretched that way differ from real ones, so files
-// made under the cheap stretch open only under it. Programs never call this.
+// The test build of Crypt (library CryptTesting, built from the same
+// sources with CRYPT_TESTING): the shipped library has none of this.
 #pragma once
+
+#include <cstdint>
 
 #include "crypt/Crypt.h"
 
-extern "C" CRYPT_EXPORT void CryptUseCheapStretchForTesting(int enable);
+// Argon2id runs since the process started, through either stretch export.
+extern "C" CRYPT_EXPORT uint64_t CryptTestingStretchCount();
+// The first key scheme's stretch at libsodium's least cost instead of its
+// format constants, for tests that make and upgrade many databases of that
+// scheme. Files made so open only under the same switch.
+extern "C" CRYPT_EXPORT void CryptTestingUseCheapLegacyStretch(int enable);

@@ -1,6 +1,5 @@
-// The Argon2id stretch that every Blowfish key set goes through. Its salt and
-// costs are constants of the database format (arkstore/FORMAT.md): changing
-// them makes every existing database unreadable.
+// The Argon2id stretches of Crypt (libsodium crypto_pwhash, Argon2id
+// version 1.3, one lane).
 #pragma once
 
 #include <cstddef>
@@ -8,17 +7,18 @@
 
 namespace cryptlib {
 
-inline constexpr char kStretchSalt[17] = "Zafora/Ark/Salt1";  // 16 bytes used
-inline constexpr unsigned long long kStretchOpsLimit = 3;     // Argon2id passes
-inline constexpr size_t kStretchMemLimit = size_t{64} << 20;  // 64 MiB
 inline constexpr int kStretchedKeyLength = 56;
+inline constexpr int kSaltLength = 16;
 
-// The cheap cost of the test seam (CryptTesting.h).
-inline constexpr unsigned long long kCheapOpsLimit = 1;
-inline constexpr size_t kCheapMemLimit = 8192;
+// The first key scheme stretched every 56-byte key with these constants
+// (arkstore/FORMAT.md). Databases of that scheme need them to be opened.
+inline constexpr char kLegacySalt[17] = "Zafora/Ark/Salt1";  // 16 bytes used
+inline constexpr unsigned long long kLegacyPasses = 3;
+inline constexpr size_t kLegacyMemoryBytes = size_t{64} << 20;
 
-// Stretches key (length bytes) into out (kStretchedKeyLength bytes).
-// Returns false when Argon2id fails (for instance out of memory).
-bool StretchKey(const uint8_t* key, size_t length, uint8_t* out);
+// Argon2id of input and a 16-byte salt into out (kStretchedKeyLength bytes).
+// False when the cost is out of libsodium's range or memory runs out.
+bool Stretch(const uint8_t* input, size_t length, const uint8_t* salt, unsigned long long passes,
+             size_t memoryBytes, uint8_t* out);
 
 }  // namespace cryptlib

@@ -38,24 +38,49 @@ bool SafeDatabase::NewEngine() {
 
 bool SafeDatabase::Create(const char16_t* path) {
     if (!NewEngine() || !path) return false;
-    return engine_->Create(HostPath(path).c_str(), kTypeId, u"Safe", kVersion, kBlockSize) == 0;
+    hostPath_ = HostPath(path);
+    return engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize) == 0;
 }
 
 bool SafeDatabase::Open(const char16_t* path) {
     if (!NewEngine() || !path) return false;
-    return engine_->Open(HostPath(path).c_str(), kTypeId) == 0;
+    hostPath_ = HostPath(path);
+    return engine_->Open(hostPath_.c_str(), kTypeId) == 0;
 }
 
 bool SafeDatabase::SetPassword(const char16_t* password) {
     return engine_ && engine_->SetPassword(password) == 0;
 }
 
+bool SafeDatabase::Reopen(const char16_t* password) {
+    return NewEngine() && engine_->Open(hostPath_.c_str(), kTypeId) == 0 &&
+           engine_->CheckPassword(password) > 0;
+}
+
+bool SafeDatabase::Rekey(const char16_t* password, const char16_t* fallback) {
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (extended->Rekey(password) == 0) return true;
+    // Before its commit point a failed re-key leaves the engine open under the
+    // old key; after it the engine is closed and the next open completes the
+    // switch to the new one.
+    if (extended->GetKeyScheme() != 0) return false;
+    if (!Reopen(password)) Reopen(fallback);
+    return false;
+}
+
 bool SafeDatabase::CheckPassword(const char16_t* password) {
-    return engine_ && engine_->CheckPassword(password) > 0;
+    if (!engine_ || engine_->CheckPassword(password) <= 0) return false;
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (extended && extended->GetKeyScheme() == 1) Rekey(password, password);
+    return engine_ != nullptr;
 }
 
 bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
-    return engine_ && engine_->ChangePassword(oldPassword, newPassword) == 0;
+    if (!engine_) return false;
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (!extended) return engine_->ChangePassword(oldPassword, newPassword) == 0;
+    if (!oldPassword || !newPassword || engine_->CheckPassword(oldPassword) <= 0) return false;
+    return Rekey(newPassword, oldPassword);
 }
 
 bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Types.h"
@@ -47,8 +48,15 @@ public:
     bool Create(const char16_t* path);
     bool Open(const char16_t* path);
     bool SetPassword(const char16_t* password);
-    // False for a wrong password and when nothing is open.
+    // False for a wrong password and when nothing is open. The right password
+    // also upgrades a safe of the first key scheme to the current one (a
+    // fresh salt and data key, the data re-enciphered); a failed upgrade
+    // leaves the safe as it was and opened.
     bool CheckPassword(const char16_t* password);
+    // A fresh salt and data key under newPassword, the data re-enciphered:
+    // an old copy of the index no longer opens the data file. False (and the
+    // old password still valid) when oldPassword is wrong or the change
+    // failed before it was committed.
     bool ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
 
     // Fills reader with the record's bytes; false for a missing or empty record.
@@ -78,10 +86,15 @@ public:
 
 private:
     bool NewEngine();
+    // Re-keys the unlocked safe under password; after a failure the safe is
+    // open again under whichever of password and fallback opens it.
+    bool Rekey(const char16_t* password, const char16_t* fallback);
+    bool Reopen(const char16_t* password);
     // Every live record's id, in the engine's order.
     bool ListRecords(std::vector<uint32_t>& ids);
 
     EngineFactory factory_;
     MArkDatabase* engine_ = nullptr;
+    std::u16string hostPath_;
     ModuleSource moduleSource_;
 };

@@ -6,6 +6,8 @@
 #include "arkstore/Arkstore.h"
 #include "crypt/Crypt.h"
 
+#include <sodium.h>
+
 namespace ark {
 namespace {
 
@@ -91,6 +93,28 @@ int32_t EncryptedPageFile::StorePage(int32_t page, int32_t n) {
     if (r == 0)
         r = file_->Flush();
     return r;
+}
+
+int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
+    int32_t size = 0;
+    if (int32_t r = file_->GetSize(&size))
+        return r;
+    int32_t result = 0;
+    for (int32_t page = 0; result == 0 && int64_t{page} * kPageSize < size; ++page) {
+        int32_t n = kPageSize;
+        if ((result = LoadPage(page, &n)))
+            break;
+        uint8_t iv[8];
+        PageIv(page, iv);
+        other->SetIv(iv);
+        other->mode = kCryptModeCbc;
+        if (other->Encrypt(page_, n) != kCryptOk)
+            result = kArkIoError;
+        else
+            result = target->Write(page * kPageSize, page_, n);
+    }
+    sodium_memzero(page_, sizeof page_);
+    return result;
 }
 
 int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {

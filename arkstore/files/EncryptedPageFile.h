@@ -35,6 +35,10 @@ public:
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
 
+    // Writes every page of this file, deciphered with cipher() and
+    // enciphered with other, to the same offsets of target (not flushed).
+    int32_t ReencipherTo(StoreFile* target, CAlgorithm* other);
+
     // The 8-byte vector of page p.
     static void PageIv(int32_t page, uint8_t iv[8]);
 

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "arkstore/Arkstore.h"
 #include "arkstore/util/Utf16.h"
@@ -17,12 +19,39 @@ namespace ark {
 namespace {
 
 int32_t OpenError(int error) {
-    return (error == ENOENT || error == ENOTDIR) ? kArkPathNotFound : kArkOpenFailed;
+    return (error == ENOENT || error == ENOTDIR) ? kArkPathNotFound : kArkOpenFailed;  // ELOOP: a link
 }
 
 class PlainFileFactory final : public StoreFileFactory {
 public:
     StoreFile* NewFile(FileRole) override { return new (std::nothrow) PlainFile(); }
+
+    int32_t Exists(const char16_t* path) override {
+        struct stat st;
+        return ::lstat(Utf16ToUtf8(path).c_str(), &st) == 0 ? 1 : 0;
+    }
+
+    int32_t Rename(const char16_t* from, const char16_t* to) override {
+        return ::rename(Utf16ToUtf8(from).c_str(), Utf16ToUtf8(to).c_str()) == 0 ? 0 : kArkIoError;
+    }
+
+    int32_t Remove(const char16_t* path) override {
+        if (::unlink(Utf16ToUtf8(path).c_str()) == 0 || errno == ENOENT)
+            return 0;
+        return kArkIoError;
+    }
+
+    int32_t FlushFolder(const char16_t* path) override {
+        std::string folder = Utf16ToUtf8(path);
+        const size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return kArkIoError;
+        const int r = ::fsync(fd);
+        ::close(fd);
+        return r == 0 ? 0 : kArkIoError;
+    }
 };
 
 }  // namespace
@@ -51,7 +80,8 @@ int32_t PlainFile::OpenPath(const char16_t* path, bool create) {
         return kArkPathNotFound;
     const std::string name = Utf16ToUtf8(path);
     // Never O_TRUNC here: a file that another writer holds must stay whole.
-    int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+    // Never through a symbolic link: the safe's files are the files named.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
     int fd = ::open(name.c_str(), flags, 0600);
     if (fd < 0)
         return OpenError(errno);

@@ -32,13 +32,25 @@ public:
 
 // Makes the plain files of one database object. The engine asks for one file
 // per role; tests hand the engine a factory of their own.
-enum class FileRole { kIndex, kJournal, kData, kCopy };
+enum class FileRole { kIndex, kJournal, kData, kCopy, kLock, kNewIndex, kNewData };
 
+// The folder operations count as writes for fault injection, like a file's
+// Write, Truncate and Flush.
 class StoreFileFactory {
 public:
     virtual ~StoreFileFactory() = default;
     // Returns a closed file object owned by the caller, or null (out of memory).
     virtual StoreFile* NewFile(FileRole role) = 0;
+    // 1 when a file exists at path, 0 when not.
+    virtual int32_t Exists(const char16_t* path) = 0;
+    // Puts the file from in place of the file to in one step (rename(2)): at
+    // every moment to names the old file or the new one. Neither is open.
+    virtual int32_t Rename(const char16_t* from, const char16_t* to) = 0;
+    // Removes the file; 0 also when there is none.
+    virtual int32_t Remove(const char16_t* path) = 0;
+    // Durable: the names in the folder of path (created, renamed, removed)
+    // survive a power loss from here on.
+    virtual int32_t FlushFolder(const char16_t* path) = 0;
 };
 
 // The factory of real POSIX files (PlainFile). Lives for the whole process.

@@ -17,6 +17,8 @@ inline constexpr int kKeyBlobSize = 72;  // data key (56) + check value (16)
 inline constexpr uint16_t kFlagJournalComplete = 1 << 0;
 inline constexpr uint16_t kFlagHasKeyBlob = 1 << 1;
 inline constexpr int32_t kMaxEntries = 32767;
+inline constexpr int kSaltSize = 16;
+inline constexpr uint16_t kKeyFlagSwitchPending = 1 << 0;
 
 struct DatabaseHeader {
     char16_t name[kNameUnits];
@@ -33,8 +35,18 @@ struct DatabaseHeader {
     int16_t payloadSize;
     uint32_t lastId;
     uint8_t keyBlob[kKeyBlobSize];
-    uint8_t reserved[56];
-    uint32_t reserved2[3];
+    // The key scheme (all zero in databases of the first scheme).
+    uint8_t schemeMarker[2];      // "AK" when the fields below are in use
+    uint16_t keyScheme;           // 2: one Argon2id stretch of the password
+    uint8_t salt[kSaltSize];      // random, the database's own
+    uint32_t stretchPasses;       // Argon2id passes
+    uint32_t stretchMemoryKiB;    // Argon2id memory
+    uint8_t stretchLanes;         // 1
+    uint8_t stretchAlgorithm;     // 2: Argon2id version 1.3
+    uint16_t keyFlags;            // bit 0: a switch of files is pending
+    uint8_t keyChecksum[8];       // over the key scheme fields and the key blob
+    uint8_t integrity[16];        // zero: kept for an integrity code
+    uint32_t spare[3];            // zero
 
     // A fresh header: all zero except version 1 and payload size 252.
     static DatabaseHeader Fresh();
@@ -57,8 +69,17 @@ static_assert(offsetof(DatabaseHeader, entryCount) == 0x5C);
 static_assert(offsetof(DatabaseHeader, payloadSize) == 0x5E);
 static_assert(offsetof(DatabaseHeader, lastId) == 0x60);
 static_assert(offsetof(DatabaseHeader, keyBlob) == 0x64);
-static_assert(offsetof(DatabaseHeader, reserved) == 0xAC);
-static_assert(offsetof(DatabaseHeader, reserved2) == 0xE4);
+static_assert(offsetof(DatabaseHeader, schemeMarker) == 0xAC);
+static_assert(offsetof(DatabaseHeader, keyScheme) == 0xAE);
+static_assert(offsetof(DatabaseHeader, salt) == 0xB0);
+static_assert(offsetof(DatabaseHeader, stretchPasses) == 0xC0);
+static_assert(offsetof(DatabaseHeader, stretchMemoryKiB) == 0xC4);
+static_assert(offsetof(DatabaseHeader, stretchLanes) == 0xC8);
+static_assert(offsetof(DatabaseHeader, stretchAlgorithm) == 0xC9);
+static_assert(offsetof(DatabaseHeader, keyFlags) == 0xCA);
+static_assert(offsetof(DatabaseHeader, keyChecksum) == 0xCC);
+static_assert(offsetof(DatabaseHeader, integrity) == 0xD4);
+static_assert(offsetof(DatabaseHeader, spare) == 0xE4);
 
 inline DatabaseHeader DatabaseHeader::Fresh() {
     DatabaseHeader h{};

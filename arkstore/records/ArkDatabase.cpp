@@ -21,6 +21,7 @@ ArkDatabase::~ArkDatabase() {
     delete indexFile_;
     delete journalFile_;
     delete dataFile_;
+    delete lockFile_;
     std::free(entries_);
     delete keyCipher_;
     delete digest_;
@@ -28,15 +29,20 @@ ArkDatabase::~ArkDatabase() {
 }
 
 void ArkDatabase::CloseAll() {
+    open_ = false;
     if (indexFile_ != nullptr)
         indexFile_->Close();
     if (journalFile_ != nullptr)
         journalFile_->Close();
     if (dataFile_ != nullptr)
         dataFile_->Close();
+    if (lockFile_ != nullptr)
+        lockFile_->Close();
 }
 
 int32_t ArkDatabase::Initialize() {
+    if (lockFile_ == nullptr)
+        lockFile_ = files_->NewFile(FileRole::kLock);
     if (indexFile_ == nullptr)
         indexFile_ = files_->NewFile(FileRole::kIndex);
     if (journalFile_ == nullptr)
@@ -49,92 +55,126 @@ int32_t ArkDatabase::Initialize() {
         dataFile_ = new (std::nothrow)
             EncryptedPageFile(files_->NewFile(FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
     }
-    if (indexFile_ == nullptr || journalFile_ == nullptr || keyCipher_ == nullptr ||
-        digest_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid()) {
+    if (lockFile_ == nullptr || indexFile_ == nullptr || journalFile_ == nullptr ||
+        keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr ||
+        !dataFile_->Valid()) {
         return kArkNoMemory;
     }
     return 0;
 }
 
-int32_t ArkDatabase::Open(const char16_t* path, uint32_t typeId) {
-    if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
-        return kArkNotOpen;
-    std::u16string index, journal, data;
-    if (!BuildPath(path, u".ind", &index) || !BuildPath(path, u".tmp", &journal) ||
-        !BuildPath(path, u".dat", &data)) {
+bool ArkDatabase::SetPaths(const char16_t* path) {
+    Paths p;
+    if (!BuildPath(path, u".ind", &p.index) || !BuildPath(path, u".tmp", &p.journal) ||
+        !BuildPath(path, u".dat", &p.data) || !BuildPath(path, u".lck", &p.lock) ||
+        !BuildPath(path, u".nid", &p.newIndex) || !BuildPath(path, u".ndt", &p.newData)) {
+        return false;
+    }
+    paths_ = std::move(p);
+    return true;
+}
+
+// The writer's lock, taken first and held on a file that is never renamed.
+int32_t ArkDatabase::Lock() {
+    const int32_t r = lockFile_->Create(paths_.lock.c_str());
+    if (r == kArkOpenFailed && files_->Exists(paths_.lock.c_str()) == 1)
+        lastFailure_ = kArkInUse;
+    return r;
+}
+
+// Opens the index and the journal, loads the index, completes a pending
+// switch of files (or clears the traces of one that never committed) and
+// opens the data file.
+int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
+    if (int32_t r = indexFile_->Open(paths_.index.c_str()))
+        return r;
+    if (journalFile_->Open(paths_.journal.c_str()) != 0) {
+        if (int32_t r = journalFile_->Create(paths_.journal.c_str()))
+            return r;
+    }
+    if (int32_t r = LoadIndex(typeId))
+        return r;
+    if (!ReadKeyScheme(header_, &scheme_)) {
+        lastFailure_ = kArkDamaged;
         return kArkOpenFailed;
     }
-    if (int32_t r = indexFile_->Open(index.c_str()))
+    if ((header_.keyFlags & kKeyFlagSwitchPending) != 0)
+        return CompleteSwitch();
+    RemoveSwitchFiles();
+    return dataFile_->Open(paths_.data.c_str());
+}
+
+int32_t ArkDatabase::Open(const char16_t* path, uint32_t typeId) {
+    lastFailure_ = 0;
+    if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
+        return kArkNotOpen;
+    if (!SetPaths(path))
+        return kArkOpenFailed;
+    CloseAll();
+    unlocked_ = false;
+    // No lock file is left beside a database that is not there.
+    if (files_->Exists(paths_.index.c_str()) != 1)
+        return kArkPathNotFound;
+    if (int32_t r = Lock())
         return r;
-    if (journalFile_->Open(journal.c_str()) != 0) {
-        if (int32_t r = journalFile_->Create(journal.c_str())) {
-            indexFile_->Close();
-            return r;
-        }
-    }
-    if (int32_t r = dataFile_->Open(data.c_str())) {
-        indexFile_->Close();
-        journalFile_->Close();
-        return r;
-    }
-    if (int32_t r = LoadIndex(typeId)) {
+    if (int32_t r = OpenFiles(typeId)) {
         CloseAll();
         return r;
     }
+    open_ = true;
     return 0;
 }
 
 int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_t* name,
                             uint16_t version, int16_t blockSize) {
+    lastFailure_ = 0;
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
         return kArkNotOpen;
-    std::u16string index, journal, data;
-    if (!BuildPath(path, u".ind", &index) || !BuildPath(path, u".tmp", &journal) ||
-        !BuildPath(path, u".dat", &data)) {
+    if (!SetPaths(path))
         return kArkOpenFailed;
-    }
     if (name == nullptr)
         name = u"";
     const size_t nameLength = Utf16Length(name);
     // Blocks need a 4-byte next and at least one data byte; payloads are 16-bit.
     if (nameLength >= kNameUnits || blockSize <= 4)
         return kArkOpenFailed;
-    if (int32_t r = indexFile_->Create(index.c_str()))
+    CloseAll();
+    unlocked_ = false;
+    if (int32_t r = Lock())
         return r;
+    if (int32_t r = indexFile_->Create(paths_.index.c_str())) {
+        CloseAll();
+        return r;
+    }
 
-    std::memset(header_.name, 0, sizeof header_.name);
+    header_ = DatabaseHeader::Fresh();
     std::memcpy(header_.name, name, nameLength * sizeof(char16_t));
     header_.idBase = RandomIdBaseSeed() << 16;
     header_.typeId = typeId;
     header_.version = version;
-    header_.flags = 0;
-    header_.created = header_.modified = LocalNow();
-    header_.reservedLong = 0;
-    header_.entryCount = 0;
+    header_.created = header_.modified = Now();
     header_.payloadSize = static_cast<int16_t>(blockSize - 4);
     header_.lastId = header_.idBase;
+    scheme_ = KeyScheme{};
 
     int32_t r = indexFile_->Write(0, &header_, kHeaderSize);
     if (r == 0)
         r = indexFile_->Flush();
-    if (r != 0) {
-        indexFile_->Close();
-        return r;
+    if (r == 0)
+        r = journalFile_->Create(paths_.journal.c_str());
+    if (r == 0)
+        r = dataFile_->Create(paths_.data.c_str());
+    if (r == 0) {
+        // Traces of an interrupted re-key of a database that was here.
+        RemoveSwitchFiles();
+        r = LoadIndex(typeId);
     }
-    if ((r = journalFile_->Create(journal.c_str()))) {
-        indexFile_->Close();
-        return r;
-    }
-    if ((r = dataFile_->Create(data.c_str()))) {
-        indexFile_->Close();
-        journalFile_->Close();
-        return r;
-    }
-    if ((r = LoadIndex(typeId))) {
+    if (r == 0)
+        r = files_->FlushFolder(paths_.index.c_str());
+    if (r != 0)
         CloseAll();
-        return r;
-    }
-    return 0;
+    open_ = r == 0;
+    return r;
 }
 
 int32_t ArkDatabase::SetUserWord(uint16_t value) {
@@ -180,6 +220,9 @@ int32_t ArkDatabase::CreateEmptyCopy(const char16_t* path) {
     DatabaseHeader copy = header_;
     copy.entryCount = 0;
     copy.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
+    copy.keyFlags &= static_cast<uint16_t>(~kKeyFlagSwitchPending);
+    if (scheme_.version == kSchemeCurrent)
+        KeyChecksum(copy, copy.keyChecksum);
     int32_t r = file->Write(0, &copy, kHeaderSize);
     if (r == 0)
         r = file->Flush();

@@ -3,25 +3,29 @@
 //   ArkDatabase.cpp   lifecycle, open and create, header accessors, batch,
 //                     purge and empty copies
 //   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation
-//   ArkPasswords.cpp  password operations
+//   ArkPasswords.cpp  password operations and key schemes
+//   ArkRekey.cpp      re-keying and the switch of files
 //   ArkRecords.cpp    record operations
 //   ArkBlocks.cpp     block chains: allocation, reading, writing, holders
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "arkstore/Arkstore.h"
+#include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/files/EncryptedPageFile.h"
 #include "arkstore/files/StoreFile.h"
 #include "arkstore/format/DatabaseHeader.h"
 #include "arkstore/format/IndexEntry.h"
+#include "arkstore/util/Clock.h"
 
 class CAlgorithm;
 
 namespace ark {
 
-class ArkDatabase final : public MArkDatabase, public MArkChangeAccess {
+class ArkDatabase final : public MArkDatabase, public MArkChangeAccess, public MArkExtendedAccess {
 public:
     // files makes the three plain files (and those of CreateEmptyCopy); null
     // means real POSIX files. A factory given here must outlive the object.
@@ -62,6 +66,7 @@ public:
     int32_t SetRecordKind(uint32_t id, uint16_t kind) override;
     int32_t GetRecordKind(uint32_t id, uint16_t* kind) override;
     MArkChangeAccess* GetChangeAccess() override { return this; }
+    MArkExtendedAccess* GetExtendedAccess() override { return this; }
 
     // MArkChangeAccess
     uint32_t GetRecordTime(uint32_t id) override;
@@ -71,9 +76,28 @@ public:
     int32_t PurgeAll() override;
     int32_t CreateEmptyCopy(const char16_t* path) override;
 
+    // MArkExtendedAccess
+    int32_t SetKeyCost(uint32_t passes, uint32_t memoryKiB) override;
+    int32_t GetKeyScheme() override;
+    int32_t Rekey(const char16_t* newPassword) override;
+    void SetClock(uint32_t (*now)(void* context), void* context) override {
+        clock_ = now;
+        clockContext_ = context;
+    }
+    int32_t LastFailure() override { return lastFailure_; }
+
 private:
+    // The paths of one database's files.
+    struct Paths {
+        std::u16string index, journal, data, lock, newIndex, newData;
+    };
+
     // ArkDatabase.cpp
     void CloseAll();
+    bool SetPaths(const char16_t* path);
+    int32_t OpenFiles(uint32_t typeId);
+    int32_t Lock();
+    uint32_t Now() const { return clock_ != nullptr ? clock_(clockContext_) : LocalNow(); }
 
     // ArkIndex.cpp
     int32_t SaveIndex();
@@ -87,6 +111,11 @@ private:
     // ArkPasswords.cpp
     int32_t StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check);
     bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
+
+    // ArkRekey.cpp
+    int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
+    void RemoveSwitchFiles();
+    int32_t CompleteSwitch();
 
     // ArkBlocks.cpp
     int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
@@ -104,6 +133,21 @@ private:
     int32_t EntryCount() const { return header_.entryCount; }
 
     DatabaseHeader header_;
+    // The header's key scheme (read at Open, set by SetPassword and Rekey).
+    KeyScheme scheme_;
+    uint32_t costPasses_ = kBuildPasses;
+    uint32_t costMemoryKiB_ = kBuildMemoryKiB;
+    // True once CheckPassword or SetPassword installed a data key.
+    bool unlocked_ = false;
+    // Between a successful Open or Create and the next CloseAll.
+    bool open_ = false;
+    int32_t lastFailure_ = 0;
+    uint32_t (*clock_)(void*) = nullptr;
+    void* clockContext_ = nullptr;
+    Paths paths_;
+    // Held open while the database is: its lock outlives the renames of the
+    // other files.
+    StoreFile* lockFile_ = nullptr;
     StoreFile* indexFile_ = nullptr;
     StoreFile* journalFile_ = nullptr;
     EncryptedPageFile* dataFile_ = nullptr;

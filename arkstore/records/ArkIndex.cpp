@@ -17,6 +17,8 @@ bool HeaderPlausible(const DatabaseHeader& h) {
 }  // namespace
 
 int32_t ArkDatabase::WriteIndexCopy(StoreFile* file) {
+    if (scheme_.version == kSchemeCurrent)
+        KeyChecksum(header_, header_.keyChecksum);
     if (int32_t r = file->Write(0, &header_, kHeaderSize))
         return r;
     return file->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
@@ -28,7 +30,7 @@ void ArkDatabase::MarkDurable() {
 }
 
 int32_t ArkDatabase::SaveIndex() {
-    header_.modified = LocalNow();
+    header_.modified = Now();
     if (batch_ != 0)
         return 0;
     if (indexFile_ == nullptr || journalFile_ == nullptr)
@@ -120,7 +122,7 @@ void ArkDatabase::ResetEntry(IndexEntry* entry, uint32_t id) {
     entry->kind = 0;
     entry->id = id;
     entry->parent = 0;
-    entry->time = LocalNow();
+    entry->time = Now();
 }
 
 int32_t ArkDatabase::FindEntry(uint32_t id) {

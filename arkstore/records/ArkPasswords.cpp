@@ -15,7 +15,7 @@ int32_t ArkDatabase::HasPassword() {
 
 int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check) {
     uint8_t blob[kKeyBlobSize];
-    if (!WrapKey(keyCipher_, kek, dataKey, check, blob)) {
+    if (!WrapKey(keyCipher_, scheme_, kek, dataKey, check, blob)) {
         Wipe(blob, sizeof blob);
         return kArkNoMemory;
     }
@@ -35,8 +35,8 @@ bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
     if (HasPassword() == 0)
         return false;
     uint8_t kek[kKeySize], check[kCheckSize], computed[kCheckSize];
-    bool ok = DeriveKey(keyCipher_, password, kek) &&
-              UnwrapKey(keyCipher_, kek, header_.keyBlob, dataKey, check);
+    bool ok = DeriveKey(keyCipher_, scheme_, password, kek) &&
+              UnwrapKey(keyCipher_, scheme_, kek, header_.keyBlob, dataKey, check);
     if (ok) {
         KeyDigest(digest_, dataKey, computed);
         ok = sodium_memcmp(computed, check, kCheckSize) == 0;
@@ -54,14 +54,20 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
         return kArkNotOpen;
     if (password == nullptr)
         password = u"";
+    const KeyScheme previous = scheme_;
+    scheme_ = NewKeyScheme(costPasses_, costMemoryKiB_);
     uint8_t kek[kKeySize], dataKey[kKeySize], check[kCheckSize];
-    if (!DeriveKey(keyCipher_, password, kek))
+    if (!DeriveKey(keyCipher_, scheme_, password, kek)) {
+        scheme_ = previous;
         return kArkNoMemory;
+    }
+    WriteKeyScheme(scheme_, &header_);
     keyCipher_->GenerateKey(dataKey);
     KeyDigest(digest_, dataKey, check);
     int32_t r = StoreKey(kek, dataKey, check);
-    if (dataFile_->cipher()->SetKey(dataKey) != kCryptOk && r == 0)
+    if (!SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && r == 0)
         r = kArkNoMemory;
+    unlocked_ = true;
     Wipe(kek, sizeof kek);
     Wipe(dataKey, sizeof dataKey);
     Wipe(check, sizeof check);
@@ -72,8 +78,10 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
     uint8_t dataKey[kKeySize];
     if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey))
         return 0;
-    const bool installed = dataFile_->cipher()->SetKey(dataKey) == kCryptOk;
+    const bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
     Wipe(dataKey, sizeof dataKey);
+    if (installed)
+        unlocked_ = true;
     return installed ? 1 : 0;
 }
 
@@ -85,14 +93,45 @@ int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t*
         return kArkNotFound;
     if (newPassword == nullptr)
         newPassword = u"";
+    // The data key stays, so the data file's scheme stays; a current-scheme
+    // database gets a fresh salt. (Rekey changes the data key too.)
+    KeyScheme next = scheme_;
+    if (next.version == kSchemeCurrent)
+        next = NewKeyScheme(costPasses_, costMemoryKiB_);
     KeyDigest(digest_, dataKey, check);
     int32_t r = kArkNoMemory;
-    if (DeriveKey(keyCipher_, newPassword, kek))
+    if (DeriveKey(keyCipher_, next, newPassword, kek)) {
+        const DatabaseHeader before = header_;
+        const KeyScheme previous = scheme_;
+        scheme_ = next;
+        WriteKeyScheme(scheme_, &header_);
         r = StoreKey(kek, dataKey, check);
+        if (r != 0 && std::memcmp(header_.keyBlob, before.keyBlob, kKeyBlobSize) != 0) {
+            // The header in memory goes back to the last one saved whole (a
+            // journal marked complete may still carry the new one to disk).
+            std::memcpy(header_.keyBlob, before.keyBlob, kKeyBlobSize);
+            scheme_ = previous;
+            WriteKeyScheme(scheme_, &header_);
+        }
+    }
     Wipe(dataKey, sizeof dataKey);
     Wipe(check, sizeof check);
     Wipe(kek, sizeof kek);
     return r;
+}
+
+int32_t ArkDatabase::SetKeyCost(uint32_t passes, uint32_t memoryKiB) {
+    if (!CostAllowed(passes, memoryKiB))
+        return kArkOpenFailed;
+    costPasses_ = passes;
+    costMemoryKiB_ = memoryKiB;
+    return 0;
+}
+
+int32_t ArkDatabase::GetKeyScheme() {
+    if (!open_ || HasPassword() == 0)
+        return 0;
+    return scheme_.version;
 }
 
 }  // namespace ark

@@ -170,7 +170,7 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
         return r;
     }
     entries_[i].length = length;
-    entries_[i].time = LocalNow();
+    entries_[i].time = Now();
     return SaveIndex();
 }
 
@@ -192,7 +192,7 @@ int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
     const int32_t old = entries_[i].firstBlock;
     entries_[i].firstBlock = fresh;
     entries_[i].length = length;
-    entries_[i].time = LocalNow();
+    entries_[i].time = Now();
     HoldFreeChain(old);  // a full index only leaks the old blocks
     return SaveIndex();
 }
@@ -204,7 +204,7 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
     if (wanted != 0 && (i = FindEntry(wanted)) >= 0) {
         if (entries_[i].IsLive())
             return kArkIdInUse;
-        entries_[i].time = LocalNow();
+        entries_[i].time = Now();
     }
     if (i < 0) {
         if (int32_t r = AllocateEntry(wanted == 0, &i))
@@ -240,7 +240,7 @@ int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
-    const uint32_t now = LocalNow();
+    const uint32_t now = Now();
     entries_[i].flags |= kEntryDeleted;
     entries_[i].time = now;
     for (int32_t k = 0; k < EntryCount(); ++k) {
@@ -262,7 +262,7 @@ int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
     if (i < 0)
         return kArkNotFound;
     entries_[i].parent = parent;
-    entries_[i].time = LocalNow();
+    entries_[i].time = Now();
     return SaveIndex();
 }
 
@@ -271,7 +271,7 @@ int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
     if (i < 0)
         return kArkNotFound;
     entries_[i].kind = kind;
-    entries_[i].time = LocalNow();
+    entries_[i].time = Now();
     return SaveIndex();
 }
 

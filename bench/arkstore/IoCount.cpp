@@ -8,7 +8,6 @@
 
 #include "MemFs.h"
 #include "arkstore/records/ArkDatabase.h"
-#include "crypt/CryptTesting.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ using arktest::MemFs;
 struct Counts {
     long writes = 0, bytes = 0, flushes = 0, truncs = 0;
 };
-Counts g[4];
+Counts g[7];
 class Counting final : public ark::StoreFile {
 public:
     Counting(ark::StoreFile* f, int role) : f_(f), r_(role) {}
@@ -51,6 +50,10 @@ public:
     ark::StoreFile* NewFile(ark::FileRole role) override {
         return new Counting(fs.NewFile(role), (int)role);
     }
+    int32_t Exists(const char16_t* p) override { return fs.Exists(p); }
+    int32_t Rename(const char16_t* a, const char16_t* b) override { return fs.Rename(a, b); }
+    int32_t Remove(const char16_t* p) override { return fs.Remove(p); }
+    int32_t FlushFolder(const char16_t* p) override { return fs.FlushFolder(p); }
 };
 void Report(const char* what) {
     const char* names[] = {"index", "journal", "data"};
@@ -71,12 +74,12 @@ void Report(const char* what) {
 }  // namespace
 
 int main() {
-    CryptUseCheapStretchForTesting(1);
     for (int n : {1000, 10000}) {
         Factory fac;
         ark::ArkDatabase db(&fac);
         db.Initialize();
         db.Create(u"/b", 1, u"B", 1, 256);
+        db.SetKeyCost(1, 8);
         db.SetPassword(u"pw");
         std::vector<uint8_t> data(300, 7);
         std::vector<uint32_t> ids;

@@ -1,7 +1,9 @@
 // libFuzzer target: opens arbitrary index, journal and data files, walks
 // every entry and record, then writes, adds and deletes on top of them. A
 // damaged file may give errors, never a crash, a hang or an overrun.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ArkstoreFuzz.h"
@@ -36,11 +38,23 @@ void Walk(ark::ArkDatabase& db) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool cheap = (CryptUseCheapStretchForTesting(1), true);
+    static bool cheap = (CryptTestingUseCheapLegacyStretch(1), true);
     (void)cheap;
     arktest::Disk disk;
     if (!arkfuzz::Split(data, size, &disk))
         return 0;
+    // The key stretch's cost is the header's: keep it cheap, so that the
+    // fuzzer explores the readers rather than waiting on Argon2id.
+    for (const char16_t* name : {u"/f.ind", u"/f.tmp"}) {
+        arktest::Bytes& file = disk[name];
+        if (file.size() >= ark::kHeaderSize) {
+            ark::DatabaseHeader h;
+            std::memcpy(&h, file.data(), sizeof h);
+            h.stretchPasses = std::min<uint32_t>(h.stretchPasses, 1);
+            h.stretchMemoryKiB = std::min<uint32_t>(h.stretchMemoryKiB, 64);
+            std::memcpy(file.data(), &h, sizeof h);
+        }
+    }
     arktest::MemFs fs(disk);
     ark::ArkDatabase db(&fs);
     if (db.Initialize() != 0 || db.Open(u"/f", arkfuzz::kType) != 0)

@@ -6,7 +6,6 @@
 
 #include "ArkstoreFuzz.h"
 #include "arkstore/records/ArkDatabase.h"
-#include "crypt/CryptTesting.h"
 
 namespace {
 
@@ -40,12 +39,12 @@ int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
     const std::string dir = argv[1];
-    CryptUseCheapStretchForTesting(1);
     for (int seed = 0; seed < 5; ++seed) {
         arktest::MemFs fs;
         ark::ArkDatabase db(&fs);
         db.Initialize();
         db.Create(u"/f", arkfuzz::kType, u"Fuzz", 1, seed == 4 ? 30 : 256);
+        db.SetKeyCost(1, 8);
         db.SetPassword(u"fuzz");
         if (seed >= 1) {
             uint32_t folder = Add(db, 10, 0, 1, 'f');

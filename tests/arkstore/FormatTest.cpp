@@ -2,6 +2,8 @@
 // the journaled save with its recovering load.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include "TestDb.h"
 #include "arkstore/files/EncryptedPageFile.h"
 
@@ -46,8 +48,38 @@ TEST_F(Format, HeaderBytesSitAtTheirOffsets) {
     for (size_t o = 0x64; o < 0xAC; ++o)
         nonZero += fs.Contents(kInd)[o] != 0;
     EXPECT_GT(nonZero, 50);
-    for (size_t o = 0xAC; o < 240; ++o)
-        EXPECT_EQ(fs.Contents(kInd)[o], 0) << o;
+    // The key scheme: marker, scheme 2, salt, cost, lanes, algorithm, key
+    // flags, checksum; the integrity code and the spare words stay zero.
+    const Bytes& g = fs.Contents(kInd);
+    EXPECT_EQ(g[0xAC], 'A');
+    EXPECT_EQ(g[0xAD], 'K');
+    EXPECT_EQ(g[0xAE] | (g[0xAF] << 8), 2);
+    int saltNonZero = 0;
+    for (size_t o = 0xB0; o < 0xC0; ++o)
+        saltNonZero += g[o] != 0;
+    EXPECT_GT(saltNonZero, 8);
+    auto g32 = [&](size_t o) {
+        return uint32_t(g[o]) | (uint32_t(g[o + 1]) << 8) | (uint32_t(g[o + 2]) << 16) |
+               (uint32_t(g[o + 3]) << 24);
+    };
+    EXPECT_EQ(g32(0xC0), kCheapPasses);
+    EXPECT_EQ(g32(0xC4), kCheapMemoryKiB);
+    EXPECT_EQ(g[0xC8], 1) << "lanes";
+    EXPECT_EQ(g[0xC9], 2) << "Argon2id 1.3";
+    EXPECT_EQ(g[0xCA] | (g[0xCB] << 8), 0) << "no switch pending";
+    uint8_t checksum[8];
+    ark::KeyChecksum(HeaderOf(g), checksum);
+    EXPECT_EQ(Bytes(g.begin() + 0xCC, g.begin() + 0xD4), Bytes(checksum, checksum + 8));
+    uint8_t expected[8];
+    {
+        // BLAKE2b-64 of the bytes 0xAC..0xCB and then the key blob.
+        Bytes input(g.begin() + 0xAC, g.begin() + 0xCC);
+        input.insert(input.end(), g.begin() + 0x64, g.begin() + 0xAC);
+        crypto_generichash(expected, 8, input.data(), input.size(), nullptr, 0);
+    }
+    EXPECT_EQ(Bytes(checksum, checksum + 8), Bytes(expected, expected + 8));
+    for (size_t o = 0xD4; o < 240; ++o)
+        EXPECT_EQ(g[o], 0) << o;
 }
 
 TEST_F(Format, EntryBytesSitAtTheirOffsets) {

@@ -42,16 +42,16 @@ TEST_F(Lifecycle, OpenWithOtherTypeIdIsRefusedAndClosesEverything) {
 TEST_F(Lifecycle, MissingFiles) {
     MemFs fs;
     CreateDb(fs);
-    fs.Remove(kTmp);
+    fs.Delete(kTmp);
     EXPECT_NE(OpenDb(fs), nullptr) << "a missing journal is created";
-    EXPECT_TRUE(fs.Exists(kTmp));
+    EXPECT_TRUE(fs.Has(kTmp));
     const Bytes data = fs.Contents(kDat);
-    fs.Remove(kDat);
+    fs.Delete(kDat);
     EXPECT_EQ(NewDb(fs)->Open(kPath, kType), kArkPathNotFound);
     // The failed open closed the index and the journal again.
     fs.Contents(kDat) = data;
     EXPECT_NE(OpenDb(fs), nullptr);
-    fs.Remove(kInd);
+    fs.Delete(kInd);
     EXPECT_EQ(NewDb(fs)->Open(kPath, kType), kArkPathNotFound);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Lifecycle, EmptyCopyOpensWithTheSamePassword) {
     Add(db.get(), Text("not copied"));
     db->SetUserWord(3);
     EXPECT_EQ(db->GetChangeAccess()->CreateEmptyCopy(u"/copy"), 0);
-    EXPECT_FALSE(fs.Exists(u"/copy.tmp"));
+    EXPECT_FALSE(fs.Has(u"/copy.tmp"));
     EXPECT_TRUE(fs.Contents(u"/copy.dat").empty());
     EXPECT_EQ(fs.Contents(u"/copy.ind").size(), 240u);
     auto copy = NewDb(fs);

@@ -126,13 +126,79 @@ private:
 
 MemFs::MemFs(const Disk& disk) {
     for (const auto& [path, bytes] : disk) {
-        files_[path].current = bytes;
-        files_[path].durable = bytes;
+        auto d = std::make_shared<MemFileData>();
+        d->current = bytes;
+        d->durable = bytes;
+        files_[path] = d;
     }
+    durableNames_ = files_;
 }
 
 ark::StoreFile* MemFs::NewFile(ark::FileRole) {
     return new MemFile(this);
+}
+
+Bytes& MemFs::Contents(const std::u16string& path) {
+    auto& d = files_[path];
+    if (!d) {
+        d = std::make_shared<MemFileData>();
+        durableNames_[path] = d;
+    }
+    return d->current;
+}
+
+void MemFs::Delete(const std::u16string& path) {
+    files_.erase(path);
+    durableNames_.erase(path);
+}
+
+int32_t MemFs::Exists(const char16_t* path) {
+    return files_.count(path) != 0 ? 1 : 0;
+}
+
+void MemFs::ApplyFolderOp(Names& names, const FolderOp& op) {
+    auto it = names.find(op.from);
+    if (it == names.end())
+        return;
+    auto d = it->second;
+    names.erase(it);
+    if (!op.to.empty())
+        names[op.to] = d;
+}
+
+int32_t MemFs::Rename(const char16_t* from, const char16_t* to) {
+    auto it = files_.find(from);
+    if (it == files_.end())
+        return kArkPathNotFound;
+    if (it->second->openForWriting)
+        return kArkOpenFailed;
+    if (auto target = files_.find(to); target != files_.end() && target->second->openForWriting)
+        return kArkOpenFailed;
+    if (int32_t r = Mutation())
+        return r;
+    FolderOp op{from, to};
+    ApplyFolderOp(files_, op);
+    folderOps_.push_back(std::move(op));
+    return 0;
+}
+
+int32_t MemFs::Remove(const char16_t* path) {
+    if (files_.count(path) == 0)
+        return 0;
+    if (int32_t r = Mutation())
+        return r;
+    FolderOp op{path, u""};
+    ApplyFolderOp(files_, op);
+    folderOps_.push_back(std::move(op));
+    return 0;
+}
+
+int32_t MemFs::FlushFolder(const char16_t*) {
+    if (int32_t r = Mutation())
+        return r;
+    durableNames_ = files_;
+    folderOps_.clear();
+    return 0;
 }
 
 void MemFs::Arm(Fault fault, int64_t at) {
@@ -145,16 +211,20 @@ void MemFs::Arm(Fault fault, int64_t at) {
 
 MemFileData* MemFs::Find(const std::u16string& path) {
     auto it = files_.find(path);
-    return it == files_.end() ? nullptr : &it->second;
+    return it == files_.end() ? nullptr : it->second.get();
 }
 
 MemFileData* MemFs::CreateFile(const std::u16string& path) {
-    MemFileData& d = files_[path];
+    auto& d = files_[path];
     // Creating (or emptying) a file is durable at once in this model.
-    d.current.clear();
-    d.durable.clear();
-    d.pending.clear();
-    return &d;
+    if (!d) {
+        d = std::make_shared<MemFileData>();
+        durableNames_[path] = d;
+    }
+    d->current.clear();
+    d->durable.clear();
+    d->pending.clear();
+    return d.get();
 }
 
 int32_t MemFs::Mutation() {
@@ -167,24 +237,46 @@ int32_t MemFs::Mutation() {
         return 0;
     hit_ = true;
     if (fault_ == Fault::kCrash) {
-        crashState_ = files_;
+        // Deep copies: the file objects still point into the live state.
+        auto copy = [](const Names& names, std::map<MemFileData*, std::shared_ptr<MemFileData>>& made) {
+            Names out;
+            for (const auto& [path, d] : names) {
+                auto& c = made[d.get()];
+                if (!c)
+                    c = std::make_shared<MemFileData>(*d);
+                out[path] = c;
+            }
+            return out;
+        };
+        std::map<MemFileData*, std::shared_ptr<MemFileData>> made;
+        crashFiles_ = copy(files_, made);
+        crashDurableNames_ = copy(durableNames_, made);
+        crashFolderOps_ = folderOps_;
         frozen_ = true;
     }
     return kArkIoError;
 }
 
 Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
-    const auto& state = frozen_ ? crashState_ : files_;
+    const Names& current = frozen_ ? crashFiles_ : files_;
     std::mt19937 random(seed);
     Disk disk;
-    for (const auto& [path, d] : state) {
-        if (loss == Loss::kProcessCrash) {
-            disk[path] = d.current;
-            continue;
-        }
-        Bytes bytes = d.durable;
+    if (loss == Loss::kProcessCrash) {
+        for (const auto& [path, d] : current)
+            disk[path] = d->current;
+        return disk;
+    }
+    // After a power loss the folder holds its durable names, and (random
+    // subset) the renames and removals since, in order, up to a random point.
+    Names names = frozen_ ? crashDurableNames_ : durableNames_;
+    const auto& ops = frozen_ ? crashFolderOps_ : folderOps_;
+    size_t kept = loss == Loss::kRandomSubset ? random() % (ops.size() + 1) : 0;
+    for (size_t i = 0; i < kept; ++i)
+        ApplyFolderOp(names, ops[i]);
+    for (const auto& [path, d] : names) {
+        Bytes bytes = d->durable;
         if (loss == Loss::kRandomSubset) {
-            for (const PendingOp& op : d.pending) {
+            for (const PendingOp& op : d->pending) {
                 if (random() & 1)
                     Apply(bytes, op);
             }
@@ -197,7 +289,7 @@ Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
 Disk MemFs::Current() const {
     Disk disk;
     for (const auto& [path, d] : files_)
-        disk[path] = d.current;
+        disk[path] = d->current;
     return disk;
 }
 

@@ -1,8 +1,11 @@
 // An in-memory file system behind the engine's StoreFile seam, for tests.
 //
 // Every file keeps its current bytes, its durable bytes (as of its last
-// Flush) and the writes and truncates made since. Fault injection counts the
-// mutating operations (Write, Truncate, Flush) across all files, 1-based:
+// Flush) and the writes and truncates made since. The folder keeps its names
+// as they are now and as of its last FlushFolder, with the renames and
+// removals made since (creating a name is durable at once in this model).
+// Fault injection counts the mutating operations (Write, Truncate, Flush,
+// Rename, Remove, FlushFolder), 1-based:
 //   Fault::kCrash            the k-th one never happens, nor does any later
 //                            one (the process died there); DiskAfterCrash()
 //                            then gives what a restart would find.
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +56,10 @@ public:
     explicit MemFs(const Disk& disk);
 
     ark::StoreFile* NewFile(ark::FileRole role) override;
+    int32_t Exists(const char16_t* path) override;
+    int32_t Rename(const char16_t* from, const char16_t* to) override;
+    int32_t Remove(const char16_t* path) override;
+    int32_t FlushFolder(const char16_t* path) override;
 
     void Arm(Fault fault, int64_t at);
     int64_t mutations() const { return mutations_; }
@@ -62,9 +70,10 @@ public:
     // The files' current bytes.
     Disk Current() const;
 
-    bool Exists(const std::u16string& path) const { return files_.count(path) != 0; }
-    Bytes& Contents(const std::u16string& path) { return files_[path].current; }
-    void Remove(const std::u16string& path) { files_.erase(path); }
+    bool Has(const std::u16string& path) const { return files_.count(path) != 0; }
+    Bytes& Contents(const std::u16string& path);
+    // Takes the file away at once, as another program would (no fault count).
+    void Delete(const std::u16string& path);
 
     // Used by the file objects.
     MemFileData* Find(const std::u16string& path);
@@ -74,8 +83,17 @@ public:
     bool Frozen() const { return frozen_; }
 
 private:
-    std::map<std::u16string, MemFileData> files_;
-    std::map<std::u16string, MemFileData> crashState_;
+    using Names = std::map<std::u16string, std::shared_ptr<MemFileData>>;
+    struct FolderOp {
+        std::u16string from, to;  // to empty: a removal
+    };
+    static void ApplyFolderOp(Names& names, const FolderOp& op);
+
+    Names files_;
+    Names durableNames_;
+    std::vector<FolderOp> folderOps_;  // since the last FlushFolder
+    Names crashFiles_, crashDurableNames_;
+    std::vector<FolderOp> crashFolderOps_;
     Fault fault_ = Fault::kNone;
     int64_t at_ = 0;
     int64_t mutations_ = 0;

@@ -52,13 +52,24 @@ TEST_F(Passwords, RightAndWrongPasswords) {
     EXPECT_EQ(ReadAll(db.get(), id), Text("battery staple"));
 }
 
-TEST_F(Passwords, OnlyTheFirst28CharactersCount) {
+TEST_F(Passwords, EveryCharacterCounts) {
+    const std::u16string password = u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";  // 50
     MemFs fs;
-    const std::u16string p28 = u"abcdefghijklmnopqrstuvwxyz01";
-    CreateDb(fs, (p28 + u"-one").c_str());
-    EXPECT_NE(OpenDb(fs, (p28 + u"-two").c_str()), nullptr);
-    EXPECT_NE(OpenDb(fs, p28.c_str()), nullptr) << "28 characters fill the key, no separator";
-    EXPECT_EQ(OpenDb(fs, p28.substr(0, 27).c_str()), nullptr);
+    CreateDb(fs, password.c_str());
+    struct Case {
+        const char* what;
+        std::u16string typed;
+    } cases[] = {
+        {"the first 28 characters", password.substr(0, 28)},
+        {"the 29th character changed", password.substr(0, 28) + u"#" + password.substr(29)},
+        {"the last character changed", password.substr(0, 49) + u"#"},
+        {"one character more", password + u"O"},
+        {"one character less", password.substr(0, 49)},
+        {"another letter case at the end", password.substr(0, 49) + u"n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenDb(fs, c.typed.c_str()), nullptr) << c.what;
+    EXPECT_NE(OpenDb(fs, password.c_str()), nullptr);
 }
 
 TEST_F(Passwords, EmptyPasswordUsesItsStandIn) {
@@ -77,8 +88,12 @@ TEST_F(Passwords, ChangePasswordKeepsEveryRecord) {
         for (int i = 0; i < 6; ++i)
             ids.push_back(Add(db.get(), Pattern(100 + 200 * i, i)));
         const Bytes data = fs.Contents(kDat);
+        const ark::DatabaseHeader before = HeaderOf(fs.Contents(kInd));
         EXPECT_EQ(db->ChangePassword(u"old", u"new"), 0);
         EXPECT_EQ(fs.Contents(kDat), data) << "the data file is not touched";
+        EXPECT_NE(Bytes(before.salt, before.salt + 16),
+                  Bytes(HeaderOf(fs.Contents(kInd)).salt, HeaderOf(fs.Contents(kInd)).salt + 16))
+            << "a new wrap, a new salt";
     }
     EXPECT_EQ(OpenDb(fs, u"old"), nullptr);
     auto db = OpenDb(fs, u"new");
@@ -105,8 +120,10 @@ TEST_F(Passwords, KeyBlobUnwrapsToAKeyThatMatchesItsCheckValue) {
     CAlgorithm* cipher = CreateCryptAlgorithm(1, 1, 56);
     CAlgorithm* digest = CreateCryptAlgorithm(3, 1, 0);
     uint8_t kek[56], key[56], check[16], computed[16];
-    ASSERT_TRUE(ark::DeriveKey(cipher, u"pw", kek));
-    ASSERT_TRUE(ark::UnwrapKey(cipher, kek, h.keyBlob, key, check));
+    ark::KeyScheme scheme;
+    ASSERT_TRUE(ark::ReadKeyScheme(h, &scheme));
+    ASSERT_TRUE(ark::DeriveKey(cipher, scheme, u"pw", kek));
+    ASSERT_TRUE(ark::UnwrapKey(cipher, scheme, kek, h.keyBlob, key, check));
     ark::KeyDigest(digest, key, computed);
     EXPECT_EQ(Bytes(check, check + 16), Bytes(computed, computed + 16));
     delete cipher;

@@ -1,16 +1,22 @@
 // The shared library over real files with the real key stretch: what the
 // program gets from ArkCreateDatabase.
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "arkstore/Arkstore.h"
-#include "crypt/CryptTesting.h"
+#include "arkstore/format/DatabaseHeader.h"
 
 namespace {
 
@@ -48,7 +54,7 @@ TEST_F(RealDatabase, CreateUnlockAndReadBack) {
             ids.push_back(id);
         }
     }
-    for (const char* ext : {".ind", ".tmp", ".dat"}) {
+    for (const char* ext : {".ind", ".tmp", ".dat", ".lck"}) {
         struct stat st;
         ASSERT_EQ(stat((dir + "/safe" + ext).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << ext;
@@ -67,24 +73,95 @@ TEST_F(RealDatabase, CreateUnlockAndReadBack) {
     // A second object cannot open the same database for writing meanwhile.
     auto second = New();
     EXPECT_EQ(second->Open(path.c_str(), kType), kArkOpenFailed);
+    EXPECT_EQ(second->GetExtendedAccess()->LastFailure(), kArkInUse);
 }
 
-TEST_F(RealDatabase, TheRealStretchIsPartOfTheFormat) {
+std::vector<uint8_t> FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every live record's bytes by id.
+std::map<uint32_t, std::string> Records(MArkDatabase* db) {
+    int32_t count = 0;
+    db->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);
+    std::vector<uint32_t> ids(static_cast<size_t>(count));
+    db->FindRecords(0xFFFFFFFF, ids.data(), &count, 0, 0, 0);
+    std::map<uint32_t, std::string> records;
+    for (uint32_t id : ids) {
+        int32_t length = 0;
+        db->GetRecordSize(id, &length);
+        std::string bytes(static_cast<size_t>(length), '\0');
+        if (db->ReadRecord(id, bytes.data()) != 0)
+            bytes = "(unreadable)";
+        records[id] = bytes;
+    }
+    return records;
+}
+
+TEST_F(RealDatabase, ANewDatabaseRecordsTheBuildsCostAndItsOwnSalt) {
+    for (const char* name : {"/a", "/b"}) {
+        std::string p = dir + name;
+        auto db = New();
+        ASSERT_EQ(db->Create(std::u16string(p.begin(), p.end()).c_str(), kType, u"Safe", 1, 256), 0);
+        ASSERT_EQ(db->SetPassword(u"the same password"), 0);
+        EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), 2);
+    }
+    const auto a = FileBytes(dir + "/a.ind"), b = FileBytes(dir + "/b.ind");
+    ark::DatabaseHeader ha, hb;
+    std::memcpy(&ha, a.data(), sizeof ha);
+    std::memcpy(&hb, b.data(), sizeof hb);
+    EXPECT_EQ(ha.stretchPasses, 2u);
+    EXPECT_EQ(ha.stretchMemoryKiB, 256u * 1024);
+    EXPECT_NE(std::memcmp(ha.salt, hb.salt, sizeof ha.salt), 0);
+    EXPECT_NE(std::memcmp(ha.keyBlob, hb.keyBlob, sizeof ha.keyBlob), 0);
+}
+
+// A safe that the program made under the first key scheme, at its real cost
+// (tests/data/oldscheme): it opens with its password, keeps every record and
+// is upgraded by Rekey with the same password.
+TEST_F(RealDatabase, TheCommittedFirstSchemeSafeOpensAndIsUpgraded) {
+    const std::u16string password = u"Correct horse, battery staple: 1984!";
+    for (const char* ext : {".ind", ".dat"})
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/oldscheme/Safe" + ext, dir + "/safe" + ext);
+    std::map<uint32_t, std::string> before;
+    {
+        auto db = New();
+        ASSERT_EQ(db->Open(path.c_str(), 0x10009AED), 0);
+        EXPECT_EQ(db->CheckPassword(u"correct horse, battery staple: 1984!"), 0);
+        ASSERT_EQ(db->CheckPassword(password.c_str()), 1);
+        EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), 1);
+        before = Records(db.get());
+        ASSERT_EQ(before.size(), 7u) << "three sample folders and four cards";
+        for (const auto& [id, bytes] : before)
+            EXPECT_NE(bytes, "(unreadable)") << id;
+        ASSERT_EQ(db->GetExtendedAccess()->Rekey(password.c_str()), 0);
+        EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), 2);
+        EXPECT_EQ(Records(db.get()), before) << "the open object reads on under the new key";
+    }
+    EXPECT_FALSE(fs::exists(dir + "/safe.nid"));
+    EXPECT_FALSE(fs::exists(dir + "/safe.ndt"));
+    auto db = New();
+    ASSERT_EQ(db->Open(path.c_str(), 0x10009AED), 0);
+    EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), 2);
+    EXPECT_EQ(db->CheckPassword(password.substr(0, 28).c_str()), 0)
+        << "the upgraded safe counts every character";
+    ASSERT_EQ(db->CheckPassword(password.c_str()), 1);
+    EXPECT_EQ(Records(db.get()), before);
+}
+
+TEST_F(RealDatabase, TheFilesAreNeverOpenedThroughASymbolicLink) {
     {
         auto db = New();
         ASSERT_EQ(db->Create(path.c_str(), kType, u"Safe", 1, 256), 0);
-        ASSERT_EQ(db->SetPassword(u"pw"), 0);
     }
-    CryptUseCheapStretchForTesting(1);
-    {
-        auto db = New();
-        ASSERT_EQ(db->Open(path.c_str(), kType), 0);
-        EXPECT_EQ(db->CheckPassword(u"pw"), 0) << "another stretch gives another key";
-    }
-    CryptUseCheapStretchForTesting(0);
-    auto db = New();
-    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
-    EXPECT_EQ(db->CheckPassword(u"pw"), 1);
+    // A link in place of the data file, pointing nowhere: neither Open nor
+    // Create may follow it (and so create its target).
+    fs::remove(dir + "/safe.dat");
+    fs::create_symlink(dir + "/elsewhere", dir + "/safe.dat");
+    EXPECT_NE(New()->Open(path.c_str(), kType), 0);
+    EXPECT_NE(New()->Create(path.c_str(), kType, u"Safe", 1, 256), 0);
+    EXPECT_FALSE(fs::exists(dir + "/elsewhere"));
 }
 
 }  // namespace

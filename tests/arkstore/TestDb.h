@@ -25,16 +25,22 @@ inline const std::u16string kInd = u"/safe.ind";
 inline const std::u16string kTmp = u"/safe.tmp";
 inline const std::u16string kDat = u"/safe.dat";
 
-// Tests over MemFs switch the key stretch to its cheap cost.
+// The cheap Argon2id cost of the databases tests make.
+inline constexpr uint32_t kCheapPasses = 1;
+inline constexpr uint32_t kCheapMemoryKiB = 8;
+
+// Tests over MemFs make databases at the cheap cost (NewDb) and read those of
+// the first key scheme at its cheap cost too.
 class CheapStretch : public ::testing::Test {
 protected:
-    void SetUp() override { CryptUseCheapStretchForTesting(1); }
-    void TearDown() override { CryptUseCheapStretchForTesting(0); }
+    void SetUp() override { CryptTestingUseCheapLegacyStretch(1); }
+    void TearDown() override { CryptTestingUseCheapLegacyStretch(0); }
 };
 
 inline std::unique_ptr<ark::ArkDatabase> NewDb(MemFs& fs) {
     auto db = std::make_unique<ark::ArkDatabase>(&fs);
     EXPECT_EQ(db->Initialize(), 0);
+    EXPECT_EQ(db->SetKeyCost(kCheapPasses, kCheapMemoryKiB), 0);
     return db;
 }
 
@@ -110,18 +116,29 @@ inline ark::IndexEntry EntryOf(const Bytes& file, int index) {
     return e;
 }
 
+// Keys cipher with the data key of the index file's header, unwrapped with
+// password under the header's key scheme.
+inline bool InstallDataKey(const Bytes& index, const char16_t* password, CAlgorithm* cipher) {
+    const ark::DatabaseHeader h = HeaderOf(index);
+    ark::KeyScheme scheme;
+    if (!ark::ReadKeyScheme(h, &scheme))
+        return false;
+    std::unique_ptr<CAlgorithm> keyCipher(CreateCryptAlgorithm(1, 1, 56));
+    uint8_t kek[56], key[56], check[16];
+    bool ok = ark::DeriveKey(keyCipher.get(), scheme, password, kek) &&
+              ark::UnwrapKey(keyCipher.get(), scheme, kek, h.keyBlob, key, check) &&
+              ark::SetSchemeKey(cipher, scheme, key);
+    ark::Wipe(key, sizeof key);
+    return ok;
+}
+
 // Writes clear bytes into the closed database's data file under its data key
 // (unwrapped with password), as a damaged or hand-made file would hold them.
 inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const void* bytes,
                       int32_t length) {
-    const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
-    CAlgorithm* keyCipher = CreateCryptAlgorithm(1, 1, 56);
-    uint8_t kek[56], key[56], check[16];
-    bool ok = ark::DeriveKey(keyCipher, password, kek) &&
-              ark::UnwrapKey(keyCipher, kek, h.keyBlob, key, check);
-    delete keyCipher;
     ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
-    ok = ok && file.Open(kDat.c_str()) == 0 && file.cipher()->SetKey(key) == 0 &&
+    bool ok = InstallDataKey(fs.Contents(kInd), password, file.cipher()) &&
+              file.Open(kDat.c_str()) == 0 &&
          file.Write(offset, bytes, length) == 0;
     file.Close();
     return ok;
@@ -133,13 +150,9 @@ inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const
 inline bool ChainsAreDisjoint(const Disk& disk, const char16_t* password, std::string* why) {
     MemFs fs(disk);
     const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
-    CAlgorithm* keyCipher = CreateCryptAlgorithm(1, 1, 56);
-    uint8_t kek[56], key[56], check[16];
-    bool ok = ark::DeriveKey(keyCipher, password, kek) &&
-              ark::UnwrapKey(keyCipher, kek, h.keyBlob, key, check);
-    delete keyCipher;
     ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
-    if (!ok || file.Open(kDat.c_str()) != 0 || file.cipher()->SetKey(key) != 0) {
+    if (!InstallDataKey(fs.Contents(kInd), password, file.cipher()) ||
+        file.Open(kDat.c_str()) != 0) {
         *why = "cannot read the data file";
         return false;
     }

@@ -20,11 +20,7 @@ std::unique_ptr<CAlgorithm> Make(int a, int v, int k) {
     return std::unique_ptr<CAlgorithm>(CreateCryptAlgorithm(a, v, k));
 }
 
-class Crypt : public ::testing::Test {
-protected:
-    void SetUp() override { CryptUseCheapStretchForTesting(1); }
-    void TearDown() override { CryptUseCheapStretchForTesting(0); }
-};
+class Crypt : public ::testing::Test {};
 
 TEST_F(Crypt, FactoryKnowsTwoAlgorithms) {
     EXPECT_NE(Make(1, 1, 56), nullptr);
@@ -101,20 +97,13 @@ TEST_F(Crypt, DigestIsBlake2b128) {
     EXPECT_EQ(0, std::memcmp(result, expected, 16));
 }
 
-// Real cost: Blowfish is keyed with Argon2id(key, "Zafora/Ark/Salt1",
-// 3 passes, 64 MiB) -- the constants written in arkstore/FORMAT.md.
-TEST(CryptFormat, KeySetIsArgon2idWithTheFormatConstants) {
-    CryptUseCheapStretchForTesting(0);
+// Blowfish is keyed with exactly the 56 bytes it is given.
+TEST_F(Crypt, KeySetIsTheGivenKey) {
     uint8_t key[56];
     for (int i = 0; i < 56; ++i)
         key[i] = static_cast<uint8_t>(200 - i);
-    uint8_t stretched[56];
-    ASSERT_EQ(crypto_pwhash(stretched, 56, reinterpret_cast<const char*>(key), 56,
-                            reinterpret_cast<const uint8_t*>("Zafora/Ark/Salt1"), 3,
-                            size_t{64} << 20, crypto_pwhash_ALG_ARGON2ID13),
-              0);
     blowfish_ctx ctx;
-    blowfish_set_key(&ctx, 56, stretched);
+    blowfish_set_key(&ctx, 56, key);
     uint8_t iv[8] = {'r', '8', '#', 'K', 'q', '2', '!', 'W'};
     uint8_t expected[16] = "fifteen bytes!!";
     cbc_encrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), 8, iv, 16, expected,
@@ -126,6 +115,55 @@ TEST(CryptFormat, KeySetIsArgon2idWithTheFormatConstants) {
     uint8_t actual[16] = "fifteen bytes!!";
     ASSERT_EQ(c->Encrypt(actual, 16), kCryptOk);
     EXPECT_EQ(0, std::memcmp(actual, expected, 16));
+}
+
+TEST_F(Crypt, PasswordStretchIsArgon2idOfThePasswordAndTheSalt) {
+    const uint8_t password[] = {'p', 0, 'w', 0};
+    uint8_t salt[16], other[16];
+    for (int i = 0; i < 16; ++i) {
+        salt[i] = static_cast<uint8_t>(i);
+        other[i] = static_cast<uint8_t>(i + 1);
+    }
+    uint8_t expected[56], actual[56], salted[56];
+    ASSERT_EQ(crypto_pwhash(expected, 56, reinterpret_cast<const char*>(password), 4, salt, 2,
+                            64 * 1024, crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    const uint64_t before = CryptTestingStretchCount();
+    ASSERT_EQ(CryptStretchPassword(password, 4, salt, 2, 64, actual), kCryptOk);
+    EXPECT_EQ(CryptTestingStretchCount(), before + 1);
+    EXPECT_EQ(0, std::memcmp(actual, expected, 56));
+    ASSERT_EQ(CryptStretchPassword(password, 4, other, 2, 64, salted), kCryptOk);
+    EXPECT_NE(0, std::memcmp(actual, salted, 56)) << "another salt, another key";
+    EXPECT_EQ(CryptStretchPassword(nullptr, 0, salt, 1, 8, actual), kCryptOk) << "empty password";
+}
+
+TEST_F(Crypt, PasswordStretchRefusesACostOutsideArgon2idsRange) {
+    const uint8_t password[] = {'p', 0};
+    const uint8_t salt[16] = {};
+    struct Case {
+        uint32_t passes, memoryKiB;
+    } cases[] = {{0, 64}, {1, 0}, {1, 7}};
+    for (const Case& c : cases) {
+        uint8_t out[56];
+        std::memset(out, 0xAA, sizeof out);
+        EXPECT_EQ(CryptStretchPassword(password, 2, salt, c.passes, c.memoryKiB, out), kCryptFailed)
+            << c.passes << " passes, " << c.memoryKiB << " KiB";
+        EXPECT_EQ(out[0] | out[55], 0) << "a failed stretch leaves no half key";
+    }
+}
+
+// The first key scheme's constants, at their real cost.
+TEST(CryptFormat, LegacyStretchHasTheFirstSchemesConstants) {
+    uint8_t key[56];
+    for (int i = 0; i < 56; ++i)
+        key[i] = static_cast<uint8_t>(200 - i);
+    uint8_t expected[56], actual[56];
+    ASSERT_EQ(crypto_pwhash(expected, 56, reinterpret_cast<const char*>(key), 56,
+                            reinterpret_cast<const uint8_t*>("Zafora/Ark/Salt1"), 3,
+                            size_t{64} << 20, crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    ASSERT_EQ(CryptStretchLegacyKey(key, actual), kCryptOk);
+    EXPECT_EQ(0, std::memcmp(actual, expected, 56));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ public:
     int32_t SetRecordKind(uint32_t id, uint16_t kind) override;
     int32_t GetRecordKind(uint32_t id, uint16_t* kind) override;
     MArkChangeAccess* GetChangeAccess() override { return nullptr; }
+    MArkExtendedAccess* GetExtendedAccess() override { return nullptr; }
 
 private:
     FakeRecord* Live(uint32_t id);

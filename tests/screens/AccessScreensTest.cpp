@@ -72,6 +72,7 @@ public:
     int32_t SetRecordKind(uint32_t id, uint16_t k) override { return fake.SetRecordKind(id, k); }
     int32_t GetRecordKind(uint32_t id, uint16_t* k) override { return fake.GetRecordKind(id, k); }
     MArkChangeAccess* GetChangeAccess() override { return nullptr; }
+    MArkExtendedAccess* GetExtendedAccess() override { return nullptr; }
 
 private:
     FakeArkDatabase fake;

@@ -1,0 +1,150 @@
+// Re-keying: a fresh salt and data key, the data file re-enciphered beside the
+// old one, and the switch of files at one commit point.
+//
+//   1. The index is saved whole and the journal emptied (durably), so that no
+//      journal copy of the old header can be replayed over the new one.
+//   2. "<path>.ndt": every page re-enciphered under the new data key; flushed.
+//   3. "<path>.nid": the new header (new scheme, salt, key blob, the
+//      switch-pending key flag) and the unchanged entries; flushed; folder
+//      flushed.
+//   4. Commit: "<path>.nid" renamed over "<path>.ind"; folder flushed.
+//   5. "<path>.ndt" renamed over "<path>.dat"; folder flushed.
+//   6. The pending flag cleared by a journaled save.
+// Open repeats 5 and 6 when it finds the flag set, and removes the files of
+// steps 2 and 3 when it finds it clear. The writer's lock file is never
+// renamed, so the database stays locked throughout.
+#include <cstring>
+#include <memory>
+
+#include "arkstore/records/ArkDatabase.h"
+#include "crypt/Crypt.h"
+
+namespace ark {
+
+int32_t ArkDatabase::WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher) {
+    std::unique_ptr<StoreFile> data(files_->NewFile(FileRole::kNewData));
+    std::unique_ptr<StoreFile> index(files_->NewFile(FileRole::kNewIndex));
+    if (!data || !index)
+        return kArkNoMemory;
+    if (int32_t r = data->Create(paths_.newData.c_str()))
+        return r;
+    int32_t r = dataFile_->ReencipherTo(data.get(), newCipher);
+    if (r == 0)
+        r = data->Flush();
+    data->Close();
+    if (r != 0)
+        return r;
+    if ((r = index->Create(paths_.newIndex.c_str())))
+        return r;
+    r = index->Write(0, &next, kHeaderSize);
+    if (r == 0)
+        r = index->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
+    if (r == 0)
+        r = index->Flush();
+    index->Close();
+    if (r == 0)
+        r = files_->FlushFolder(paths_.newIndex.c_str());
+    return r;
+}
+
+void ArkDatabase::RemoveSwitchFiles() {
+    // Failures are harmless: the next Open removes them again.
+    files_->Remove(paths_.newIndex.c_str());
+    files_->Remove(paths_.newData.c_str());
+}
+
+// The index file in place (open, loaded) says a switch is pending and the
+// data file is closed: the new data file, while it exists, replaces the old
+// one; then the flag is cleared.
+int32_t ArkDatabase::CompleteSwitch() {
+    // The new index's name must be durable before the data file changes.
+    if (int32_t r = files_->FlushFolder(paths_.index.c_str()))
+        return r;
+    if (files_->Exists(paths_.newData.c_str()) == 1) {
+        if (int32_t r = files_->Rename(paths_.newData.c_str(), paths_.data.c_str()))
+            return r;
+        if (int32_t r = files_->FlushFolder(paths_.data.c_str()))
+            return r;
+    }
+    files_->Remove(paths_.newIndex.c_str());
+    if (int32_t r = dataFile_->Open(paths_.data.c_str()))
+        return r;
+    header_.keyFlags &= static_cast<uint16_t>(~kKeyFlagSwitchPending);
+    return SaveIndex();
+}
+
+int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
+    lastFailure_ = 0;
+    if (!open_ || !unlocked_ || keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr)
+        return kArkNotOpen;
+    if (batch_ != 0)
+        return kArkOpenFailed;
+    if (newPassword == nullptr)
+        newPassword = u"";
+    // Step 1.
+    if (int32_t r = SaveIndex())
+        return r;
+    if (int32_t r = journalFile_->Truncate(0))
+        return r;
+    if (int32_t r = journalFile_->Flush())
+        return r;
+
+    std::unique_ptr<CAlgorithm> newCipher(CreateCryptAlgorithm(1, 1, 56));
+    if (!newCipher)
+        return kArkNoMemory;
+    const KeyScheme scheme = NewKeyScheme(costPasses_, costMemoryKiB_);
+    uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize], blob[kKeyBlobSize];
+    keyCipher_->GenerateKey(dataKey);
+    KeyDigest(digest_, dataKey, check);
+    bool ok = DeriveKey(keyCipher_, scheme, newPassword, kek) &&
+              WrapKey(keyCipher_, scheme, kek, dataKey, check, blob) &&
+              SetSchemeKey(newCipher.get(), scheme, dataKey);
+    Wipe(kek, sizeof kek);
+    Wipe(check, sizeof check);
+
+    DatabaseHeader next = header_;
+    WriteKeyScheme(scheme, &next);
+    std::memcpy(next.keyBlob, blob, sizeof blob);
+    Wipe(blob, sizeof blob);
+    next.flags = static_cast<uint16_t>((next.flags | kFlagHasKeyBlob) & ~kFlagJournalComplete);
+    next.keyFlags |= kKeyFlagSwitchPending;
+    next.modified = Now();
+    KeyChecksum(next, next.keyChecksum);
+
+    // Steps 2 and 3.
+    int32_t r = ok ? WriteSwitchFiles(next, newCipher.get()) : kArkNoMemory;
+    // Step 4, the commit point.
+    if (r == 0) {
+        indexFile_->Close();
+        r = files_->Rename(paths_.newIndex.c_str(), paths_.index.c_str());
+        // Before the commit nothing changed: go on with the old files.
+        if (r != 0 && indexFile_->Open(paths_.index.c_str()) != 0) {
+            CloseAll();
+            unlocked_ = false;
+        }
+    }
+    if (r != 0) {
+        Wipe(dataKey, sizeof dataKey);
+        Wipe(&next, sizeof next);
+        RemoveSwitchFiles();
+        return r;
+    }
+
+    // Steps 5 and 6: the new index is the database's now.
+    header_ = next;
+    Wipe(&next, sizeof next);
+    scheme_ = scheme;
+    dataFile_->Close();
+    ok = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    Wipe(dataKey, sizeof dataKey);
+    r = indexFile_->Open(paths_.index.c_str());
+    if (r == 0)
+        r = ok ? CompleteSwitch() : kArkNoMemory;
+    if (r != 0) {
+        CloseAll();
+        unlocked_ = false;
+    }
+    return r;
+}
+
+}  // namespace ark
