@@ -77,8 +77,9 @@ public:
     // (SetPassword, ChangePassword, Rekey): passes 1..16, memory 8 KiB to
     // 1 GiB, else -19. The default is the build's cost; tests set a cheap one.
     virtual int32_t SetKeyCost(uint32_t passes, uint32_t memoryKiB) = 0;
-    // The open database's key scheme: 2 current, 1 the first scheme (opens,
-    // but Rekey should upgrade it), 0 no key blob or nothing open.
+    // The open database's key scheme, as its header tells (no password
+    // needed): 2 current, 1 the first scheme (opens, but Rekey should upgrade
+    // it), 0 no key blob or nothing open.
     virtual int32_t GetKeyScheme() = 0;
     // Gives the database a new salt, the current scheme at this object's
     // cost, a fresh data key wrapped under newPassword, and re-enciphers the

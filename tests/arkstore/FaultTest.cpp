@@ -54,6 +54,10 @@ struct Op {
     // Several calls in one batch: an error in one leaves the others done, so
     // only crashes have a "before or after" to check.
     bool crashesOnly = false;
+    // Re-keys: the records stay as they are, the key changes.
+    bool rekeys = false;
+    // Starts from the fixture turned into a database of the first key scheme.
+    bool firstScheme = false;
 };
 
 // The database every operation starts from: a folder with three cards, a top
@@ -64,7 +68,7 @@ struct Fixture {
     uint32_t folder, small, mid, large, top;
 };
 
-Fixture MakeFixture() {
+Fixture MakeFixture(bool firstScheme = false) {
     MemFs fs;
     Fixture f;
     auto db = CreateDb(fs);
@@ -83,6 +87,8 @@ Fixture MakeFixture() {
     db->DeleteRecord(tomb1, 0);
     db->DeleteRecord(tomb2, 0);
     db.reset();
+    if (firstScheme)
+        EXPECT_TRUE(ToFirstScheme(fs, u"pw"));
     f.disk = fs.Current();
     return f;
 }
@@ -131,6 +137,12 @@ std::vector<Op> Operations(const Fixture& f) {
              return db->EndBatch();
          },
          0, u"pw", true},
+        {"RekeyWithANewPassword",
+         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"new pw"); }, 0, u"new pw",
+         false, true},
+        {"UpgradeFromTheFirstScheme",
+         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"pw"); }, 0, u"pw", false,
+         true, true},
     };
 }
 
@@ -175,6 +187,14 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     const Bytes& journal = fs.Contents(kTmp);
     EXPECT_TRUE(journal.size() < 240 || (journal[0x4C] & 1) == 0)
         << where << ": a complete journal outlived the open";
+    EXPECT_FALSE(fs.Has(u"/safe.nid") || fs.Has(u"/safe.ndt"))
+        << where << ": the files of a re-key outlived the open";
+    if (op.rekeys && mustBeAfter) {
+        EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), ark::kSchemeCurrent) << where;
+        if (op.passwordAfter != std::u16string(u"pw")) {
+            EXPECT_EQ(std::u16string(password), op.passwordAfter) << where << ": a reported re-key was lost";
+        }
+    }
     // Before issue 9 an interrupted in-place rewrite may leave a holder that
     // shares blocks with the rewritten record: reuse would cross-link them.
     if (!kRewriteIsAtomic && op.rewrites != 0)
@@ -222,8 +242,10 @@ const Mode kModes[] = {
 class FaultInjection : public CheapStretch, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
-    const Fixture fixture = MakeFixture();
-    const Op op = Operations(fixture)[static_cast<size_t>(GetParam())];
+    const Fixture plain = MakeFixture();
+    const Op op = Operations(plain)[static_cast<size_t>(GetParam())];
+    // (The re-keys use no record id of the fixture.)
+    const Fixture fixture = op.firstScheme ? MakeFixture(true) : plain;
 
     MemFs reference(fixture.disk);
     State before, after;
@@ -238,7 +260,9 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
         after = ReadState(db.get());
     }
     ASSERT_GT(points, 0);
-    if (op.passwordAfter == std::u16string(u"pw")) {
+    if (op.rekeys) {
+        ASSERT_EQ(before, after);
+    } else if (op.passwordAfter == std::u16string(u"pw")) {
         ASSERT_NE(before, after);
     }
 
@@ -264,8 +288,13 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
                 if (result == 0) {
                     EXPECT_EQ(ReadState(db.get()), after) << where;
                 }
-                const State session = ReadState(db.get());
-                EXPECT_TRUE(BeforeOrAfter(session, before, after, op.rewrites)) << where;
+                // A re-key that failed after its commit point closes the
+                // database: the next open completes it.
+                const bool closed = op.rekeys && db->GetExtendedAccess()->GetKeyScheme() == 0;
+                if (!closed) {
+                    const State session = ReadState(db.get());
+                    EXPECT_TRUE(BeforeOrAfter(session, before, after, op.rewrites)) << where;
+                }
                 db.reset();
                 disk = fs.Current();
             }
@@ -278,7 +307,7 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 9), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 11), [](const auto& info) {
     static const Fixture f = MakeFixture();
     return std::string(Operations(f)[info.param].name);
 });

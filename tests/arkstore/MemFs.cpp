@@ -267,12 +267,15 @@ Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
         return disk;
     }
     // After a power loss the folder holds its durable names, and (random
-    // subset) the renames and removals since, in order, up to a random point.
+    // subset) each rename and removal since, or not: without a folder flush
+    // nothing orders them.
     Names names = frozen_ ? crashDurableNames_ : durableNames_;
-    const auto& ops = frozen_ ? crashFolderOps_ : folderOps_;
-    size_t kept = loss == Loss::kRandomSubset ? random() % (ops.size() + 1) : 0;
-    for (size_t i = 0; i < kept; ++i)
-        ApplyFolderOp(names, ops[i]);
+    if (loss == Loss::kRandomSubset) {
+        for (const FolderOp& op : frozen_ ? crashFolderOps_ : folderOps_) {
+            if (random() & 1)
+                ApplyFolderOp(names, op);
+        }
+    }
     for (const auto& [path, d] : names) {
         Bytes bytes = d->durable;
         if (loss == Loss::kRandomSubset) {

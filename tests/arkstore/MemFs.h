@@ -3,7 +3,8 @@
 // Every file keeps its current bytes, its durable bytes (as of its last
 // Flush) and the writes and truncates made since. The folder keeps its names
 // as they are now and as of its last FlushFolder, with the renames and
-// removals made since (creating a name is durable at once in this model).
+// removals made since, each of which a power loss may keep or drop (creating
+// a name is durable at once in this model).
 // Fault injection counts the mutating operations (Write, Truncate, Flush,
 // Rename, Remove, FlushFolder), 1-based:
 //   Fault::kCrash            the k-th one never happens, nor does any later

@@ -132,6 +132,43 @@ inline bool InstallDataKey(const Bytes& index, const char16_t* password, CAlgori
     return ok;
 }
 
+// Turns the closed database into one of the first key scheme, as earlier
+// builds wrote them: the same data key, the data file enciphered under its
+// first-scheme keying, the key blob wrapped the first scheme's way under
+// password, and the key scheme fields zero.
+inline bool ToFirstScheme(MemFs& fs, const char16_t* password) {
+    ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
+    ark::KeyScheme current, first;
+    if (!ark::ReadKeyScheme(h, &current))
+        return false;
+    std::unique_ptr<CAlgorithm> keyCipher(CreateCryptAlgorithm(1, 1, 56));
+    std::unique_ptr<CAlgorithm> digest(CreateCryptAlgorithm(3, 1, 0));
+    std::unique_ptr<CAlgorithm> firstCipher(CreateCryptAlgorithm(1, 1, 56));
+    uint8_t kek[56], key[56], check[16];
+    bool ok = ark::DeriveKey(keyCipher.get(), current, password, kek) &&
+              ark::UnwrapKey(keyCipher.get(), current, kek, h.keyBlob, key, check) &&
+              ark::SetSchemeKey(firstCipher.get(), first, key);
+    {
+        ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData),
+                                    CreateCryptAlgorithm(1, 1, 56));
+        std::unique_ptr<ark::StoreFile> copy(fs.NewFile(ark::FileRole::kCopy));
+        ok = ok && ark::SetSchemeKey(data.cipher(), current, key) &&
+             data.Open(kDat.c_str()) == 0 && copy->Create(u"/first.dat") == 0 &&
+             data.ReencipherTo(copy.get(), firstCipher.get()) == 0;
+    }
+    ark::KeyDigest(digest.get(), key, check);
+    ok = ok && ark::DeriveKey(keyCipher.get(), first, password, kek) &&
+         ark::WrapKey(keyCipher.get(), first, kek, key, check, h.keyBlob);
+    ark::WriteKeyScheme(first, &h);
+    std::memset(h.keyChecksum, 0, sizeof h.keyChecksum);
+    if (!ok)
+        return false;
+    fs.Contents(kDat) = fs.Contents(u"/first.dat");
+    fs.Delete(u"/first.dat");
+    std::memcpy(fs.Contents(kInd).data(), &h, sizeof h);
+    return true;
+}
+
 // Writes clear bytes into the closed database's data file under its data key
 // (unwrapped with password), as a damaged or hand-made file would hold them.
 inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const void* bytes,
