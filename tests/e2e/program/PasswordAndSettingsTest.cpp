@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ProgramRun.h"
+#include "ChildProcess.h"
 
 using e2e::Device;
 using e2e::operator+;
@@ -10,10 +13,21 @@ using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 
+namespace {
+
+std::string Header(const Device& device) {
+    return testkit::ReadFile(device.ProgramFolder() + "/Safe.ind").substr(0, 240);
+}
+
+}  // namespace
+
 TEST(ChangePassword, RefusalsThenSuccessAndOnlyTheNewPasswordOpensTheSafe) {
     Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("old")).exitCode, 0);
+    const std::string dataBefore = testkit::ReadFile(device.ProgramFolder() + "/Safe.dat");
+    const std::string saltBefore = Header(device).substr(0xB0, 16);
     const auto run =
-        device.Run(e2e::FirstStart("old") +
+        device.Run(e2e::Login("old") +
                    std::vector<std::string>{
                        "key right-soft", "tap-text Change Password",
                        "expect Current password:", "shot " + device.Path("change.png"),
@@ -24,6 +38,12 @@ TEST(ChangePassword, RefusalsThenSuccessAndOnlyTheNewPasswordOpensTheSafe) {
                        "key left-soft", "type new1", "key down", "type new1", "key left-soft",
                        "expect Your password has been changed", "key left-soft", "expect Folders"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // A new salt and data key: the data file is enciphered anew, so an old
+    // copy of the index with the old password no longer reads it.
+    EXPECT_NE(Header(device).substr(0xB0, 16), saltBefore);
+    const std::string dataAfter = testkit::ReadFile(device.ProgramFolder() + "/Safe.dat");
+    EXPECT_EQ(dataAfter.size(), dataBefore.size());
+    EXPECT_NE(dataAfter, dataBefore);
 
     const auto again = device.Run({"expect Enter the password", "type old", "key enter",
                                    "expect The password is not correct", "key left-soft",
@@ -58,4 +78,35 @@ TEST(Settings, LanguageAndLockTimeAreAppliedAndStoredAndCancelChangesNothing) {
     const auto again =
         device.Run({"expect Passwort eingeben", "type pw", "key enter", "expect Ordner"});
     EXPECT_EQ(again.exitCode, 0) << again.errors;
+}
+
+// A safe made by an earlier build under the first key scheme (committed test
+// data): its password opens it, every folder is there, and the first unlock
+// upgrades it to the current scheme, after which every character counts.
+TEST(FirstKeyScheme, TheFirstUnlockUpgradesTheSafeAndKeepsItsFolders) {
+    const std::string password = "Correct horse, battery staple: 1984!";
+    Device device;
+    ASSERT_EQ(device.Run({"expect Interface language"}).exitCode, 0);
+    for (const char* ext : {".ind", ".dat"}) {
+        std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/oldscheme/Safe" + ext,
+                                   device.ProgramFolder() + "/Safe" + ext,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(Header(device).substr(0xAC, 2), std::string(2, '\0'));
+    const auto first = device.Run({"expect Interface language", "key left-soft",
+                                   "expect Enter the password", "type " + password, "key enter",
+                                   "expect Folders", "texts " + device.Path("folders.txt")});
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    EXPECT_THAT(device.Texts("folders.txt"),
+                testing::IsSupersetOf({"Business", "Personal", "Samples"}));
+    EXPECT_EQ(Header(device).substr(0xAC, 4), std::string("AK\x02\x00", 4)) << "scheme 2";
+    EXPECT_FALSE(std::filesystem::exists(device.ProgramFolder() + "/Safe.nid"));
+    EXPECT_FALSE(std::filesystem::exists(device.ProgramFolder() + "/Safe.ndt"));
+
+    const auto second =
+        device.Run({"expect Enter the password", "type " + password.substr(0, 28), "key enter",
+                    "expect The password is not correct", "key left-soft", "type " + password,
+                    "key enter", "expect Folders", "tap-text Samples", "expect Gym locker",
+                    "key enter", "expect Lock"});
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
 }
