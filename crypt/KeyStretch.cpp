@@ -40,8 +40,8 @@ bool Stretch(const uint8_t* input, size_t length, const uint8_t* salt, unsigned 
 extern "C" int32_t CryptStretchPassword(const uint8_t* password, int32_t length,
                                         const uint8_t* salt, uint32_t passes, uint32_t memoryKiB,
                                         uint8_t* keyMaterial) {
-    if (sodium_init() < 0 || length < 0 || (password == nullptr && length > 0) ||
-        salt == nullptr || keyMaterial == nullptr) {
+    if (sodium_init() < 0 || length < 0 || (password == nullptr && length > 0) || salt == nullptr ||
+        keyMaterial == nullptr) {
         return kCryptFailed;
     }
     const bool ok = cryptlib::Stretch(password, static_cast<size_t>(length), salt, passes,
@@ -62,10 +62,9 @@ extern "C" int32_t CryptStretchLegacyKey(const uint8_t* key, uint8_t* stretched)
         memory = crypto_pwhash_MEMLIMIT_MIN;
     }
 #endif
-    const bool ok =
-        cryptlib::Stretch(key, cryptlib::kStretchedKeyLength,
-                          reinterpret_cast<const uint8_t*>(cryptlib::kLegacySalt), passes, memory,
-                          stretched);
+    const bool ok = cryptlib::Stretch(key, cryptlib::kStretchedKeyLength,
+                                      reinterpret_cast<const uint8_t*>(cryptlib::kLegacySalt),
+                                      passes, memory, stretched);
     if (!ok)
         sodium_memzero(stretched, cryptlib::kStretchedKeyLength);
     return ok ? kCryptOk : kCryptFailed;

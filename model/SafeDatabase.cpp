@@ -10,10 +10,13 @@
 #include "platform/system/DevicePaths.h"
 
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
-    if (!factory_) factory_ = &ArkCreateDatabase;
+    if (!factory_)
+        factory_ = &ArkCreateDatabase;
 }
 
-SafeDatabase::~SafeDatabase() { delete engine_; }
+SafeDatabase::~SafeDatabase() {
+    delete engine_;
+}
 
 namespace {
 
@@ -25,7 +28,8 @@ std::u16string HostPath(const char16_t* path) {
 }  // namespace
 
 bool SafeDatabase::Exists(const char16_t* path) {
-    if (!path) return false;
+    if (!path)
+        return false;
     struct stat info {};
     return stat((platform::DeviceToHostPath(path) + ".ind").c_str(), &info) == 0;
 }
@@ -37,13 +41,15 @@ bool SafeDatabase::NewEngine() {
 }
 
 bool SafeDatabase::Create(const char16_t* path) {
-    if (!NewEngine() || !path) return false;
+    if (!NewEngine() || !path)
+        return false;
     hostPath_ = HostPath(path);
     return engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize) == 0;
 }
 
 bool SafeDatabase::Open(const char16_t* path) {
-    if (!NewEngine() || !path) return false;
+    if (!NewEngine() || !path)
+        return false;
     hostPath_ = HostPath(path);
     return engine_->Open(hostPath_.c_str(), kTypeId) == 0;
 }
@@ -59,44 +65,57 @@ bool SafeDatabase::Reopen(const char16_t* password) {
 
 bool SafeDatabase::Rekey(const char16_t* password, const char16_t* fallback) {
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
-    if (extended->Rekey(password) == 0) return true;
+    if (extended->Rekey(password) == 0)
+        return true;
     // Before its commit point a failed re-key leaves the engine open under the
     // old key; after it the engine is closed and the next open completes the
     // switch to the new one.
-    if (extended->GetKeyScheme() != 0) return false;
-    if (!Reopen(password)) Reopen(fallback);
+    if (extended->GetKeyScheme() != 0)
+        return false;
+    if (!Reopen(password))
+        Reopen(fallback);
     return false;
 }
 
 bool SafeDatabase::CheckPassword(const char16_t* password) {
-    if (!engine_ || engine_->CheckPassword(password) <= 0) return false;
+    if (!engine_ || engine_->CheckPassword(password) <= 0)
+        return false;
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
-    if (extended && extended->GetKeyScheme() == 1) Rekey(password, password);
+    if (extended && extended->GetKeyScheme() == 1)
+        Rekey(password, password);
     return engine_ != nullptr;
 }
 
 bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
-    if (!engine_) return false;
+    if (!engine_)
+        return false;
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
-    if (!extended) return engine_->ChangePassword(oldPassword, newPassword) == 0;
-    if (!oldPassword || !newPassword || engine_->CheckPassword(oldPassword) <= 0) return false;
+    if (!extended)
+        return engine_->ChangePassword(oldPassword, newPassword) == 0;
+    if (!oldPassword || !newPassword || engine_->CheckPassword(oldPassword) <= 0)
+        return false;
     return Rekey(newPassword, oldPassword);
 }
 
 bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {
-    if (!engine_) return false;
+    if (!engine_)
+        return false;
     int32_t length = 0;
-    if (engine_->GetRecordSize(id, &length) != 0 || length <= 0) return false;
+    if (engine_->GetRecordSize(id, &length) != 0 || length <= 0)
+        return false;
     RecordReader filled(static_cast<size_t>(length));
-    if (filled.Size() != static_cast<size_t>(length)) return false;
-    if (engine_->ReadRecord(id, filled.Data()) != 0) return false;
+    if (filled.Size() != static_cast<size_t>(length))
+        return false;
+    if (engine_->ReadRecord(id, filled.Data()) != 0)
+        return false;
     reader = std::move(filled);
     return true;
 }
 
 bool SafeDatabase::AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind,
                              uint32_t& id) {
-    if (!engine_ || length > INT32_MAX) return false;
+    if (!engine_ || length > INT32_MAX)
+        return false;
     uint32_t wanted = 0;
     if (engine_->AddRecord(parent, data, static_cast<int32_t>(length), &wanted, kind) != 0)
         return false;
@@ -119,14 +138,18 @@ bool SafeDatabase::SetParent(uint32_t id, uint32_t parent) {
 
 bool SafeDatabase::ListRecords(std::vector<uint32_t>& ids) {
     ids.clear();
-    if (!engine_) return false;
+    if (!engine_)
+        return false;
     int32_t count = 0;
-    if (engine_->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0) != 0 || count < 0) return false;
-    if (count == 0) return true;
+    if (engine_->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0) != 0 || count < 0)
+        return false;
+    if (count == 0)
+        return true;
     ids.resize(static_cast<size_t>(count));
     int32_t found = count;
     if (engine_->FindRecords(0xFFFFFFFF, ids.data(), &found, 0, 0, 0) != 0 || found < 0)
         return false;
-    if (found < count) ids.resize(static_cast<size_t>(found));
+    if (found < count)
+        ids.resize(static_cast<size_t>(found));
     return true;
 }

@@ -57,8 +57,8 @@ bool CostAllowed(uint32_t passes, uint32_t memoryKiB) {
 bool ReadKeyScheme(const DatabaseHeader& header, KeyScheme* scheme) {
     *scheme = KeyScheme{};
     const uint8_t* fields = reinterpret_cast<const uint8_t*>(&header.schemeMarker);
-    const size_t length = offsetof(DatabaseHeader, keyChecksum) -
-                          offsetof(DatabaseHeader, schemeMarker);
+    const size_t length =
+        offsetof(DatabaseHeader, keyChecksum) - offsetof(DatabaseHeader, schemeMarker);
     bool allZero = true;
     for (size_t i = 0; i < length; ++i)
         allZero = allZero && fields[i] == 0;
@@ -96,9 +96,9 @@ void WriteKeyScheme(const KeyScheme& scheme, DatabaseHeader* header) {
 void KeyChecksum(const DatabaseHeader& header, uint8_t out[kKeyChecksumSize]) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, kKeyChecksumSize);
-    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(&header.schemeMarker),
-                              offsetof(DatabaseHeader, keyChecksum) -
-                                  offsetof(DatabaseHeader, schemeMarker));
+    crypto_generichash_update(
+        &state, reinterpret_cast<const uint8_t*>(&header.schemeMarker),
+        offsetof(DatabaseHeader, keyChecksum) - offsetof(DatabaseHeader, schemeMarker));
     crypto_generichash_update(&state, header.keyBlob, sizeof header.keyBlob);
     crypto_generichash_final(&state, out, kKeyChecksumSize);
 }
@@ -119,8 +119,8 @@ bool SetSchemeKey(CAlgorithm* cipher, const KeyScheme& scheme, const uint8_t key
     if (scheme.version == kSchemeCurrent)
         return cipher->SetKey(key) == kCryptOk;
     uint8_t stretched[kKeySize];
-    bool ok = CryptStretchLegacyKey(key, stretched) == kCryptOk &&
-              cipher->SetKey(stretched) == kCryptOk;
+    bool ok =
+        CryptStretchLegacyKey(key, stretched) == kCryptOk && cipher->SetKey(stretched) == kCryptOk;
     Wipe(stretched, sizeof stretched);
     return ok;
 }

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,7 +19,8 @@ namespace ark {
 namespace {
 
 int32_t OpenError(int error) {
-    return (error == ENOENT || error == ENOTDIR) ? kArkPathNotFound : kArkOpenFailed;  // ELOOP: a link
+    return (error == ENOENT || error == ENOTDIR) ? kArkPathNotFound
+                                                 : kArkOpenFailed;  // ELOOP: a link
 }
 
 class PlainFileFactory final : public StoreFileFactory {

@@ -192,7 +192,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     if (op.rekeys && mustBeAfter) {
         EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), ark::kSchemeCurrent) << where;
         if (op.passwordAfter != std::u16string(u"pw")) {
-            EXPECT_EQ(std::u16string(password), op.passwordAfter) << where << ": a reported re-key was lost";
+            EXPECT_EQ(std::u16string(password), op.passwordAfter)
+                << where << ": a reported re-key was lost";
         }
     }
     // Before issue 9 an interrupted in-place rewrite may leave a holder that

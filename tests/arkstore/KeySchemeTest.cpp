@@ -66,14 +66,10 @@ TEST_F(KeySchemes, ImpossibleSchemeFieldsAreRefusedAsDamage) {
         size_t offset;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"unknown marker", 0xAC, {'X'}},
-        {"unknown scheme", 0xAE, {3, 0}},
-        {"no passes", 0xC0, {0, 0, 0, 0}},
-        {"17 passes", 0xC0, {17, 0, 0, 0}},
-        {"4 KiB", 0xC4, {4, 0, 0, 0}},
-        {"2 GiB", 0xC4, {0, 0, 0x20, 0}},
-        {"two lanes", 0xC8, {2}},
-        {"Argon2i", 0xC9, {1}},
+        {"unknown marker", 0xAC, {'X'}},   {"unknown scheme", 0xAE, {3, 0}},
+        {"no passes", 0xC0, {0, 0, 0, 0}}, {"17 passes", 0xC0, {17, 0, 0, 0}},
+        {"4 KiB", 0xC4, {4, 0, 0, 0}},     {"2 GiB", 0xC4, {0, 0, 0x20, 0}},
+        {"two lanes", 0xC8, {2}},          {"Argon2i", 0xC9, {1}},
     };
     MemFs made;
     CreateDb(made, u"pw");

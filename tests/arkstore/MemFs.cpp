@@ -238,7 +238,8 @@ int32_t MemFs::Mutation() {
     hit_ = true;
     if (fault_ == Fault::kCrash) {
         // Deep copies: the file objects still point into the live state.
-        auto copy = [](const Names& names, std::map<MemFileData*, std::shared_ptr<MemFileData>>& made) {
+        auto copy = [](const Names& names,
+                       std::map<MemFileData*, std::shared_ptr<MemFileData>>& made) {
             Names out;
             for (const auto& [path, d] : names) {
                 auto& c = made[d.get()];

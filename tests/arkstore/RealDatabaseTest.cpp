@@ -1,8 +1,8 @@
 // The shared library over real files with the real key stretch: what the
 // program gets from ArkCreateDatabase.
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/stat.h>
+#include <map>
 
 #include <unistd.h>
 
@@ -103,7 +103,8 @@ TEST_F(RealDatabase, ANewDatabaseRecordsTheBuildsCostAndItsOwnSalt) {
     for (const char* name : {"/a", "/b"}) {
         std::string p = dir + name;
         auto db = New();
-        ASSERT_EQ(db->Create(std::u16string(p.begin(), p.end()).c_str(), kType, u"Safe", 1, 256), 0);
+        ASSERT_EQ(db->Create(std::u16string(p.begin(), p.end()).c_str(), kType, u"Safe", 1, 256),
+                  0);
         ASSERT_EQ(db->SetPassword(u"the same password"), 0);
         EXPECT_EQ(db->GetExtendedAccess()->GetKeyScheme(), 2);
     }

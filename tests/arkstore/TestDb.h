@@ -136,8 +136,9 @@ inline bool InstallDataKey(const Bytes& index, const char16_t* password, CAlgori
 // builds wrote them: the same data key, the data file enciphered under its
 // first-scheme keying, the key blob wrapped the first scheme's way under
 // password, and the key scheme fields zero.
-inline bool ToFirstScheme(MemFs& fs, const char16_t* password) {
-    ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
+inline bool ToFirstScheme(MemFs& fs, const char16_t* password, const std::u16string& base = kPath) {
+    const std::u16string ind = base + u".ind", dat = base + u".dat";
+    ark::DatabaseHeader h = HeaderOf(fs.Contents(ind));
     ark::KeyScheme current, first;
     if (!ark::ReadKeyScheme(h, &current))
         return false;
@@ -152,8 +153,8 @@ inline bool ToFirstScheme(MemFs& fs, const char16_t* password) {
         ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData),
                                     CreateCryptAlgorithm(1, 1, 56));
         std::unique_ptr<ark::StoreFile> copy(fs.NewFile(ark::FileRole::kCopy));
-        ok = ok && ark::SetSchemeKey(data.cipher(), current, key) &&
-             data.Open(kDat.c_str()) == 0 && copy->Create(u"/first.dat") == 0 &&
+        ok = ok && ark::SetSchemeKey(data.cipher(), current, key) && data.Open(dat.c_str()) == 0 &&
+             copy->Create(u"/first.dat") == 0 &&
              data.ReencipherTo(copy.get(), firstCipher.get()) == 0;
     }
     ark::KeyDigest(digest.get(), key, check);
@@ -163,9 +164,9 @@ inline bool ToFirstScheme(MemFs& fs, const char16_t* password) {
     std::memset(h.keyChecksum, 0, sizeof h.keyChecksum);
     if (!ok)
         return false;
-    fs.Contents(kDat) = fs.Contents(u"/first.dat");
+    fs.Contents(dat) = fs.Contents(u"/first.dat");
     fs.Delete(u"/first.dat");
-    std::memcpy(fs.Contents(kInd).data(), &h, sizeof h);
+    std::memcpy(fs.Contents(ind).data(), &h, sizeof h);
     return true;
 }
 
@@ -175,8 +176,7 @@ inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const
                       int32_t length) {
     ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
     bool ok = InstallDataKey(fs.Contents(kInd), password, file.cipher()) &&
-              file.Open(kDat.c_str()) == 0 &&
-         file.Write(offset, bytes, length) == 0;
+              file.Open(kDat.c_str()) == 0 && file.Write(offset, bytes, length) == 0;
     file.Close();
     return ok;
 }

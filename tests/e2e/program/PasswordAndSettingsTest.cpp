@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "ProgramRun.h"
 #include "ChildProcess.h"
+#include "ProgramRun.h"
 
 using e2e::Device;
 using e2e::operator+;
@@ -103,10 +103,9 @@ TEST(FirstKeyScheme, TheFirstUnlockUpgradesTheSafeAndKeepsItsFolders) {
     EXPECT_FALSE(std::filesystem::exists(device.ProgramFolder() + "/Safe.nid"));
     EXPECT_FALSE(std::filesystem::exists(device.ProgramFolder() + "/Safe.ndt"));
 
-    const auto second =
-        device.Run({"expect Enter the password", "type " + password.substr(0, 28), "key enter",
-                    "expect The password is not correct", "key left-soft", "type " + password,
-                    "key enter", "expect Folders", "tap-text Samples", "expect Gym locker",
-                    "key enter", "expect Lock"});
+    const auto second = device.Run(
+        {"expect Enter the password", "type " + password.substr(0, 28), "key enter",
+         "expect The password is not correct", "key left-soft", "type " + password, "key enter",
+         "expect Folders", "tap-text Samples", "expect Gym locker", "key enter", "expect Lock"});
     ASSERT_EQ(second.exitCode, 0) << second.errors;
 }
