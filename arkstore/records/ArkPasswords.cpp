@@ -93,11 +93,15 @@ int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t*
         return kArkNotFound;
     if (newPassword == nullptr)
         newPassword = u"";
-    // The data key stays, so the data file's scheme stays; a current-scheme
-    // database gets a fresh salt. (Rekey changes the data key too.)
+    // The data key stays, so the data file's scheme stays. (Rekey changes the
+    // data key and the salt too.)
+    // The salt stays: it names this database (a journal copy is recognised by
+    // it); the cost is this object's.
     KeyScheme next = scheme_;
-    if (next.version == kSchemeCurrent)
-        next = NewKeyScheme(costPasses_, costMemoryKiB_);
+    if (next.version == kSchemeCurrent) {
+        next.passes = costPasses_;
+        next.memoryKiB = costMemoryKiB_;
+    }
     KeyDigest(digest_, dataKey, check);
     int32_t r = kArkNoMemory;
     if (DeriveKey(keyCipher_, next, newPassword, kek)) {

@@ -21,7 +21,8 @@ std::u16string Widen(const char* text) {
 }  // namespace
 
 bool MoveAsideOrphanSafeFiles(const std::u16string& path) {
-    static const char16_t* const kExtensions[] = {u".ind", u".tmp", u".dat"};
+    // With the new index and data file of an interrupted re-key.
+    static const char16_t* const kExtensions[] = {u".ind", u".tmp", u".dat", u".nid", u".ndt"};
     if (FileExists(path + u".ind"))
         return true;
     bool any = false;
