@@ -1,9 +1,12 @@
 #include "localization/LanguageDialog.h"
 
+#include <algorithm>
 #include <map>
 
 #include "localization/Localizer.h"
 #include "platform/controls/ControlDefs.h"
+#include "platform/controls/ControlLook.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/system/Locale.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
@@ -33,6 +36,34 @@ void FillLanguageList(ComboControl& combo) {
     combo.Redraw(true);
 }
 
+namespace {
+
+// Widens the label to `right` and makes it as tall as its wrapped text
+// needs in its own font; returns its bottom-left corner in the parent.
+POINT FitLabel(HWND label, int right) {
+    RECT r{};
+    GetWindowRect(label, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(GetParent(label), &corner);
+    if (!label)
+        return corner;
+    char16_t text[260] = {};
+    GetWindowText(label, text, 260);
+    RECT need{0, 0, std::max<int>(1, right - corner.x), 0};
+    HDC dc = GetDC(label);
+    auto font = reinterpret_cast<HFONT>(SendMessage(label, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : platform::look::ControlFont());
+    DrawText(dc, text, -1, &need, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const int height = std::max<int>(r.bottom - r.top, need.bottom);
+    SetWindowPos(label, nullptr, corner.x, corner.y, right - corner.x, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return POINT{corner.x, corner.y + height};
+}
+
+}  // namespace
+
 bool LanguageDialog::Run(HWND owner) {
     return AppLocalizer().RunDialog(kTemplate, owner, DialogProc, reinterpret_cast<LPARAM>(this)) ==
            IDOK;
@@ -56,13 +87,10 @@ void LanguageDialog::Initialise() {
     char16_t text[128] = {};
     if (AppLocalizer().Lookup("IDS_SELECT_LANGUAGE", text, 128))
         SetWindowText(label, text);
-    RECT labelRect{};
-    GetWindowRect(label, &labelRect);
-    POINT bottom{labelRect.left, labelRect.bottom};
-    ScreenToClient(window, &bottom);
     RECT client;
     GetClientRect(window, &client);
     const int margin = AppProfile().Scale(4);
+    const POINT bottom = FitLabel(label, client.right - margin);
     combo.Create(window, u"", margin, bottom.y + margin, client.right - 2 * margin,
                  FontSize(18) + AppProfile().Scale(10), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
                  kComboId);

@@ -12,9 +12,10 @@ namespace {
 
 // The whole file, through the platform's file calls (device paths).
 bool ReadWholeFile(const std::u16string& path, std::vector<char>& bytes) {
-    HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE file =
+        CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     bytes.clear();
     char chunk[8192];
     DWORD read = 0;
@@ -26,21 +27,27 @@ bool ReadWholeFile(const std::u16string& path, std::vector<char>& bytes) {
 }
 
 int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
     return -1;
 }
 
 std::u16string Ascii(const char* text) {
     std::u16string out;
-    for (; *text; ++text) out.push_back(static_cast<char16_t>(*text));
+    for (; *text; ++text)
+        out.push_back(static_cast<char16_t>(*text));
     return out;
 }
 
 }  // namespace
 
-Localizer::~Localizer() { ReleaseModule(); }
+Localizer::~Localizer() {
+    ReleaseModule();
+}
 
 void Localizer::Configure(const std::u16string& installFolder, SettingsStore* settings) {
     folder_ = installFolder;
@@ -57,45 +64,54 @@ bool Localizer::DiscoverLanguages() {
     installed_.clear();
     WIN32_FIND_DATA found;
     HANDLE search = FindFirstFile((folder_ + u"\\loc\\loc.????.txt").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
     do {
         // The digits after "loc.", up to the first character that is not one.
         uint32_t value = 0;
         for (size_t i = 4; i < 8 && found.cFileName[i] && HexDigit(found.cFileName[i]) >= 0; ++i)
             value = value * 16 + static_cast<uint32_t>(HexDigit(found.cFileName[i]));
-        if (value != 0) installed_.insert(value);
+        if (value != 0)
+            installed_.insert(value);
     } while (FindNextFile(search, &found));
     FindClose(search);
     return !installed_.empty();
 }
 
 bool Localizer::LoadStrings(uint32_t language) {
-    if (!installed_.count(language)) return false;
+    if (!installed_.count(language))
+        return false;
     std::vector<char> bytes;
-    if (!ReadWholeFile(FilePath("loc", language), bytes)) return false;
+    if (!ReadWholeFile(FilePath("loc", language), bytes))
+        return false;
     ParseStringFile(bytes.data(), bytes.size(), strings_);
     return !strings_.empty();
 }
 
 void Localizer::LoadBrand(uint32_t language) {
     std::vector<char> bytes;
-    if (ReadWholeFile(FilePath("brand", language), bytes)) ParseStringFile(bytes.data(), bytes.size(), strings_);
+    if (ReadWholeFile(FilePath("brand", language), bytes))
+        ParseStringFile(bytes.data(), bytes.size(), strings_);
 }
 
 void Localizer::ReleaseModule() {
-    if (resourceModule_) FreeLibrary(resourceModule_);
+    if (resourceModule_)
+        FreeLibrary(resourceModule_);
     resourceModule_ = nullptr;
 }
 
 bool Localizer::LoadResourceModule(uint32_t language) {
     ReleaseModule();
-    if (language == 0 || language == kEnglish) return true;
+    if (language == 0 || language == kEnglish)
+        return true;
     char16_t name[16];
     const char* hex = "0123456789abcdef";
     const char16_t prefix[] = u"loc_zf.";
     size_t n = 0;
-    for (; prefix[n]; ++n) name[n] = prefix[n];
-    for (int shift = 12; shift >= 0; shift -= 4) name[n++] = static_cast<char16_t>(hex[(language >> shift) & 0xF]);
+    for (; prefix[n]; ++n)
+        name[n] = prefix[n];
+    for (int shift = 12; shift >= 0; shift -= 4)
+        name[n++] = static_cast<char16_t>(hex[(language >> shift) & 0xF]);
     name[n] = u'\0';
     resourceModule_ = LoadLibraryEx(name, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     return resourceModule_ != nullptr;
@@ -103,17 +119,21 @@ bool Localizer::LoadResourceModule(uint32_t language) {
 
 bool Localizer::LoadLanguage(uint32_t language, bool remember) {
     language_ = language;
-    if (remember && settings_) settings_->WriteDword(u"Lang", language);
+    if (remember && settings_)
+        settings_->WriteDword(u"Lang", language);
     bool result = LoadStrings(kEnglish);
-    if (language != kEnglish) result = LoadStrings(language);
+    if (language != kEnglish)
+        result = LoadStrings(language);
     LoadBrand(kEnglish);
-    if (language != kEnglish) LoadBrand(language);
+    if (language != kEnglish)
+        LoadBrand(language);
     LoadResourceModule(language);
     return result;
 }
 
 bool Localizer::Initialise(HWND parent, bool ask) {
-    if (!DiscoverLanguages()) return false;
+    if (!DiscoverLanguages())
+        return false;
     const uint32_t device = GetSystemDefaultLCID() & 0xFFFF;
     if (!LoadLanguage(device, false)) {
         language_ = kEnglish;
@@ -125,29 +145,37 @@ bool Localizer::Initialise(HWND parent, bool ask) {
     if (ask) {
         DWORD stored = 0;
         if (!settings_ || !settings_->ReadDword(u"Lang", stored)) {
-            if (chooser_) chooser_(parent);
+            if (chooser_)
+                chooser_(parent);
             return true;
         }
         chosen = stored;
     }
     const bool remember = parent != nullptr;
-    if (!LoadLanguage(chosen, remember)) return LoadLanguage(kEnglish, remember);
+    if (!LoadLanguage(chosen, remember))
+        return LoadLanguage(kEnglish, remember);
     return true;
 }
 
 bool Localizer::Lookup(const char* key, char16_t* buffer, size_t capacity) const {
-    if (!buffer || !key || capacity == 0) return false;
+    if (!buffer || !key || capacity == 0)
+        return false;
     buffer[0] = u'\0';
     const auto it = strings_.find(key);
-    if (it == strings_.end()) return false;
-    const size_t n = it->second.size() < capacity - 1 ? it->second.size() : capacity - 1;
+    if (it == strings_.end())
+        return false;
+    size_t n = it->second.size() < capacity - 1 ? it->second.size() : capacity - 1;
+    // A cut never keeps the first half of a surrogate pair alone.
+    if (n > 0 && n < it->second.size() && it->second[n - 1] >= 0xD800 && it->second[n - 1] < 0xDC00)
+        --n;
     it->second.copy(buffer, n);
     buffer[n] = u'\0';
     return true;
 }
 
 std::u16string Localizer::Text(const char* key) const {
-    if (!key) return {};
+    if (!key)
+        return {};
     const auto it = strings_.find(key);
     return it == strings_.end() ? std::u16string() : it->second;
 }

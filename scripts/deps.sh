@@ -8,7 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nettle-dev libsodium-dev libsqlite3-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
-  fonts-dejavu-core librsvg2-bin
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola librsvg2-bin
+  libicu-dev
   xvfb xauth
 )
 

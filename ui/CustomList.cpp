@@ -13,18 +13,14 @@ namespace {
 std::unique_ptr<SkinPack> selectionPack;
 bool selectionPackTried = false;
 
-// The list's text font: the system font at the screen's density (12
-// pixels at 96 dots per inch), so rows stay legible on dense screens.
+// The list's text font: the stock system font, which the layer already sizes
+// for the screen's density (12 pixels at 96 dots per inch), so rows keep
+// their proportion to titles and icons on every screen class.
 HFONT MakeListFont(bool bold) {
     LOGFONT lf;
     GetObject(GetStockObject(SYSTEM_FONT), sizeof(lf), &lf);
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
     if (lf.lfHeight == 0)
         lf.lfHeight = -12;
-    lf.lfHeight = lf.lfHeight * (dpi > 0 ? dpi : 96) / 96;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     return CreateFontIndirect(&lf);
 }

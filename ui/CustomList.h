@@ -162,6 +162,7 @@ protected:
     int cacheWidth = 0, cacheHeight = 0;
     HWND editor = nullptr;
     bool holdPending = false;
+    bool holdLift = false;  // a hold was recognised; its lift is still to come
     HBRUSH editorBrush = nullptr;
     int editScroll = 0, editX = 0, editY = 0, editWidth = 0, editHeight = 0;
     int leftMargin = 0;

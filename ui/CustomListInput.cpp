@@ -137,19 +137,21 @@ void CustomList::OnMouse(int x, int y, int kind) {
 
 namespace {
 
-void RecogniseHold(HWND list, int x, int y) {
+// True when the press was held (the parent heard GN_CONTEXTMENU).
+bool RecogniseHold(HWND list, int x, int y) {
     SHRGINFO info;
     info.cbSize = 20;
     info.hwndClient = list;
     info.ptDown = POINT{x, y};
     info.dwFlags = SHRG_NOTIFYPARENT;
-    SHRecognizeGesture(&info);
+    return SHRecognizeGesture(&info) == static_cast<DWORD>(GN_CONTEXTMENU);
 }
 
 }  // namespace
 
 void CustomList::OnLButtonDown(int x, int y) {
     holdPending = false;
+    holdLift = false;
     TouchActivity();
     if (editor && !CanLeaveEdit())
         return;
@@ -170,11 +172,13 @@ void CustomList::OnLButtonDown(int x, int y) {
         return;
     }
     Repaint();
-    RecogniseHold(window, x, y);
+    if (RecogniseHold(window, x, y) && IsWindow(window))
+        holdLift = true;
 }
 
 void CustomList::OnLButtonUp(int x, int y) {
     TouchActivity();
+    holdLift = false;
     if (holdPending || (editor && !CanLeaveEdit()))
         return;
     tapX = x;
@@ -225,6 +229,12 @@ void CustomList::ShowContextMenu(ListContextMenu* record) {
                                   static_cast<int16_t>(LOWORD(pos)),
                                   static_cast<int16_t>(HIWORD(pos)), window, nullptr);
         DestroyMenu(menu);
+    }
+    // The context menu took the lift that ended the hold: the parent still
+    // hears of it, as a tap, which by its rules opens nothing.
+    if (holdLift && !editor) {
+        holdLift = false;
+        NotifyTapped();
     }
     if (record->texts)
         for (int i = 0; i < record->count; ++i)

@@ -1,5 +1,6 @@
 #include "ui/SkinImage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/gfx/Gdi.h"
@@ -107,7 +108,23 @@ void SkinImage::Draw(HDC dc, int x, int y, int w, int h, int sourceX, int source
         return;
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, colour);
-    BitBlt(dc, x, y, w ? w : width, h ? h : height, memory, sourceX, sourceY, SRCCOPY);
+    w = w ? w : width;
+    h = h ? h : height;
+    BitBlt(dc, x, y, w, h, memory, sourceX, sourceY, SRCCOPY);
+    // A screen larger than the picture: what it does not reach takes the
+    // colour of its bottom-right corner instead of staying unpainted.
+    const int coveredW = std::clamp(width - sourceX, 0, w);
+    const int coveredH = std::clamp(height - sourceY, 0, h);
+    if (coveredW < w || coveredH < h) {
+        HBRUSH brush = CreateSolidBrush(GetPixel(memory, width - 1, height - 1));
+        const RECT right{x + coveredW, y, x + w, y + h};
+        const RECT below{x, y + coveredH, x + coveredW, y + h};
+        if (coveredW < w)
+            FillRect(dc, &right, brush);
+        if (coveredH < h)
+            FillRect(dc, &below, brush);
+        DeleteObject(brush);
+    }
     SelectObject(memory, old);
     DeleteDC(memory);
 }

@@ -1,10 +1,13 @@
 #include "platform/controls/PopupMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "platform/controls/ControlLook.h"
 #include "platform/controls/Menu.h"
+#include "platform/controls/Shell.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/window/WindowManager.h"
 
@@ -32,6 +35,15 @@ struct Tracking {
     // must not choose the item beneath. Only a release after a press made
     // while the menu is open chooses.
     bool pressed = false;
+    // A press that opened a submenu: lifting the stylus where it went down
+    // chooses nothing (the submenu may open under the stylus).
+    bool pressOpened = false;
+    POINT pressPoint{0, 0};
+    // Keys pressed while the menu is open and not yet released, and whether
+    // the stylus press that closed the menu is still down: their releases
+    // belong to the menu, not to the screen behind it.
+    std::set<UINT> keysHeld;
+    bool closedByPress = false;
 };
 
 Tracking* g_tracking = nullptr;
@@ -222,8 +234,19 @@ void OnKey(Tracking& t, UINT vk) {
     }
 }
 
+bool NearPress(const Tracking& t, POINT p) {
+    const int slop = look::Scale(platform::kHoldSlop);
+    return std::abs(p.x - t.pressPoint.x) <= slop && std::abs(p.y - t.pressPoint.y) <= slop;
+}
+
 // Stylus in screen coordinates.
 void OnStylus(Tracking& t, UINT message, POINT p) {
+    if (message == WM_LBUTTONDOWN) {
+        t.pressOpened = false;
+        t.pressPoint = p;
+    } else if (message == WM_MOUSEMOVE && t.pressOpened && !NearPress(t, p)) {
+        t.pressOpened = false;
+    }
     for (size_t d = t.levels.size(); d-- > 0;) {
         Level& level = t.levels[d];
         if (p.x < level.screen.left || p.x >= level.screen.right || p.y < level.screen.top ||
@@ -231,20 +254,28 @@ void OnStylus(Tracking& t, UINT message, POINT p) {
             continue;
         const int index = ItemAt(level, p.y - level.screen.top);
         if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) {
-            if (index >= 0 && Selectable(level.menu->Items()[index]) && level.selected != index) {
+            if (index < 0 || !Selectable(level.menu->Items()[index]))
+                return;
+            const bool popup = level.menu->Items()[index].popup != nullptr;
+            // A press on a submenu's header opens it (again, if it was closed).
+            if (popup && message == WM_LBUTTONDOWN &&
+                (level.selected != index || t.levels.size() == d + 1)) {
+                Choose(t, d, index);
+                t.pressOpened = true;
+            } else if (level.selected != index) {
                 level.selected = index;
                 InvalidateRect(level.window, nullptr, FALSE);
-                if (level.menu->Items()[index].popup && message == WM_LBUTTONDOWN)
-                    Choose(t, d, index);
             }
         } else if (message == WM_LBUTTONUP && t.pressed && index >= 0 &&
-                   !level.menu->Items()[index].popup) {
+                   !level.menu->Items()[index].popup && !(t.pressOpened && NearPress(t, p))) {
             Choose(t, d, index);
         }
         return;
     }
-    if (message == WM_LBUTTONDOWN)
+    if (message == WM_LBUTTONDOWN) {
         t.done = true;  // a tap outside closes the menu
+        t.closedByPress = true;
+    }
 }
 
 LRESULT CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -314,14 +345,26 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
             quitCode = static_cast<int>(msg.wParam);
             break;
         }
-        // The open menu takes every key; the Back key arrives as a hot key.
+        // The open menu takes every key; the Back key arrives as a hot key,
+        // and so do the soft keys, which close the menu as on the device.
         if (IsKey(msg.message)) {
-            if (msg.message == WM_KEYDOWN)
+            if (msg.message == WM_KEYDOWN) {
+                t.keysHeld.insert(static_cast<UINT>(msg.wParam));
                 OnKey(t, static_cast<UINT>(msg.wParam));
-            if (msg.message == WM_HOTKEY &&
-                HIWORD(static_cast<uintptr_t>(msg.lParam)) == VK_ESCAPE &&
-                !(LOWORD(static_cast<uintptr_t>(msg.lParam)) & MOD_KEYUP))
-                OnKey(t, VK_ESCAPE);
+            } else if (msg.message == WM_KEYUP) {
+                t.keysHeld.erase(static_cast<UINT>(msg.wParam));
+            } else if (msg.message == WM_HOTKEY) {
+                const UINT vk = HIWORD(static_cast<uintptr_t>(msg.lParam));
+                if (LOWORD(static_cast<uintptr_t>(msg.lParam)) & MOD_KEYUP) {
+                    t.keysHeld.erase(vk);
+                } else {
+                    t.keysHeld.insert(vk);
+                    if (vk == VK_ESCAPE)
+                        OnKey(t, VK_ESCAPE);
+                    else
+                        t.done = true;
+                }
+            }
             continue;
         }
         DispatchMessage(&msg);
@@ -330,6 +373,11 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
         ReleaseCapture();
     CloseFrom(t, 0);
     g_tracking = nullptr;
+    auto& wm = platform::WindowManager::Instance();
+    for (UINT vk : t.keysHeld)
+        wm.SwallowKeyRelease(vk);
+    if (t.closedByPress)
+        wm.SwallowStylusRelease();
     if (quit)
         PostQuitMessage(quitCode);  // the loops below end too
     const UINT chosen = t.done ? t.chosen : 0;

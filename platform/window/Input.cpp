@@ -24,6 +24,15 @@ namespace platform {
 
 void WindowManager::InjectStylus(UINT message, int x, int y) {
     cursorPos = POINT{x, y};
+    if (message == WM_LBUTTONDOWN) {
+        swallowStylusUp = false;
+    } else if (swallowStylusUp) {
+        if (message == WM_LBUTTONUP) {
+            swallowStylusUp = false;
+            stylusDown = false;
+        }
+        return;  // the rest of a press that something already consumed
+    }
     Window* target = capture;
     if (message == WM_LBUTTONDOWN) {
         stylusDown = true;
@@ -62,8 +71,13 @@ void WindowManager::InjectStylus(UINT message, int x, int y) {
 }
 
 void WindowManager::InjectKey(UINT vk, bool down, char16_t character) {
-    if (vk < 256)
+    if (vk < 256) {
         keyDown[vk] = down;
+        const bool swallow = !down && swallowKeyUp[vk];
+        swallowKeyUp[vk] = false;
+        if (swallow)
+            return;
+    }
     if (foreign_)
         return;  // the other program has the keys
     // A hot key goes to the registration of the active window, if any.
@@ -88,6 +102,33 @@ void WindowManager::InjectKey(UINT vk, bool down, char16_t character) {
     Post(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
     if (down && character)
         Post(target, WM_CHAR, character, 1);
+}
+
+void WindowManager::SwallowKeyRelease(UINT vk) {
+    if (vk >= 256)
+        return;
+    if (keyDown[vk]) {
+        swallowKeyUp[vk] = true;
+        return;
+    }
+    // Already released: drop the release from the queue.
+    std::erase_if(queue_, [vk](const Posted& p) {
+        const MSG& m = p.msg;
+        if (m.message == WM_KEYUP)
+            return m.wParam == vk;
+        return m.message == WM_HOTKEY && HIWORD(static_cast<uintptr_t>(m.lParam)) == vk &&
+               (LOWORD(static_cast<uintptr_t>(m.lParam)) & MOD_KEYUP);
+    });
+}
+
+void WindowManager::SwallowStylusRelease() {
+    if (stylusDown) {
+        swallowStylusUp = true;
+        return;
+    }
+    std::erase_if(queue_, [](const Posted& p) {
+        return p.msg.message == WM_LBUTTONUP || p.msg.message == WM_MOUSEMOVE;
+    });
 }
 
 void WindowManager::Rotate() {

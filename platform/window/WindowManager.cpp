@@ -79,6 +79,8 @@ void WindowManager::Reset() {
     focus = active = capture = foreign_ = topBar = foreignReturnTo_ = nullptr;
     stylusDown = false;
     std::fill(std::begin(keyDown), std::end(keyDown), false);
+    std::fill(std::begin(swallowKeyUp), std::end(swallowKeyUp), false);
+    swallowStylusUp = false;
     cursor = nullptr;
     lastMessage = MSG{};
     screenDirty_ = true;

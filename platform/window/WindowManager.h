@@ -74,6 +74,10 @@ public:
     bool ForeignInFront() const { return foreign_ != nullptr; }
     // The screen turns: width and height swap; windows hear WM_SETTINGCHANGE.
     void Rotate();
+    // The press of the key (or of the stylus) was consumed, e.g. by a menu
+    // that it closed: its release, queued or still to come, reaches nobody.
+    void SwallowKeyRelease(UINT virtualKey);
+    void SwallowStylusRelease();
 
     // ---- Internals shared by the window calls -------------------------
     bool IsLive(const Window* w) const { return w && live_.count(const_cast<Window*>(w)) != 0; }
@@ -140,7 +144,9 @@ public:
     void InvalidateClient(Window* w, const RECT* rect, bool erase);
     void InvalidateBeneath(Window* w);  // after it hides or moves
 
-    bool keyDown[256] = {};  // keys held now, by virtual key
+    bool keyDown[256] = {};       // keys held now, by virtual key
+    bool swallowKeyUp[256] = {};  // releases to drop (SwallowKeyRelease)
+    bool swallowStylusUp = false;
     HCURSOR cursor = nullptr;
     POINT cursorPos;  // where the stylus was last
     uint32_t processId = 0;

@@ -10,13 +10,16 @@
 #endif
 
 void ShowAboutBox(HWND owner) {
-    std::u16string text = u"Zafora ";
+    std::u16string version;
     for (const char* p = ZAFORA_VERSION; *p; ++p)
-        text += static_cast<char16_t>(*p);
-    text +=
-        u"\n\nA personal safe for folders of cards, enciphered under one master password."
-        u"\n\nCopyright \u00A9 2026 Quorvane Software. Free to use, copy and change; "
-        u"provided as is, without warranty.";
+        version += static_cast<char16_t>(*p);
+    // The text comes from the current language's string file; "%s" is the
+    // version. Without the key only the name and version are shown.
+    std::u16string text = AppLocalizer().Text("IDS_ABOUT_TEXT");
+    if (text.empty())
+        text = u"Zafora %s";
+    if (const size_t at = text.find(u"%s"); at != std::u16string::npos)
+        text.replace(at, 2, version);
     const std::u16string caption = AppLocalizer().Text("IDS_CAP_ABOUT");
     ShowMessageText(owner, text.c_str(), caption.empty() ? u"About" : caption.c_str(), 0x40);
 }

@@ -59,17 +59,10 @@ int ChangePasswordDialog::OnSize() {
     if (AppProfile().Refresh())
         SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
     font = MakeFont();
-    const int d = AppProfile().Scale(4), e = AppProfile().Scale(4);
-    const int h = LineHeight(), f = AppProfile().Scale(2) + h, w = ClientWidth();
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    firstLabel = RECT{d, e, w - d, 2 * e};
-    SetWindowPos(oldPasswordEdit, nullptr, d, 2 * e + h, w - 2 * d, f, flags);
-    const int y2 = 2 * e + h + f + e;
-    secondLabel = RECT{d, y2, w - d, y2 + e};
-    SetWindowPos(passwordEdit, nullptr, d, y2 + e + h, w - 2 * d, f, flags);
-    const int y3 = y2 + e + h + f + e;
-    thirdLabel = RECT{d, y3, w - d, y3 + e};
-    SetWindowPos(confirmEdit, nullptr, d, y3 + e + h, w - 2 * d, f, flags);
+    int y = PlaceLabelAndField(AppProfile().Scale(4), "IDS_ENTER_OLD_PASSWORD", &firstLabel,
+                               oldPasswordEdit);
+    y = PlaceLabelAndField(y, "IDS_ENTER_PASSWORD", &secondLabel, passwordEdit);
+    PlaceLabelAndField(y, "IDS_CONFIRM_PASSWORD", &thirdLabel, confirmEdit);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     return 1;

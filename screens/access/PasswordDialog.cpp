@@ -1,5 +1,6 @@
 #include "screens/access/PasswordDialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -135,21 +136,33 @@ int PasswordDialog::LineHeight() {
     return size.cy;
 }
 
+int PasswordDialog::PlaceLabelAndField(int y, const char* key, RECT* label, HWND field) {
+    const int d = AppProfile().Scale(4), e = AppProfile().Scale(4);
+    const int h = LineHeight(), f = AppProfile().Scale(2) + h, w = ClientWidth();
+    const std::u16string text = AppLocalizer().Text(key);
+    RECT need{d, y, w - d, y + h};
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    DrawText(dc, text.c_str(), -1, &need, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    const int labelHeight = std::max<int>(h, need.bottom - y);
+    *label = RECT{d, y, w - d, y + labelHeight};
+    if (field)
+        SetWindowPos(field, nullptr, d, y + labelHeight + e, w - 2 * d, f,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return y + labelHeight + e + f + e;
+}
+
 int PasswordDialog::OnSize() {
     if (!window || !passwordEdit)
         return 1;
     if (AppProfile().Refresh())
         SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
     font = MakeFont();
-    const int d = AppProfile().Scale(4), e = AppProfile().Scale(4);
-    const int h = LineHeight(), f = AppProfile().Scale(2) + h, w = ClientWidth();
-    firstLabel = RECT{d, e, w - d, 2 * e};
-    SetWindowPos(passwordEdit, nullptr, d, 2 * e + h, w - 2 * d, f, SWP_NOZORDER | SWP_NOACTIVATE);
-    const int y2 = 2 * e + h + f + e;
-    secondLabel = RECT{d, y2, w - d, y2 + e};
-    if (confirmEdit)
-        SetWindowPos(confirmEdit, nullptr, d, y2 + e + h, w - 2 * d, f,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    const int y2 =
+        PlaceLabelAndField(AppProfile().Scale(4), "IDS_ENTER_PASSWORD", &firstLabel, passwordEdit);
+    PlaceLabelAndField(y2, "IDS_CONFIRM_PASSWORD", &secondLabel, confirmEdit);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
     return 1;

@@ -67,6 +67,10 @@ protected:
     void DrawFrame(HDC dc, int id);
     void DrawLabel(HDC dc, const char* key, RECT rect);
     int LineHeight();
+    // Places a label with the key's text at y across the client width,
+    // as tall as its words need once wrapped (at least one line), and the
+    // edit field below it; returns the y below the field and its gap.
+    int PlaceLabelAndField(int y, const char* key, RECT* label, HWND field);
     void Wipe();
     // Shows a message with the content switch on; it goes back off after
     // unless keepVisible.

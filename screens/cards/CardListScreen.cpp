@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "localization/MenuEntry.h"
 #include "model/Card.h"
 #include "model/Folder.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CardViewScreen.h"
@@ -97,7 +97,7 @@ int CardListScreen::OnPaint() {
     HDC dc = BeginPaint(window, &ps);
     if (contentVisible) {
         const int width = ClientWidth();
-        PaintHeader(dc, width, Header(), 5, folder->Name().c_str(), width);
+        PaintHeader(dc, width, Header(), 0, folder->Name().c_str(), width);
     }
     EndPaint(window, &ps);
     return 1;
@@ -277,7 +277,8 @@ LRESULT CardListScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             tapOpens = 1;
             return 0;
         case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
+            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam),
+                                Header());
             return 1;
         case MSG_LIST_ENTER:
             OnDefaultAction();

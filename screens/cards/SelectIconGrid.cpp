@@ -168,9 +168,14 @@ int SelectIconGrid::OnPaint() {
             const POINT cell = CellOrigin(i);
             if (cell.y + cellHeight < 0 || cell.y > height)
                 continue;
-            if (i == selected)
-                highlight.DrawBlended(memory, cell.x, cell.y, &scratch, &scratchWidth,
-                                      &scratchHeight);
+            if (i == selected) {
+                // The highlight pictures are opaque; one with opacity is blended.
+                if (highlight.Alpha())
+                    highlight.DrawBlended(memory, cell.x, cell.y, &scratch, &scratchWidth,
+                                          &scratchHeight);
+                else
+                    highlight.Draw(memory, cell.x, cell.y, 0, 0, 0, 0);
+            }
             pack.DrawIcon(memory, cell.x + (cellWidth - iconWidth) / 2,
                           cell.y + (cellHeight - iconHeight) / 2, i);
         }

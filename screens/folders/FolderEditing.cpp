@@ -7,6 +7,7 @@
 #include "localization/Localizer.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/NameText.h"
 #include "model/NoCaseCompare.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/window/Shell.h"
@@ -83,7 +84,8 @@ bool FolderListWindow::CommitName() {
     if (!folders || renameIndex < 0)
         return true;
     std::unique_ptr<char16_t[]> buffer(list.EditText());
-    const std::u16string text = buffer ? std::u16string(buffer.get()) : std::u16string();
+    // Blanks around a name are dropped; a name of blanks only is empty.
+    const std::u16string text = TrimName(buffer ? std::u16string_view(buffer.get()) : u"");
     bool duplicate = false;
     for (size_t i = 0; i < folders->Count(); ++i)
         if (static_cast<int>(i) != renameIndex && SameNameNoCase(folders->At(i)->Name(), text))

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ChildProcess.h"
+#include "platform/gfx/PngDecoder.h"
 
 namespace e2e {
 
@@ -59,6 +60,37 @@ std::vector<std::string> Device::Texts(const std::string& file) const {
 
 bool Device::SafeFileExists(const std::string& extension) const {
     return std::filesystem::exists(ProgramFolder() + "/Safe" + extension);
+}
+
+long Device::Pixel(const std::string& file, int x, int y) const {
+    const std::string bytes = testkit::ReadFile(Path(file));
+    auto bitmap = platform::DecodePng(bytes.data(), bytes.size(), 24);
+    if (!bitmap || x < 0 || y < 0 || x >= bitmap->Width() || y >= bitmap->Height())
+        return -1;
+    return static_cast<long>(bitmap->GetPixel(x, y));
+}
+
+std::vector<DrawnText> DrawnTexts(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<DrawnText> texts;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        DrawnText t;
+        std::sscanf(line.c_str(), "%d %d %d %d", &t.left, &t.top, &t.right, &t.bottom);
+        t.text = line.substr(tab + 1);
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+DrawnText FindText(const std::vector<DrawnText>& texts, const std::string& text) {
+    for (const DrawnText& t : texts)
+        if (t.text == text)
+            return t;
+    return {};
 }
 
 std::string Device::Registry() const {

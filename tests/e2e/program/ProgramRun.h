@@ -28,6 +28,9 @@ public:
     std::vector<std::string> Texts(const std::string& file) const;
     std::string Path(const std::string& name) const { return Folder() + "/" + name; }
     bool SafeFileExists(const std::string& extension) const;
+    // The colour (0x00BBGGRR) of a pixel of a "shot FILE" picture; -1 when
+    // the file or the pixel is missing.
+    long Pixel(const std::string& file, int x, int y) const;
     // The registry file's text (values are stored as hexadecimal).
     std::string Registry() const;
 
@@ -46,6 +49,16 @@ std::string RegistryDword(const std::string& name, unsigned value);
 std::vector<std::string> FirstStart(const std::string& password);
 // Lines that log in at the password dialog.
 std::vector<std::string> Login(const std::string& password);
+
+// A drawn text and its rectangle, as a "texts FILE" line holds them.
+struct DrawnText {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+};
+// The texts of a "texts FILE" line set, in file order.
+std::vector<DrawnText> DrawnTexts(const std::string& path);
+// The first drawn text equal to `text`; a default one (empty text) if none.
+DrawnText FindText(const std::vector<DrawnText>& texts, const std::string& text);
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
