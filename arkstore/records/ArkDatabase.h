@@ -20,6 +20,7 @@
 #include "arkstore/format/DatabaseHeader.h"
 #include "arkstore/format/IndexEntry.h"
 #include "arkstore/util/Clock.h"
+#include "secure/SecureBuffer.h"
 
 class CAlgorithm;
 
@@ -120,6 +121,7 @@ private:
     // ArkBlocks.cpp
     int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
     int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
+    bool BlockBuffers();
     int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
     int32_t HoldFreeChain(int32_t firstBlock);
     int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data, int32_t length);
@@ -168,6 +170,10 @@ private:
     // save: a chain that a saved live record still owns is never touched.
     std::vector<IndexEntry> durable_;
     bool durableValid_ = false;
+    // One clear block (ReadBlock, WriteBlock) and one chain payload
+    // (WriteChain) in guarded memory; wiped after every use.
+    secure::SecureBuffer blockBuffer_;
+    secure::SecureBuffer chainBuffer_;
 };
 
 }  // namespace ark
