@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/backend/MemoryScan.h"
 #include "platform/backend/PngWriter.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Bitmap.h"
@@ -168,7 +169,17 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
             std::u16string text;
             const bool has = ClipboardText(&text) && !text.empty();
             if (step.text.empty() ? has : (!has || text != step.text))
-                Fail(step, has ? "the clipboard holds " + ToUtf8(text) : "the clipboard holds no text");
+                Fail(step,
+                     has ? "the clipboard holds " + ToUtf8(text) : "the clipboard holds no text");
+            return true;
+        }
+        case ScriptStep::Kind::Memory: {
+            bool scanned = false;
+            const bool holds = MemoryHolds(step.bytes, kMemoryMask, &scanned);
+            if (!scanned)
+                Fail(step, "the process's memory could not be read");
+            if (holds != step.down)
+                Fail(step, holds ? "the bytes are in memory" : "the bytes are not in memory");
             return true;
         }
         case ScriptStep::Kind::Shot: {

@@ -166,6 +166,7 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
         return false;
     }
     watch->Start(window, -1);
+    watch->SetAwayHandler([] { Shared().safe->Close(); });
     RECT client;
     GetClientRect(window, &client);
     if (!list.Create(window, u"", 0, topBand, client.right, client.bottom - topBand,
@@ -219,6 +220,8 @@ void FolderListWindow::Lock() {
     HWND focus = watch->SavedFocus();
     watch->Stop();
     contentVisible = false;
+    // A locked program holds no key: the password dialog opens the safe anew.
+    Shared().safe->Close();
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
     if (result == kCommandExit)
