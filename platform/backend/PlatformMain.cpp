@@ -122,21 +122,22 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
 
     std::unique_ptr<Backend> backend;
+    std::unique_ptr<SdlClipboard> desktopClipboard;
     if (headless) {
         backend = std::make_unique<HeadlessBackend>(std::move(steps));
     } else {
-        backend.reset(SdlBackend::Create(config, &error));
-        if (!backend) {
+        SdlBackend* sdl = SdlBackend::Create(config, &error);
+        if (!sdl) {
             std::fprintf(stderr, "zafora: %s\n", error.c_str());
             InstanceLink::Stop();
             return kExitBadSettings;
         }
+        backend.reset(sdl);
+        desktopClipboard = std::make_unique<SdlClipboard>(sdl->Window());
+        SetClipboardBridge(desktopClipboard.get());
     }
     SetCurrentBackend(backend.get());
     wm.SetIdleHandler(backend.get());
-    static SdlClipboard desktopClipboard;
-    if (!headless)
-        SetClipboardBridge(&desktopClipboard);
 
     std::string line;
     for (int i = 1; i < argc; ++i) {
@@ -147,6 +148,8 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     const std::u16string commandLine = FromUtf8(line);
     const int code = appMain(GetModuleHandle(nullptr), commandLine.c_str());
 
+    // The desktop must not keep a copy once the bridge to it has gone.
+    ForgetCopiedText();
     SetClipboardBridge(nullptr);
     wm.SetIdleHandler(nullptr);
     SetCurrentBackend(nullptr);

@@ -20,10 +20,10 @@ struct ScriptStep {
         Away,
         Return,
         Rotate,
-        TapText,  // tap the centre of `text` as drawn now
-        Expect,   // `text` must be drawn now
-        Texts,    // write the drawn texts to `file`
-        Shot,     // PNG of the screen to `file`
+        TapText,    // tap the centre of `text` as drawn now
+        Expect,     // `text` must be drawn now
+        Texts,      // write the drawn texts to `file`
+        Shot,       // PNG of the screen to `file`
         Clipboard,  // the clipboard must hold exactly `text` (empty text: no text at all)
     };
     Kind kind = Kind::Wait;

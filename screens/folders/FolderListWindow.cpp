@@ -7,6 +7,7 @@
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/gfx/Gdi.h"
@@ -218,6 +219,7 @@ bool FolderListWindow::LoadFolders() {
 void FolderListWindow::Lock() {
     HWND focus = watch->SavedFocus();
     watch->Stop();
+    platform::ForgetCopiedText();  // a copied value does not outlive the lock
     contentVisible = false;
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
