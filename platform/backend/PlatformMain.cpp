@@ -19,6 +19,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
+#include "platform/system/ProcessGuard.h"
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/SystemApi.h"
@@ -73,8 +74,11 @@ void SetCurrentBackend(Backend* backend) {
 }
 
 int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& info) {
-    DeviceConfig config;
     std::string error;
+    // Before anything secret is in memory.
+    if (!ForbidCoreDumps(&error))
+        std::fprintf(stderr, "zafora: %s\n", error.c_str());
+    DeviceConfig config;
     if (!DeviceConfig::FromEnvironment(&config, &error)) {
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
         return kExitBadSettings;
