@@ -40,17 +40,14 @@ void Pull() {
     std::u16string text;
     if (!s.bridge->GetText(&text))
         return;
-    if (s.text) {
-        const auto* mine = static_cast<const char16_t*>(s.text);
-        if (text == mine)
-            return;
+    if (!s.text || text != static_cast<const char16_t*>(s.text)) {
+        Drop();
+        HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
+        if (mem)
+            std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        s.text = mem;
     }
-    Drop();
-    HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
-    if (!mem)
-        return;
-    std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    s.text = mem;
+    secure::WipeString(text);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -421,6 +422,26 @@ int Harness(HINSTANCE instance, LPCTSTR commandLine) {
     return 0;
 }
 
+// SDL loads and unloads the X11 extension libraries and, through Mesa, the
+// software rasteriser itself; kept loaded, their own allocations can be
+// named in leak suppressions (an unloaded library's cannot).
+void KeepLibrariesLoaded() {
+    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6",
+                            "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    // Mesa's drivers lie in dri/ below the multiarch library folder.
+    Dl_info libc{};
+    if (dladdr(reinterpret_cast<void*>(&std::fflush), &libc) && libc.dli_fname) {
+        std::string folder = libc.dli_fname;
+        folder = folder.substr(0, folder.rfind('/'));
+        const std::string multiarch = folder.substr(folder.rfind('/'));
+        for (const std::string& base : {std::string("/usr/lib"), std::string("/lib")})
+            if (dlopen((base + multiarch + "/dri/swrast_dri.so").c_str(),
+                       RTLD_LAZY | RTLD_NODELETE))
+                break;
+    }
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -433,6 +454,7 @@ int main(int, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    KeepLibrariesLoaded();
     BuildSteps();
     platform::ProgramInfo info;
     info.installKey = u"SOFTWARE\\Apps\\Quorvane Software Zafora";

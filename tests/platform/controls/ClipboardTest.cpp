@@ -116,9 +116,9 @@ TEST(Clipboard, TheProgramsCopyIsForgottenHereAndOnTheDesktop) {
     }
 }
 
-// Without a desktop the program's own clipboard drops the copy, but keeps
-// what was put there since.
-TEST(Clipboard, WithoutADesktopOnlyTheCopyIsDropped) {
+// Without a desktop (the headless backend) the program's own clipboard
+// drops the copy.
+TEST(Clipboard, WithoutADesktopTheCopyIsDropped) {
     ASSERT_TRUE(platform::SetClipboardText(nullptr, u"secret"));
     platform::ForgetCopiedText();
     std::u16string now;
