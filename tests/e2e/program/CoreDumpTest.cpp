@@ -17,14 +17,15 @@
 
 namespace {
 
-// The "Max core file size" line of /proc/<pid>/limits.
-std::string CoreLimit(pid_t pid) {
+// The soft and hard core limits from /proc/<pid>/limits.
+std::pair<std::string, std::string> CoreLimit(pid_t pid) {
     std::istringstream in(testkit::ReadFile("/proc/" + std::to_string(pid) + "/limits"));
-    std::string line;
+    const std::string title = "Max core file size";
+    std::string line, soft, hard;
     while (std::getline(in, line))
-        if (line.rfind("Max core file size", 0) == 0)
-            return line;
-    return std::string();
+        if (line.rfind(title, 0) == 0)
+            std::istringstream(line.substr(title.size())) >> soft >> hard;
+    return {soft, hard};
 }
 
 TEST(CoreDump, TheRunningProgramLeavesNone) {
@@ -49,19 +50,16 @@ TEST(CoreDump, TheRunningProgramLeavesNone) {
         execl(ZAFORA_PROGRAM, ZAFORA_PROGRAM, static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The limit drops at the start; wait for it (or give up after 10 s).
-    std::string limit;
+    // The limits drop as the program starts; wait for it (or give up after 10 s).
+    std::pair<std::string, std::string> limit;
     for (int i = 0; i < 100; ++i) {
         limit = CoreLimit(pid);
-        if (limit.find(" 0 ") != std::string::npos)
+        if (limit.first == "0" && limit.second == "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::istringstream fields(limit.substr(std::string("Max core file size").size()));
-    std::string soft, hard;
-    fields >> soft >> hard;
-    EXPECT_EQ(soft, "0") << limit;
-    EXPECT_EQ(hard, "0") << limit;
+    EXPECT_EQ(limit.first, "0");
+    EXPECT_EQ(limit.second, "0");
 
     kill(pid, SIGQUIT);  // its default action dumps core
     int status = 0;
