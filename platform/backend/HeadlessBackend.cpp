@@ -13,6 +13,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
+#include "secure/Wipe.h"
 
 namespace platform {
 
@@ -168,9 +169,14 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
         case ScriptStep::Kind::Clipboard: {
             std::u16string text;
             const bool has = ClipboardText(&text) && !text.empty();
-            if (step.text.empty() ? has : (!has || text != step.text))
-                Fail(step,
-                     has ? "the clipboard holds " + ToUtf8(text) : "the clipboard holds no text");
+            // Neither the clipboard's text nor the expected one is printed:
+            // either may be a value from the safe.
+            const bool wrong = step.text.empty() ? has : (!has || text != step.text);
+            secure::WipeString(text);
+            if (wrong)
+                Fail(step, !has                ? "the clipboard holds no text"
+                           : step.text.empty() ? "the clipboard holds text"
+                                               : "the clipboard holds another text");
             return true;
         }
         case ScriptStep::Kind::Memory: {

@@ -147,6 +147,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         } else if (command == "clipboard") {
             s.kind = ScriptStep::Kind::Clipboard;
             s.text = FromUtf8(args);
+            s.lineText = command;  // the expected value may be a secret: never echoed
             steps->push_back(s);
         } else if (command == "clipboard-empty") {
             if (!args.empty())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/Utf.h"
+#include "platform/system/PrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -109,12 +110,11 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     std::error_code ec;
     const std::string device = DeviceFolder();
     const std::string program = device + "/Program Files/Zafora";
-    fs::create_directories(device + "/Windows", ec);
-    if (ec) {
-        if (error)
-            *error = "cannot create the device folder " + device + ": " + ec.message();
+    // New folders are the user's alone; an existing device folder that
+    // others could write to is refused (they could swap the safe's files).
+    if (!MakePrivateFolders(device, error) || !CheckDeviceFolder(device, error) ||
+        !MakePrivateFolders(device + "/Windows", error))
         return false;
-    }
     if (fs::exists(program, ec))
         return true;
     // Several copies may start at once on a new device folder: each stages
@@ -122,7 +122,8 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     const std::string staging =
         device + "/Program Files/.Zafora.preparing." + std::to_string(::getpid());
     fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
+    std::string why;
+    const bool made = MakePrivateFolders(staging, &why);
     auto fail = [&](const std::string& what) {
         std::error_code ignore;
         fs::remove_all(staging, ignore);
@@ -130,8 +131,8 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
             *error = what;
         return false;
     };
-    if (ec)
-        return fail("cannot create " + staging + ": " + ec.message());
+    if (!made)
+        return fail(why);
     for (const char* sub : {"data", "loc"}) {
         const std::string from = installDir + "/" + sub;
         if (!fs::is_directory(from, ec))

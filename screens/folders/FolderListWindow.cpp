@@ -7,6 +7,7 @@
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/gfx/Gdi.h"
@@ -219,6 +220,7 @@ bool FolderListWindow::LoadFolders() {
 void FolderListWindow::Lock() {
     HWND focus = watch->SavedFocus();
     watch->Stop();
+    platform::ForgetCopiedText();  // a copied value does not outlive the lock
     contentVisible = false;
     // A locked program holds no key: the password dialog opens the safe anew.
     Shared().safe->Close();

@@ -56,19 +56,22 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
                             "key enter", "expect Locker"} +
              // A text field: Enter on its name goes on to the value.
              AddField(0) +
-             Lines{"shot " + device.Path("adding.png"), "type Floor", "key enter", "type 3",
-                   "key enter", "expect Floor"} +
+             Lines{"shot " + device.Path("adding.png"),
+                   "type Floor",
+                   "key enter",
+                   "type 3",
+                   "key enter",
+                   "expect Floor"} +
              // A number field cancelled while naming is removed again.
              AddField(1) +
-             Lines{"key right-soft", "tap-text Cancel",
-                   "texts " + device.Path("cancelled.txt")} +
+             Lines{"key right-soft", "tap-text Cancel", "texts " + device.Path("cancelled.txt")} +
              // A date field gets today's date.
              AddField(2) + Lines{"key enter", "key enter", "expect 12/12/2026"} + OpenNote() +
              // The note: Cancel keeps it, Done stores it.
              Lines{"type lost", "key right-soft", "tap-text Cancel"} + OpenNote() +
-             Lines{"type kept", "key left-soft",
-                   "expect kept", "texts " + device.Path("card.txt"), "key left-soft",
-                   "expect Gym locker9"};
+             Lines{"type kept",     "key left-soft",
+                   "expect kept",   "texts " + device.Path("card.txt"),
+                   "key left-soft", "expect Gym locker9"};
     const auto run = device.Run(script, {}, {{"ZAFORA_START_TIME", "2026-12-12T10:00:00"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(Has(device.Texts("cancelled.txt"), "New field"));
@@ -86,7 +89,7 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
     EXPECT_FALSE(Has(restart, "Location"));
 }
 
-TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndOnLeaving) {
+TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndAtTheLock) {
     Device device;
     const Lines script =
         e2e::FirstStart("pw") + kOpenSamples +
@@ -95,11 +98,33 @@ TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndOnLeaving) 
               "key right-soft", "tap-text Copy", "clipboard Gym locker",
               // ...and stays there for 30 seconds, not longer.
               "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
-              // Switching to another program takes it off within a moment.
-              "key right-soft", "tap-text Copy", "clipboard Gym locker", "away", "wait 1",
+              // Switching to another program leaves it there to be pasted;
+              // the lock on coming back takes it off.
+              "key right-soft", "tap-text Copy", "clipboard Gym locker", "away", "wait 5",
+              "clipboard Gym locker", "return", "expect Enter the password", "clipboard-empty",
+              "type pw", "key enter", "expect Gym locker",
+              // An editor's Copy and Cut go the same way.
+              "key enter", "key ctrl-a", "key ctrl-c", "clipboard Gym locker", "wait 31",
+              "clipboard-empty", "key ctrl-a", "key ctrl-x", "clipboard Gym locker", "wait 31",
               "clipboard-empty"};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// A failing clipboard check tells what went wrong, but neither the
+// clipboard's text nor the expected one.
+TEST(CardEditing, AFailedClipboardCheckPrintsNoValue) {
+    const Lines copied = e2e::FirstStart("pw") + kOpenSamples +
+                         Lines{"key enter", "expect Lock", "key right-soft", "tap-text Copy"};
+    for (const char* check : {"clipboard-empty", "clipboard Hidden expectation"}) {
+        SCOPED_TRACE(check);
+        Device device;
+        const auto run = device.Run(copied + Lines{check});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_THAT(run.errors, testing::HasSubstr("clipboard holds"));
+        EXPECT_THAT(run.errors, testing::Not(testing::HasSubstr("Gym")));
+        EXPECT_THAT(run.errors, testing::Not(testing::HasSubstr("Hidden")));
+    }
 }
 
 TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
@@ -116,12 +141,12 @@ TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
         Lines{"expect Choose a card type", "key enter", "key right-soft", "tap-text Cancel",
               "texts " + device.Path("abandoned.txt"), "key left-soft",
               // Into Business: delete its only card; the empty screen follows.
-              "tap-text Business", "expect Gym locker", "key right-soft",
-              "tap-text Delete", "expect Delete the card", "key left-soft",
-              "expect This folder is empty", "texts " + device.Path("empty.txt"),
+              "tap-text Business", "expect Gym locker", "key right-soft", "tap-text Delete",
+              "expect Delete the card", "key left-soft", "expect This folder is empty",
+              "texts " + device.Path("empty.txt"),
               // A new card there: all values emptied warns, then one value is kept.
-              "key enter", "key enter", "type Club", "key enter", "key left-soft",
-              "expect Club", "texts " + device.Path("added.txt"), "key left-soft"};
+              "key enter", "key enter", "type Club", "key enter", "key left-soft", "expect Club",
+              "texts " + device.Path("added.txt"), "key left-soft"};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(Has(device.Texts("moved.txt"), "Gym locker"));
@@ -129,10 +154,9 @@ TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
     EXPECT_TRUE(Has(device.Texts("empty.txt"), "Business"));
     EXPECT_TRUE(Has(device.Texts("added.txt"), "Club"));
 
-    const auto again = device.Run(
-        e2e::Login("pw") + Lines{"tap-text Business", "expect Club",
-                                 "key left-soft", "tap-text Samples",
-                                 "texts " + device.Path("samples.txt")});
+    const auto again = device.Run(e2e::Login("pw") + Lines{"tap-text Business", "expect Club",
+                                                           "key left-soft", "tap-text Samples",
+                                                           "texts " + device.Path("samples.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_FALSE(Has(device.Texts("samples.txt"), "Gym locker"));
     EXPECT_TRUE(Has(device.Texts("samples.txt"), "Harbor Trust"));
