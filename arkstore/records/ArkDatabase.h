@@ -86,6 +86,10 @@ public:
         clockContext_ = context;
     }
     int32_t LastFailure() override { return lastFailure_; }
+    void GetCheckReport(ArkCheckReport* report) override;
+    int32_t IsReadOnly() override { return readOnly_ ? 1 : 0; }
+    int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override;
+    int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
 
 private:
     // The paths of one database's files.
@@ -144,6 +148,8 @@ private:
     // Between a successful Open or Create and the next CloseAll.
     bool open_ = false;
     int32_t lastFailure_ = 0;
+    bool readOnly_ = false;
+    ArkCheckReport report_{};
     uint32_t (*clock_)(void*) = nullptr;
     void* clockContext_ = nullptr;
     Paths paths_;
