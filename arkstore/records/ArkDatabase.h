@@ -5,6 +5,7 @@
 //   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation
 //   ArkPasswords.cpp  password operations and key schemes
 //   ArkRekey.cpp      re-keying and the switch of files
+//   ArkCheck.cpp      the check after an unlock, read-only opens, copies
 //   ArkRecords.cpp    record operations
 //   ArkBlocks.cpp     block chains: allocation, reading, writing, holders
 #pragma once
