@@ -34,6 +34,8 @@ public:
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
+    // Seconds since 1970-01-01 00:00 local time, the engine's time unit.
+    using Clock = std::function<uint32_t()>;
 
     // factory makes each engine object (empty: the engine library's own).
     explicit SafeDatabase(EngineFactory factory = {});
@@ -81,6 +83,11 @@ public:
     void SetModuleSource(ModuleSource source) { moduleSource_ = std::move(source); }
     HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
 
+    // Where record and header times come from: the device's clock rather
+    // than the host's. Applies to the engine objects made from now on;
+    // unset: the engine's own (host) clock.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
 
@@ -97,4 +104,5 @@ private:
     MArkDatabase* engine_ = nullptr;
     std::u16string hostPath_;
     ModuleSource moduleSource_;
+    Clock clock_;
 };
