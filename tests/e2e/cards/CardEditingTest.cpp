@@ -56,19 +56,22 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
                             "key enter", "expect Locker"} +
              // A text field: Enter on its name goes on to the value.
              AddField(0) +
-             Lines{"shot " + device.Path("adding.png"), "type Floor", "key enter", "type 3",
-                   "key enter", "expect Floor"} +
+             Lines{"shot " + device.Path("adding.png"),
+                   "type Floor",
+                   "key enter",
+                   "type 3",
+                   "key enter",
+                   "expect Floor"} +
              // A number field cancelled while naming is removed again.
              AddField(1) +
-             Lines{"key right-soft", "tap-text Cancel",
-                   "texts " + device.Path("cancelled.txt")} +
+             Lines{"key right-soft", "tap-text Cancel", "texts " + device.Path("cancelled.txt")} +
              // A date field gets today's date.
              AddField(2) + Lines{"key enter", "key enter", "expect 12/12/2026"} + OpenNote() +
              // The note: Cancel keeps it, Done stores it.
              Lines{"type lost", "key right-soft", "tap-text Cancel"} + OpenNote() +
-             Lines{"type kept", "key left-soft",
-                   "expect kept", "texts " + device.Path("card.txt"), "key left-soft",
-                   "expect Gym locker9"};
+             Lines{"type kept",     "key left-soft",
+                   "expect kept",   "texts " + device.Path("card.txt"),
+                   "key left-soft", "expect Gym locker9"};
     const auto run = device.Run(script, {}, {{"ZAFORA_START_TIME", "2026-12-12T10:00:00"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(Has(device.Texts("cancelled.txt"), "New field"));
@@ -88,16 +91,15 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
 
 TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndOnLeaving) {
     Device device;
-    const Lines script =
-        e2e::FirstStart("pw") + kOpenSamples +
-        Lines{"key enter", "expect Lock", "clipboard-empty",
-              // The selected row's value goes to the clipboard...
-              "key right-soft", "tap-text Copy", "clipboard Gym locker",
-              // ...and stays there for 30 seconds, not longer.
-              "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
-              // Switching to another program takes it off within a moment.
-              "key right-soft", "tap-text Copy", "clipboard Gym locker", "away", "wait 1",
-              "clipboard-empty"};
+    const Lines script = e2e::FirstStart("pw") + kOpenSamples +
+                         Lines{"key enter", "expect Lock", "clipboard-empty",
+                               // The selected row's value goes to the clipboard...
+                               "key right-soft", "tap-text Copy", "clipboard Gym locker",
+                               // ...and stays there for 30 seconds, not longer.
+                               "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
+                               // Switching to another program takes it off within a moment.
+                               "key right-soft", "tap-text Copy", "clipboard Gym locker", "away",
+                               "wait 1", "clipboard-empty"};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 }
@@ -116,12 +118,12 @@ TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
         Lines{"expect Choose a card type", "key enter", "key right-soft", "tap-text Cancel",
               "texts " + device.Path("abandoned.txt"), "key left-soft",
               // Into Business: delete its only card; the empty screen follows.
-              "tap-text Business", "expect Gym locker", "key right-soft",
-              "tap-text Delete", "expect Delete the card", "key left-soft",
-              "expect This folder is empty", "texts " + device.Path("empty.txt"),
+              "tap-text Business", "expect Gym locker", "key right-soft", "tap-text Delete",
+              "expect Delete the card", "key left-soft", "expect This folder is empty",
+              "texts " + device.Path("empty.txt"),
               // A new card there: all values emptied warns, then one value is kept.
-              "key enter", "key enter", "type Club", "key enter", "key left-soft",
-              "expect Club", "texts " + device.Path("added.txt"), "key left-soft"};
+              "key enter", "key enter", "type Club", "key enter", "key left-soft", "expect Club",
+              "texts " + device.Path("added.txt"), "key left-soft"};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(Has(device.Texts("moved.txt"), "Gym locker"));
@@ -129,13 +131,62 @@ TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
     EXPECT_TRUE(Has(device.Texts("empty.txt"), "Business"));
     EXPECT_TRUE(Has(device.Texts("added.txt"), "Club"));
 
-    const auto again = device.Run(
-        e2e::Login("pw") + Lines{"tap-text Business", "expect Club",
-                                 "key left-soft", "tap-text Samples",
-                                 "texts " + device.Path("samples.txt")});
+    const auto again = device.Run(e2e::Login("pw") + Lines{"tap-text Business", "expect Club",
+                                                           "key left-soft", "tap-text Samples",
+                                                           "texts " + device.Path("samples.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_FALSE(Has(device.Texts("samples.txt"), "Gym locker"));
     EXPECT_TRUE(Has(device.Texts("samples.txt"), "Harbor Trust"));
 }
+
+struct NewCardCase {
+    const char* name;
+    const char* edition;
+    Lines reach;        // from the folder list to the New card screen's choice
+    const char* value;  // typed into the new card's first field, its title
+};
+
+class AfterNewCard : public ::testing::TestWithParam<NewCardCase> {};
+
+// Menu, New card, a template, a value, Done, Done: the new card is the
+// selected row and Enter opens it.
+TEST_P(AfterNewCard, EnterOpensTheNewCard) {
+    const NewCardCase& c = GetParam();
+    Device device;
+    const std::string value = c.value;
+    const Lines script = e2e::FirstStart("pw") + c.reach +
+                         Lines{"expect Choose a card type",
+                               "key enter",
+                               "type " + value,
+                               "key left-soft",
+                               "key left-soft",
+                               "expect " + value,
+                               "texts " + device.Path("list.txt"),
+                               "key enter",
+                               "texts " + device.Path("opened.txt")};
+    const auto run = device.Run(script, {}, {{"ZAFORA_EDITION", c.edition}});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(Has(device.Texts("list.txt"), "Place"));
+    // The card view of the new card: its title and its one kept field.
+    const auto opened = device.Texts("opened.txt");
+    EXPECT_TRUE(Has(opened, value));
+    EXPECT_TRUE(Has(opened, "Place"));
+    EXPECT_FALSE(Has(opened, "Gym locker"));
+    EXPECT_FALSE(Has(opened, "Folders"));
+}
+
+const Lines kNewInSamples = {"tap-text Samples", "expect Gym locker", "key right-soft",
+                             "tap-text New card"};
+const Lines kNewInSamplesByKeys = {"key down",       "key down", "key enter", "expect Gym locker",
+                                   "key right-soft", "key down", "key down",  "key enter"};
+const Lines kNewInEmptyFolder = {"tap-text Business", "expect This folder is empty", "key enter"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CardList, AfterNewCard,
+    ::testing::Values(NewCardCase{"FirstRow", "pocketpc", kNewInSamples, "Club"},
+                      NewCardCase{"LastRow", "pocketpc", kNewInSamples, "Zebra"},
+                      NewCardCase{"Smartphone", "smartphone", kNewInSamplesByKeys, "Zebra"},
+                      NewCardCase{"FromTheEmptyFolder", "pocketpc", kNewInEmptyFolder, "Club"}),
+    [](const ::testing::TestParamInfo<NewCardCase>& info) { return info.param.name; });
 
 }  // namespace
