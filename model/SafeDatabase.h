@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/NameOrder.h"
 #include "platform/Types.h"
 
 class MArkDatabase;
@@ -88,6 +89,12 @@ public:
     // unset: the engine's own (host) clock.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
+    // How folders and cards are sorted for the user, and templates by the
+    // screens that offer them (empty: case-insensitively). Refusing a
+    // duplicate folder name does not use it.
+    void SetNameOrder(NameOrder order) { nameOrder_ = std::move(order); }
+    const NameOrder& Order() const { return nameOrder_; }
+
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
 
@@ -105,4 +112,5 @@ private:
     std::u16string hostPath_;
     ModuleSource moduleSource_;
     Clock clock_;
+    NameOrder nameOrder_;
 };
