@@ -35,8 +35,10 @@ std::string DeviceToHostPath(const std::u16string& devicePath);
 // Copies the installed program files (data/, loc/ and language modules
 // "loc_zf.*" from `installDir`, the folder of the installed program) into
 // the device's program folder when that folder does not exist yet, and
-// makes "\Windows". Installed files are only read. False with a message on
-// failure (a half-made program folder is removed again).
+// makes "\Windows". When it exists, copies back the installed files it
+// lacks (files present are kept as they are). Installed files are only
+// read. False with a message on failure (a half-made program folder is
+// removed again); a file that cannot be copied back is only reported.
 bool PrepareDeviceFolder(const std::string& installDir, std::string* error);
 
 // UTF-16 <-> UTF-8 for host paths and messages (invalid units become U+FFFD).
