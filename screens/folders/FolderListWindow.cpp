@@ -232,6 +232,9 @@ void FolderListWindow::Lock() {
         SetActiveWindow(focus);
         SetFocus(focus);
     }
+    // While locked the screens were laid out but not drawn (the screen may
+    // have turned): draw every window again rather than wait for a key.
+    InvalidateRect(nullptr, nullptr, TRUE);
     watch->Touch();
 }
 
