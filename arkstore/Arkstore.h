@@ -42,8 +42,32 @@ enum : int32_t {
 // Why the last failing operation failed, where its own result cannot tell
 // (MArkExtendedAccess::LastFailure). Never returned by the slots above.
 enum : int32_t {
-    kArkInUse = -30,    // another writer holds the database
-    kArkDamaged = -31,  // the files cannot have been written by the engine
+    kArkInUse = -30,     // another writer holds the database
+    kArkDamaged = -31,   // the files cannot have been written by the engine
+    kArkReadOnly = -32,  // a write to a database that is open read-only
+};
+
+// What the check after an unlock found (MArkExtendedAccess::GetCheckReport).
+enum : uint32_t {
+    // A journal that is not whole by its checksum or not this database's: it
+    // was not used, and is kept as "<path>.tmp.<YYYYMMDD-HHMMSS>.bak".
+    kArkProblemJournalSetAside = 1u << 0,
+    // The key fields of the header do not match their checksum (a refused
+    // password may then be the file's fault, not the password's).
+    kArkProblemKeyFields = 1u << 1,
+    // Chains that leave the data file, share blocks or end before their
+    // record does: those records cannot be read.
+    kArkProblemStructure = 1u << 2,
+    // The integrity code does not match: the files were changed outside the
+    // engine (or damaged in a way the structure does not show).
+    kArkProblemIntegrity = 1u << 3,
+};
+
+struct ArkCheckReport {
+    uint32_t problems;          // kArkProblem* bits; 0 when all is well
+    int32_t liveRecords;        // live records in the index
+    int32_t unreadableRecords;  // live records that cannot be read whole
+    int64_t unreadableBytes;    // their lengths, summed
 };
 
 // Record times, changes of deleted records, purging and empty copies.
@@ -94,9 +118,32 @@ public:
     // Record and header times come from now(context) instead of the host's
     // local time (seconds since 1970-01-01 00:00 local time); null: the host.
     virtual void SetClock(uint32_t (*now)(void* context), void* context) = 0;
-    // Why the last failing Open, Create or Rekey failed when its result
-    // alone does not say: kArkInUse, kArkDamaged, kArkNoMemory; 0 otherwise.
+    // Why the last failing Open, Create, CheckPassword or Rekey failed when
+    // its result alone does not say: kArkInUse, kArkDamaged (for a refused
+    // password: the key fields are damaged), kArkNoMemory; 0 otherwise.
     virtual int32_t LastFailure() = 0;
+
+    // Open writes nothing: the journal, a pending switch of files and the
+    // traces of an unfinished re-key are dealt with by the first successful
+    // CheckPassword, after it has read every record and checked the
+    // structure and the integrity code. When that finds a problem (other
+    // than a journal set aside) the database stays read-only: every write
+    // gives kArkReadOnly and the files stay byte for byte as they were.
+    //
+    // What the last CheckPassword that returned 1 found (all zero before).
+    virtual void GetCheckReport(ArkCheckReport* report) = 0;
+    // 1 when writes are refused (a problem found, or OpenReadOnly), else 0.
+    virtual int32_t IsReadOnly() = 0;
+    // Like Open, for reading only: a shared lock (a writer is refused with
+    // -19 and kArkInUse; other readers are not), nothing is ever written,
+    // nothing upgraded.
+    virtual int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) = 0;
+    // Writes a new database at path (its three files; they must not exist)
+    // from what this unlocked database can read: the same type, name,
+    // version, block size and user word; a new salt and data key under
+    // password; every readable live record with its id, parent, kind and
+    // time. Returns the number of records copied, or an error.
+    virtual int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -7,12 +7,14 @@
 
 namespace cryptlib {
 
-BlowfishCbc::BlowfishCbc() {
-    sodium_memzero(&ctx_, sizeof ctx_);
+BlowfishCbc::BlowfishCbc() : ctx_(static_cast<blowfish_ctx*>(sodium_malloc(sizeof(blowfish_ctx)))) {
+    if (ctx_ != nullptr)
+        sodium_memzero(ctx_, sizeof *ctx_);
 }
 
 BlowfishCbc::~BlowfishCbc() {
-    ClearKey();
+    if (ctx_ != nullptr)
+        sodium_free(ctx_);  // wipes
 }
 
 int32_t BlowfishCbc::SetKey(const uint8_t* key) {
@@ -21,7 +23,7 @@ int32_t BlowfishCbc::SetKey(const uint8_t* key) {
     // nettle reports Blowfish's rare "weak" keys (S-box collisions) but keys
     // them all the same; they only matter against reduced-round variants, and
     // the format has to accept any random or derived key.
-    (void)blowfish_set_key(&ctx_, kKeyLength, key);
+    (void)blowfish_set_key(ctx_, kKeyLength, key);
     hasKey_ = true;
     return kCryptOk;
 }
@@ -37,7 +39,7 @@ int32_t BlowfishCbc::SetIv(const uint8_t* iv) {
 }
 
 int32_t BlowfishCbc::ClearKey() {
-    sodium_memzero(&ctx_, sizeof ctx_);
+    sodium_memzero(ctx_, sizeof *ctx_);
     hasKey_ = false;
     return kCryptOk;
 }
@@ -57,7 +59,7 @@ int32_t BlowfishCbc::EncryptTo(const void* src, void* dst, int32_t length) {
         return r;
     uint8_t iv[kBlockSize];
     std::memcpy(iv, iv_, kBlockSize);
-    cbc_encrypt(&ctx_, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), kBlockSize, iv,
+    cbc_encrypt(ctx_, reinterpret_cast<nettle_cipher_func*>(&blowfish_encrypt), kBlockSize, iv,
                 static_cast<size_t>(length), static_cast<uint8_t*>(dst),
                 static_cast<const uint8_t*>(src));
     return kCryptOk;
@@ -75,7 +77,7 @@ int32_t BlowfishCbc::DecryptTo(const void* src, void* dst, int32_t length) {
     if (src != dst && length > 0) {
         std::memmove(dst, src, static_cast<size_t>(length));
     }
-    cbc_decrypt(&ctx_, reinterpret_cast<nettle_cipher_func*>(&blowfish_decrypt), kBlockSize, iv,
+    cbc_decrypt(ctx_, reinterpret_cast<nettle_cipher_func*>(&blowfish_decrypt), kBlockSize, iv,
                 static_cast<size_t>(length), static_cast<uint8_t*>(dst),
                 static_cast<const uint8_t*>(dst));
     return kCryptOk;

@@ -14,6 +14,7 @@ public:
 
     BlowfishCbc();
     ~BlowfishCbc() override;
+    bool Valid() const { return ctx_ != nullptr; }
 
     int32_t GetAlgorithm() const override { return 1; }
     int32_t SetKey(const uint8_t* key) override;
@@ -31,7 +32,9 @@ public:
 private:
     int32_t Check(int32_t length) const;
 
-    blowfish_ctx ctx_;
+    // The key schedule lives in libsodium's guarded, locked, undumped memory
+    // (null when that ran out: the factory then gives no object).
+    blowfish_ctx* ctx_;
     uint8_t iv_[kBlockSize] = {};
     bool hasKey_ = false;
 };

@@ -58,7 +58,12 @@ extern "C" CAlgorithm* CreateCryptAlgorithm(int algorithm, int variant, int keyL
     if (sodium_init() < 0 || variant != 1)
         return nullptr;
     if (algorithm == 1 && keyLength == cryptlib::BlowfishCbc::kKeyLength) {
-        return new (std::nothrow) cryptlib::BlowfishCbc();
+        auto* cipher = new (std::nothrow) cryptlib::BlowfishCbc();
+        if (cipher != nullptr && !cipher->Valid()) {
+            delete cipher;
+            cipher = nullptr;
+        }
+        return cipher;
     }
     if (algorithm == 3 && keyLength == 0) {
         return new (std::nothrow) cryptlib::Blake2bDigest();

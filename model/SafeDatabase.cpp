@@ -64,6 +64,11 @@ bool SafeDatabase::Open(const char16_t* path) {
     return engine_->Open(hostPath_.c_str(), kTypeId) == 0;
 }
 
+void SafeDatabase::Close() {
+    delete engine_;
+    engine_ = nullptr;
+}
+
 bool SafeDatabase::SetPassword(const char16_t* password) {
     return engine_ && engine_->SetPassword(password) == 0;
 }

@@ -50,6 +50,9 @@ public:
     static bool Exists(const char16_t* path);
     bool Create(const char16_t* path);
     bool Open(const char16_t* path);
+    // Ends the engine object: its keys and buffers are wiped and its files
+    // closed. Every operation fails until the next Open.
+    void Close();
     bool SetPassword(const char16_t* password);
     // False for a wrong password and when nothing is open. The right password
     // also upgrades a safe of the first key scheme to the current one (a

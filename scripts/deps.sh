@@ -7,10 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang
   libgtest-dev libgmock-dev libbenchmark-dev
   nettle-dev libsodium-dev libsqlite3-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
   fonts-dejavu-core fonts-wqy-microhei fonts-symbola librsvg2-bin
   libicu-dev
-  xvfb xauth
+  xvfb xauth xclip x11-utils
 )
 
 missing=()

@@ -114,7 +114,10 @@ bool ActivityWatch::OnAppActivate(bool active) {
     foreignProcess_ = process;
     if (timerWindow_)
         Stop();
-    if (foreignProcess_ != 0 && foreignProcess_ != GetCurrentProcessId())
+    if (foreignProcess_ != 0 && foreignProcess_ != GetCurrentProcessId()) {
         contentVisible = false;
+        if (timerWindow_ && awayHandler_)
+            awayHandler_();
+    }
     return false;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/Types.h"
 
@@ -55,6 +56,10 @@ public:
     // The program became active or inactive; true when the lock sequence
     // has just run (synchronously, inside this call).
     virtual bool OnAppActivate(bool active);
+    // Runs when another program's full-screen window takes over while the
+    // watch runs: the lock on return is certain, so the main window closes
+    // the safe right away.
+    void SetAwayHandler(std::function<void()> handler) { awayHandler_ = std::move(handler); }
 
 private:
     SettingsStore* settings_;
@@ -62,6 +67,7 @@ private:
     HWND timerWindow_ = nullptr;
     HWND savedFocus_ = nullptr;
     DWORD foreignProcess_ = 0;
+    std::function<void()> awayHandler_;
 };
 
 // The program's one watch (borrowed; null until the program sets it).

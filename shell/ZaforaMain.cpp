@@ -18,6 +18,7 @@
 #include "platform/window/Dialog.h"
 #include "platform/window/WindowApi.h"
 #include "resources/ProgramResources.h"
+#include "screens/cards/CopiedValue.h"
 #include "screens/cards/EmptyFolderScreen.h"
 #include "screens/folders/FolderListWindow.h"
 #include "screens/folders/SharedObjects.h"
@@ -160,6 +161,8 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
         }
     }
 
+    // Teardown: first the copied value, while the desktop can still be told.
+    cards::ForgetCopiedValue();
     mainWindow.reset();
     SetAppActivityWatch(nullptr);
     settings->Close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crypt/Crypt.h"
+#include "secure/Wipe.h"
 
 namespace ark {
 namespace {
@@ -37,7 +38,7 @@ std::vector<uint8_t> PasswordBytes(const char16_t* password, size_t limit) {
 }  // namespace
 
 void Wipe(void* data, size_t length) {
-    sodium_memzero(data, length);
+    secure::Wipe(data, length);
 }
 
 KeyScheme NewKeyScheme(uint32_t passes, uint32_t memoryKiB) {

@@ -78,7 +78,7 @@ bool UnwrapKey(CAlgorithm* keyCipher, const KeyScheme& scheme, const uint8_t kek
                const uint8_t blob[kKeySize + kCheckSize], uint8_t dataKey[kKeySize],
                uint8_t check[kCheckSize]);
 
-// Wipes key material (sodium_memzero).
+// Wipes key material (secure::Wipe, which the compiler cannot remove).
 void Wipe(void* data, size_t length);
 
 }  // namespace ark

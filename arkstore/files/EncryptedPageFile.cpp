@@ -25,12 +25,13 @@ bool RangeValid(int32_t offset, int32_t length) {
 }  // namespace
 
 EncryptedPageFile::EncryptedPageFile(StoreFile* file, CAlgorithm* cipher)
-    : file_(file), cipher_(cipher) {}
+    : file_(file), cipher_(cipher) {
+    page_.Allocate(kPageSize);
+}
 
 EncryptedPageFile::~EncryptedPageFile() {
     delete file_;
     delete cipher_;
-    std::memset(page_, 0, sizeof page_);
 }
 
 void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
@@ -69,13 +70,13 @@ int32_t EncryptedPageFile::LoadPage(int32_t page, int32_t* n) {
     if (wanted <= 0)
         return kArkEndOfFile;
     wanted = RoundUp8(wanted);
-    if (int32_t r = file_->Read(start, page_, wanted))
+    if (int32_t r = file_->Read(start, page_.data(), wanted))
         return r;
     uint8_t iv[8];
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    if (cipher_->Decrypt(page_, wanted) != kCryptOk)
+    if (cipher_->Decrypt(page_.data(), wanted) != kCryptOk)
         return kArkIoError;
     *n = wanted;
     return 0;
@@ -87,9 +88,9 @@ int32_t EncryptedPageFile::StorePage(int32_t page, int32_t n) {
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    if (cipher_->Encrypt(page_, n) != kCryptOk)
+    if (cipher_->Encrypt(page_.data(), n) != kCryptOk)
         return kArkIoError;
-    int32_t r = file_->Write(page * kPageSize, page_, n);
+    int32_t r = file_->Write(page * kPageSize, page_.data(), n);
     if (r == 0)
         r = file_->Flush();
     return r;
@@ -108,16 +109,23 @@ int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
         PageIv(page, iv);
         other->SetIv(iv);
         other->mode = kCryptModeCbc;
-        if (other->Encrypt(page_, n) != kCryptOk)
+        if (other->Encrypt(page_.data(), n) != kCryptOk)
             result = kArkIoError;
         else
-            result = target->Write(page * kPageSize, page_, n);
+            result = target->Write(page * kPageSize, page_.data(), n);
     }
-    sodium_memzero(page_, sizeof page_);
+    page_.Wipe();
     return result;
 }
 
 int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
+    // No deciphered page stays behind in the buffer.
+    const int32_t r = ReadPages(offset, buffer, length);
+    page_.Wipe();
+    return r;
+}
+
+int32_t EncryptedPageFile::ReadPages(int32_t offset, void* buffer, int32_t length) {
     if (!RangeValid(offset, length))
         return kArkSeekError;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -132,8 +140,8 @@ int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
             return r;
         // A page shorter than wanted (end of file inside it) reads as zeros.
         if (n < within + k)
-            std::memset(page_ + n, 0, static_cast<size_t>(within + k - n));
-        std::memcpy(out, page_ + within, static_cast<size_t>(k));
+            std::memset(page_.data() + n, 0, static_cast<size_t>(within + k - n));
+        std::memcpy(out, page_.data() + within, static_cast<size_t>(k));
         out += k;
         within = 0;
         ++page;
@@ -154,11 +162,11 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
         if (r != 0 && r != kArkEndOfFile)
             return r;
         if (n < kPageSize)
-            std::memset(page_ + n, 0, static_cast<size_t>(kPageSize - n));
+            std::memset(page_.data() + n, 0, static_cast<size_t>(kPageSize - n));
         const int64_t pageEnd = int64_t{page} * kPageSize + kPageSize;
         const int32_t e =
             end >= pageEnd ? kPageSize : static_cast<int32_t>(end - int64_t{page} * kPageSize);
-        std::memcpy(page_ + within, in, static_cast<size_t>(e - within));
+        std::memcpy(page_.data() + within, in, static_cast<size_t>(e - within));
         if ((r = StorePage(page, n >= kPageSize ? kPageSize : std::max(n, e))))
             return r;
         in += e - within;

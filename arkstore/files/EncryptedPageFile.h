@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "arkstore/files/StoreFile.h"
+#include "secure/SecureBuffer.h"
 
 class CAlgorithm;
 
@@ -23,7 +24,7 @@ public:
     EncryptedPageFile(const EncryptedPageFile&) = delete;
     EncryptedPageFile& operator=(const EncryptedPageFile&) = delete;
 
-    bool Valid() const { return file_ != nullptr && cipher_ != nullptr; }
+    bool Valid() const { return file_ != nullptr && cipher_ != nullptr && page_; }
     CAlgorithm* cipher() { return cipher_; }
 
     int32_t Create(const char16_t* path) override;
@@ -43,12 +44,14 @@ public:
     static void PageIv(int32_t page, uint8_t iv[8]);
 
 private:
+    int32_t ReadPages(int32_t offset, void* buffer, int32_t length);
     int32_t LoadPage(int32_t page, int32_t* n);
     int32_t StorePage(int32_t page, int32_t n);
 
     StoreFile* file_;
     CAlgorithm* cipher_;
-    uint8_t page_[kPageSize] = {};
+    // The page being deciphered or enciphered: guarded memory, wiped after use.
+    secure::SecureBuffer page_;
 };
 
 }  // namespace ark

@@ -21,16 +21,30 @@ bool ArkDatabase::BlockInFile(int32_t offset, int32_t dataSize) const {
     return offset >= 0 && int64_t{offset} + 4 + header_.payloadSize <= dataSize;
 }
 
+// The buffers that hold clear blocks: guarded memory, allocated once for the
+// database's block size.
+bool ArkDatabase::BlockBuffers() {
+    const size_t blockSize = 4 + static_cast<size_t>(header_.payloadSize);
+    if (blockBuffer_.size() != blockSize &&
+        !(blockBuffer_.Allocate(blockSize) && chainBuffer_.Allocate(blockSize))) {
+        blockBuffer_.Reset();
+        return false;
+    }
+    return true;
+}
+
 int32_t ArkDatabase::ReadBlock(int32_t offset, uint8_t* payload, int32_t* next) {
     const int32_t payloadSize = header_.payloadSize;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
-    if (!block)
+    if (!BlockBuffers())
         return kArkNoMemory;
-    if (int32_t r = dataFile_->Read(offset, block.get(), 4 + payloadSize))
-        return r;
-    std::memcpy(next, block.get(), 4);
-    std::memcpy(payload, block.get() + 4, static_cast<size_t>(payloadSize));
-    return 0;
+    uint8_t* block = blockBuffer_.data();
+    int32_t r = dataFile_->Read(offset, block, 4 + payloadSize);
+    if (r == 0) {
+        std::memcpy(next, block, 4);
+        std::memcpy(payload, block + 4, static_cast<size_t>(payloadSize));
+    }
+    blockBuffer_.Wipe();
+    return r;
 }
 
 // The next offset and the payload go out in one write (the Part writes them
@@ -40,17 +54,19 @@ int32_t ArkDatabase::WriteBlock(int32_t offset, const uint8_t* payload, int32_t*
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[4 + payloadSize]);
-    if (!block)
+    if (!BlockBuffers())
         return kArkNoMemory;
     int32_t existing = -1;
     if (int64_t{offset} + payloadSize + 4 <= size) {
         if (int32_t r = dataFile_->Read(offset, &existing, 4))
             return r;
     }
-    std::memcpy(block.get(), &existing, 4);
-    std::memcpy(block.get() + 4, payload, static_cast<size_t>(payloadSize));
-    if (int32_t r = dataFile_->Write(offset, block.get(), 4 + payloadSize))
+    uint8_t* block = blockBuffer_.data();
+    std::memcpy(block, &existing, 4);
+    std::memcpy(block + 4, payload, static_cast<size_t>(payloadSize));
+    const int32_t r = dataFile_->Write(offset, block, 4 + payloadSize);
+    blockBuffer_.Wipe();
+    if (r != 0)
         return r;
     *next = existing;
     return 0;
@@ -111,18 +127,19 @@ int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
 int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
                                 int32_t length) {
     const int32_t payloadSize = header_.payloadSize;
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]());
-    if (!scratch)
+    if (!BlockBuffers())
         return kArkNoMemory;
+    uint8_t* scratch = chainBuffer_.data();
     std::unordered_set<int32_t> visited;
+    const secure::WipeOnExit wipe(chainBuffer_);
     int32_t block = first;
     int32_t written = 0;
     int32_t next = -1;
     for (;;) {
         const int32_t n = std::min(length - written, payloadSize);
         if (n > 0)
-            std::memcpy(scratch.get(), data + written, static_cast<size_t>(n));
-        if (int32_t r = WriteBlock(block, scratch.get(), &next))
+            std::memcpy(scratch, data + written, static_cast<size_t>(n));
+        if (int32_t r = WriteBlock(block, scratch, &next))
             return r;
         visited.insert(block);
         written += n;

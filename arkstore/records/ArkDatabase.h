@@ -5,6 +5,7 @@
 //   ArkIndex.cpp      SaveIndex, LoadIndex and entry allocation
 //   ArkPasswords.cpp  password operations and key schemes
 //   ArkRekey.cpp      re-keying and the switch of files
+//   ArkCheck.cpp      the check after an unlock, read-only opens, copies
 //   ArkRecords.cpp    record operations
 //   ArkBlocks.cpp     block chains: allocation, reading, writing, holders
 #pragma once
@@ -20,6 +21,7 @@
 #include "arkstore/format/DatabaseHeader.h"
 #include "arkstore/format/IndexEntry.h"
 #include "arkstore/util/Clock.h"
+#include "secure/SecureBuffer.h"
 
 class CAlgorithm;
 
@@ -85,6 +87,10 @@ public:
         clockContext_ = context;
     }
     int32_t LastFailure() override { return lastFailure_; }
+    void GetCheckReport(ArkCheckReport* report) override;
+    int32_t IsReadOnly() override { return readOnly_ ? 1 : 0; }
+    int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override;
+    int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
 
 private:
     // The paths of one database's files.
@@ -120,6 +126,7 @@ private:
     // ArkBlocks.cpp
     int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
     int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
+    bool BlockBuffers();
     int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
     int32_t HoldFreeChain(int32_t firstBlock);
     int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data, int32_t length);
@@ -142,6 +149,8 @@ private:
     // Between a successful Open or Create and the next CloseAll.
     bool open_ = false;
     int32_t lastFailure_ = 0;
+    bool readOnly_ = false;
+    ArkCheckReport report_{};
     uint32_t (*clock_)(void*) = nullptr;
     void* clockContext_ = nullptr;
     Paths paths_;
@@ -168,6 +177,10 @@ private:
     // save: a chain that a saved live record still owns is never touched.
     std::vector<IndexEntry> durable_;
     bool durableValid_ = false;
+    // One clear block (ReadBlock, WriteBlock) and one chain payload
+    // (WriteChain) in guarded memory; wiped after every use.
+    secure::SecureBuffer blockBuffer_;
+    secure::SecureBuffer chainBuffer_;
 };
 
 }  // namespace ark

@@ -105,9 +105,10 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     if (entry.length < 0)
         return kArkNotFound;
     const int32_t payloadSize = header_.payloadSize;
-    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[payloadSize]);
-    if (!scratch)
+    if (!BlockBuffers())
         return kArkNoMemory;
+    uint8_t* scratch = chainBuffer_.data();
+    const secure::WipeOnExit wipe(chainBuffer_);
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
@@ -120,10 +121,10 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
         if (!BlockInFile(block, size) || !visited.insert(block).second)
             return kArkNotFound;
         int32_t next = -1;
-        if (int32_t r = ReadBlock(block, scratch.get(), &next))
+        if (int32_t r = ReadBlock(block, scratch, &next))
             return r;
         const int32_t n = std::min(payloadSize, entry.length - copied);
-        std::memcpy(out + copied, scratch.get(), static_cast<size_t>(n));
+        std::memcpy(out + copied, scratch, static_cast<size_t>(n));
         copied += n;
         block = next;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/backend/MemoryScan.h"
 #include "platform/backend/PngWriter.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Bitmap.h"
@@ -12,6 +13,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
+#include "secure/Wipe.h"
 
 namespace platform {
 
@@ -167,8 +169,23 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
         case ScriptStep::Kind::Clipboard: {
             std::u16string text;
             const bool has = ClipboardText(&text) && !text.empty();
-            if (step.text.empty() ? has : (!has || text != step.text))
-                Fail(step, has ? "the clipboard holds " + ToUtf8(text) : "the clipboard holds no text");
+            // Neither the clipboard's text nor the expected one is printed:
+            // either may be a value from the safe.
+            const bool wrong = step.text.empty() ? has : (!has || text != step.text);
+            secure::WipeString(text);
+            if (wrong)
+                Fail(step, !has                ? "the clipboard holds no text"
+                           : step.text.empty() ? "the clipboard holds text"
+                                               : "the clipboard holds another text");
+            return true;
+        }
+        case ScriptStep::Kind::Memory: {
+            bool scanned = false;
+            const bool holds = MemoryHolds(step.bytes, kMemoryMask, &scanned);
+            if (!scanned)
+                Fail(step, "the process's memory could not be read");
+            if (holds != step.down)
+                Fail(step, holds ? "the bytes are in memory" : "the bytes are not in memory");
             return true;
         }
         case ScriptStep::Kind::Shot: {

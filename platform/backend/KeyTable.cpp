@@ -31,6 +31,14 @@ bool KeyFromName(const std::u16string& name, UINT* virtualKey, char16_t* charact
             return true;
         }
     }
+    if (name.size() == 6 && name.compare(0, 5, u"ctrl-") == 0) {
+        const char16_t letter = name[5];
+        if (letter != u'a' && letter != u'x' && letter != u'c' && letter != u'v')
+            return false;
+        *virtualKey = static_cast<UINT>(letter - u'a' + u'A');
+        *character = static_cast<char16_t>(letter - u'a' + 1);
+        return true;
+    }
     if (name.size() != 1)
         return false;
     *character = name[0];

@@ -4,6 +4,8 @@
 //   up down left right  the directional pad             enter VK_RETURN
 //   one character       the key that types it (letters A-Z, digits, space;
 //                       any other character is typed without a key code)
+//   ctrl-a ctrl-x ctrl-c ctrl-v  an edit control's select all, cut, copy
+//                       and paste (the control character they type)
 #pragma once
 
 #include <string>

@@ -19,6 +19,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
+#include "platform/system/ProcessGuard.h"
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/SystemApi.h"
@@ -73,8 +74,11 @@ void SetCurrentBackend(Backend* backend) {
 }
 
 int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& info) {
-    DeviceConfig config;
     std::string error;
+    // Before anything secret is in memory.
+    if (!ForbidCoreDumps(&error))
+        std::fprintf(stderr, "zafora: %s\n", error.c_str());
+    DeviceConfig config;
     if (!DeviceConfig::FromEnvironment(&config, &error)) {
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
         return kExitBadSettings;
@@ -122,21 +126,22 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
 
     std::unique_ptr<Backend> backend;
+    std::unique_ptr<SdlClipboard> desktopClipboard;
     if (headless) {
         backend = std::make_unique<HeadlessBackend>(std::move(steps));
     } else {
-        backend.reset(SdlBackend::Create(config, &error));
-        if (!backend) {
+        SdlBackend* sdl = SdlBackend::Create(config, &error);
+        if (!sdl) {
             std::fprintf(stderr, "zafora: %s\n", error.c_str());
             InstanceLink::Stop();
             return kExitBadSettings;
         }
+        backend.reset(sdl);
+        desktopClipboard = std::make_unique<SdlClipboard>(sdl->Window());
+        SetClipboardBridge(desktopClipboard.get());
     }
     SetCurrentBackend(backend.get());
     wm.SetIdleHandler(backend.get());
-    static SdlClipboard desktopClipboard;
-    if (!headless)
-        SetClipboardBridge(&desktopClipboard);
 
     std::string line;
     for (int i = 1; i < argc; ++i) {
@@ -147,6 +152,8 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     const std::u16string commandLine = FromUtf8(line);
     const int code = appMain(GetModuleHandle(nullptr), commandLine.c_str());
 
+    // The desktop must not keep a copy once the bridge to it has gone.
+    ForgetCopiedText();
     SetClipboardBridge(nullptr);
     wm.SetIdleHandler(nullptr);
     SetCurrentBackend(nullptr);

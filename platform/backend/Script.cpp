@@ -1,5 +1,6 @@
 #include "platform/backend/Script.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -146,11 +147,29 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
         } else if (command == "clipboard") {
             s.kind = ScriptStep::Kind::Clipboard;
             s.text = FromUtf8(args);
+            s.lineText = command;  // the expected value may be a secret: never echoed
             steps->push_back(s);
         } else if (command == "clipboard-empty") {
             if (!args.empty())
                 return fail("takes no arguments");
             s.kind = ScriptStep::Kind::Clipboard;
+            steps->push_back(s);
+        } else if (command == "memory-holds" || command == "memory-lacks") {
+            // Test-only: HEX is a byte string, e.g. a key schedule.
+            if (args.empty() || args.size() % 2 != 0 || args.size() > 4096)
+                return fail("expected an even number of hexadecimal digits");
+            for (size_t i = 0; i < args.size(); i += 2) {
+                char* end = nullptr;
+                const std::string pair = args.substr(i, 2);
+                const long value = std::strtol(pair.c_str(), &end, 16);
+                if (!end || *end || !std::isxdigit(static_cast<unsigned char>(pair[0])))
+                    return fail("expected an even number of hexadecimal digits");
+                s.bytes.push_back(static_cast<uint8_t>(value ^ kMemoryMask));
+            }
+            s.kind = ScriptStep::Kind::Memory;
+            s.down = command == "memory-holds";
+            // A failure names the line, never the bytes it looks for.
+            s.lineText = command + " (" + std::to_string(s.bytes.size()) + " bytes)";
             steps->push_back(s);
         } else if (command == "texts" || command == "shot") {
             if (args.empty())

@@ -4,6 +4,7 @@
 // caused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ struct ScriptStep {
         Away,
         Return,
         Rotate,
-        TapText,  // tap the centre of `text` as drawn now
-        Expect,   // `text` must be drawn now
-        Texts,    // write the drawn texts to `file`
-        Shot,     // PNG of the screen to `file`
+        TapText,    // tap the centre of `text` as drawn now
+        Expect,     // `text` must be drawn now
+        Texts,      // write the drawn texts to `file`
+        Shot,       // PNG of the screen to `file`
         Clipboard,  // the clipboard must hold exactly `text` (empty text: no text at all)
+        Memory,     // test-only: the process's memory must hold (`down`) or lack `bytes`
     };
     Kind kind = Kind::Wait;
     UINT message = 0;
@@ -35,9 +37,13 @@ struct ScriptStep {
     int64_t ms = 0;
     std::u16string text;
     std::string file;
-    int line = 0;          // 1-based line of the script
-    std::string lineText;  // for messages
+    std::vector<uint8_t> bytes;  // Memory: masked with kMemoryMask
+    int line = 0;                // 1-based line of the script
+    std::string lineText;        // for messages
 };
+
+// The mask of ScriptStep::bytes (see MemoryScan.h).
+constexpr uint8_t kMemoryMask = 0xA5;
 
 // Parses the whole script; false with "line N: ...: why" in `error`.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);

@@ -33,6 +33,7 @@ public:
     // Shows the composed screen now.
     void Present();
     void Raise();
+    SDL_Window* Window() const { return window_; }
 
 private:
     SdlBackend() = default;

@@ -16,6 +16,9 @@ struct State {
     HWND owner = nullptr;
     HLOCAL text = nullptr;  // CF_UNICODETEXT, owned
     platform::ClipboardBridge* bridge = nullptr;
+    secure::SecretText copied;  // the program's last copy
+    bool holding = false;
+    platform::CopyListener listener = nullptr;
 };
 
 State& Clip() {
@@ -37,17 +40,14 @@ void Pull() {
     std::u16string text;
     if (!s.bridge->GetText(&text))
         return;
-    if (s.text) {
-        const auto* mine = static_cast<const char16_t*>(s.text);
-        if (text == mine)
-            return;
+    if (!s.text || text != static_cast<const char16_t*>(s.text)) {
+        Drop();
+        HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
+        if (mem)
+            std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        s.text = mem;
     }
-    Drop();
-    HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
-    if (!mem)
-        return;
-    std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-    s.text = mem;
+    secure::WipeString(text);
 }
 
 }  // namespace
@@ -66,6 +66,7 @@ HLOCAL LocalFree(HLOCAL memory) {
     auto it = Allocations().find(memory);
     if (it == Allocations().end())
         return memory;  // not ours: refused
+    secure::Wipe(memory, it->second);
     Allocations().erase(it);
     std::free(memory);
     return nullptr;
@@ -116,8 +117,12 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
         return nullptr;  // unterminated: refused rather than overrun
     Drop();
     s.text = data;
+    s.copied.assign(text, length);
+    s.holding = true;
     if (s.bridge)
-        s.bridge->SetText(std::u16string(text, length));
+        s.bridge->SetText(s.copied);
+    if (s.listener)
+        s.listener();
     return data;
 }
 
@@ -141,23 +146,58 @@ void SetClipboardBridge(ClipboardBridge* bridge) {
     Clip().bridge = bridge;
 }
 
-bool ClipboardText(std::u16string* out) {
+void SetCopyListener(CopyListener listener) {
+    Clip().listener = listener;
+}
+
+bool HoldsCopiedText() {
+    return Clip().holding;
+}
+
+void ForgetCopiedText() {
+    State& s = Clip();
+    if (!s.holding)
+        return;
+    // The kept text is only a cache of the desktop's when a bridge is
+    // attached: drop it whenever it is the copy.
+    if (s.text && std::u16string_view(static_cast<const char16_t*>(s.text)) == s.copied)
+        Drop();
+    if (s.bridge)
+        s.bridge->Forget(s.copied);
+    secure::WipeString(s.copied);
+    s.holding = false;
+}
+
+namespace {
+
+template <typename String>
+bool ReadClipboard(String* out) {
     if (!OpenClipboard(nullptr))
         return false;
     const auto* text = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
     if (text && out)
-        *out = text;
+        out->assign(text);
     CloseClipboard();
     return text != nullptr;
 }
 
-bool SetClipboardText(HWND owner, const std::u16string& text) {
+}  // namespace
+
+bool ClipboardText(std::u16string* out) {
+    return ReadClipboard(out);
+}
+
+bool ClipboardText(secure::SecretText* out) {
+    return ReadClipboard(out);
+}
+
+bool SetClipboardText(HWND owner, std::u16string_view text) {
     if (!OpenClipboard(owner))
         return false;
     HLOCAL mem = LocalAlloc(LPTR, (text.size() + 1) * sizeof(char16_t));
     bool ok = false;
     if (mem) {
-        std::memcpy(mem, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        std::memcpy(mem, text.data(), text.size() * sizeof(char16_t));
         EmptyClipboard();
         ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
         if (!ok)

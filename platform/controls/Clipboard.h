@@ -7,11 +7,18 @@
 // whenever Unicode text is there. A backend with a desktop clipboard plugs
 // in a ClipboardBridge: text set here goes to the desktop, and text read
 // here comes from it.
+//
+// Everything the program puts on the clipboard is text from the safe, so
+// the clipboard remembers the program's last copy (the copied text) until
+// ForgetCopiedText takes it off again; the program decides when. Clipboard
+// memory is wiped when it is freed.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/controls/ControlDefs.h"
+#include "secure/Wipe.h"
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes);
 HLOCAL LocalFree(HLOCAL memory);  // null on success
@@ -33,15 +40,31 @@ public:
     virtual ~ClipboardBridge() = default;
     // False when the desktop holds no text.
     virtual bool GetText(std::u16string* text) = 0;
-    virtual void SetText(const std::u16string& text) = 0;
+    virtual void SetText(std::u16string_view text) = 0;
+    // Takes `text`, which this program put there, off the desktop clipboard
+    // and out of any copy the bridge keeps, unless the desktop has been
+    // given something else since (that stays).
+    virtual void Forget(std::u16string_view text) = 0;
 };
 
-// Not owned; null detaches. The bridge must outlive its use.
+// Not owned; null detaches. The bridge must outlive its use. Forget the
+// copied text before detaching the bridge, or the desktop keeps it.
 void SetClipboardBridge(ClipboardBridge* bridge);
+
+// Called after every successful SetClipboardData (null: nobody).
+using CopyListener = void (*)();
+void SetCopyListener(CopyListener listener);
+// True while a copy of the program's is remembered.
+bool HoldsCopiedText();
+// Takes the program's last copy off the clipboard, here and on the desktop,
+// if the clipboard still holds it, and forgets it (wiped). Something put on
+// the clipboard since, by another program, stays. Safe to call any time.
+void ForgetCopiedText();
 
 // Convenience for the controls: the text on the clipboard (false if none),
 // and putting text there (opens and closes the clipboard itself).
 bool ClipboardText(std::u16string* text);
-bool SetClipboardText(HWND owner, const std::u16string& text);
+bool ClipboardText(secure::SecretText* text);
+bool SetClipboardText(HWND owner, std::u16string_view text);
 
 }  // namespace platform

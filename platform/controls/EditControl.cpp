@@ -55,10 +55,11 @@ int Margin() {
     return look::Scale(2);
 }
 
-std::u16string Display(const Edit& e) {
+// The text as drawn (a copy, wiped when it ends).
+secure::SecretText Display(const Edit& e) {
     if (!e.passwordChar)
-        return e.model.Text();
-    return std::u16string(e.model.Text().size(), e.passwordChar);
+        return secure::SecretText(e.model.Text());
+    return secure::SecretText(e.model.Text().size(), e.passwordChar);
 }
 
 int LineHeightOf(Edit& e);
@@ -79,7 +80,7 @@ RECT TextArea(Edit& e) {
     return r;
 }
 
-std::vector<Line> Lines(Edit& e, const std::u16string& display, const std::vector<int>& adv) {
+std::vector<Line> Lines(Edit& e, std::u16string_view display, const std::vector<int>& adv) {
     std::vector<Line> out;
     if (!Multi(e)) {
         out.push_back({0, display.size()});
@@ -103,7 +104,7 @@ std::vector<Line> Lines(Edit& e, const std::u16string& display, const std::vecto
     return out;
 }
 
-size_t VisibleEnd(const std::u16string& s, const Line& l) {
+size_t VisibleEnd(std::u16string_view s, const Line& l) {
     size_t end = l.end;
     while (end > l.start && (s[end - 1] == u'\n' || s[end - 1] == u'\r'))
         --end;
@@ -124,7 +125,7 @@ size_t LineOf(const std::vector<Line>& lines, size_t pos) {
     return 0;
 }
 
-size_t PosAtX(const std::u16string& s, const std::vector<int>& adv, const Line& l, int x) {
+size_t PosAtX(std::u16string_view s, const std::vector<int>& adv, const Line& l, int x) {
     const size_t end = VisibleEnd(s, l);
     int left = 0;
     for (size_t i = l.start; i < end; ++i) {
@@ -146,7 +147,7 @@ int VisibleLines(Edit& e) {
 
 // Scrolls so the caret is in view.
 void ShowCaret(Edit& e) {
-    const std::u16string s = Display(e);
+    const secure::SecretText s = Display(e);
     const std::vector<int> adv = FontOf(e).Advances(s);
     const auto lines = Lines(e, s, adv);
     const size_t li = LineOf(lines, e.model.Caret());
@@ -198,7 +199,7 @@ bool ReadOnly(const Edit& e) {
 void Insert(Edit& e, std::u16string_view text) {
     if (ReadOnly(e))
         return;
-    std::u16string clean;
+    secure::SecretText clean;
     for (char16_t c : text) {
         if (!Multi(e) && (c == u'\r' || c == u'\n'))
             continue;  // one line holds no breaks
@@ -229,7 +230,7 @@ void Copy(Edit& e) {
 }
 
 void Paste(Edit& e) {
-    std::u16string text;
+    secure::SecretText text;
     if (ClipboardText(&text))
         Insert(e, text);
 }
@@ -282,7 +283,7 @@ void OnChar(Edit& e, char16_t c) {
 }
 
 void VerticalMove(Edit& e, int delta, bool extend) {
-    const std::u16string s = Display(e);
+    const secure::SecretText s = Display(e);
     const std::vector<int> adv = FontOf(e).Advances(s);
     const auto lines = Lines(e, s, adv);
     const size_t li = LineOf(lines, e.model.Caret());
@@ -331,7 +332,7 @@ void OnKeyDown(Edit& e, UINT vk) {
             return;
         case VK_HOME:
         case VK_END: {
-            const std::u16string s = Display(e);
+            const secure::SecretText s = Display(e);
             const std::vector<int> adv = FontOf(e).Advances(s);
             const auto lines = Lines(e, s, adv);
             const Line& l = lines[LineOf(lines, caret)];
@@ -363,7 +364,7 @@ void OnKeyDown(Edit& e, UINT vk) {
 }
 
 size_t HitTest(Edit& e, int x, int y) {
-    const std::u16string s = Display(e);
+    const secure::SecretText s = Display(e);
     const std::vector<int> adv = FontOf(e).Advances(s);
     const auto lines = Lines(e, s, adv);
     const RECT area = TextArea(e);
@@ -399,7 +400,7 @@ void Paint(Edit& e) {
     const COLORREF textColour = GetTextColor(dc);
     SelectObject(dc, &FontOf(e));
     SetBkMode(dc, TRANSPARENT);
-    const std::u16string s = Display(e);
+    const secure::SecretText s = Display(e);
     const std::vector<int> adv = FontOf(e).Advances(s);
     const auto lines = Lines(e, s, adv);
     const RECT area = TextArea(e);
@@ -449,7 +450,7 @@ void Paint(Edit& e) {
     EndPaint(e.self, &ps);
 }
 
-LRESULT CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer) {
+LRESULT CopyText(std::u16string_view text, WPARAM capacity, LPARAM buffer) {
     auto* out = reinterpret_cast<char16_t*>(buffer);
     if (!out || capacity == 0)
         return 0;
@@ -481,8 +482,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowLong(hwnd, GWL_USERDATA, 0);
             return DefWindowProc(hwnd, message, wParam, lParam);
         case WM_SETTEXT:
-            e->model.SetText(lParam ? std::u16string(reinterpret_cast<LPCTSTR>(lParam))
-                                    : std::u16string());
+            e->model.SetText(lParam ? std::u16string_view(reinterpret_cast<LPCTSTR>(lParam))
+                                    : std::u16string_view());
             e->scrollX = 0;
             e->firstLine = 0;
             e->modified = false;
@@ -615,7 +616,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return TRUE;
         case EM_GETLINECOUNT: {
-            const std::u16string s = Display(*e);
+            const secure::SecretText s = Display(*e);
             return static_cast<LRESULT>(Lines(*e, s, FontOf(*e).Advances(s)).size());
         }
         case EM_SCROLLCARET:

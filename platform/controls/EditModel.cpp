@@ -1,7 +1,5 @@
 #include "platform/controls/EditModel.h"
 
-#include <string.h>
-
 #include <algorithm>
 
 namespace platform {
@@ -30,14 +28,9 @@ size_t EditModel::Snap(size_t p) const {
     return p;
 }
 
-EditModel::~EditModel() {
-    text_.resize(text_.capacity());
-    explicit_bzero(text_.data(), text_.size() * sizeof(char16_t));
-}
-
-void EditModel::SetText(std::u16string text) {
-    explicit_bzero(text_.data(), text_.size() * sizeof(char16_t));
-    text_ = std::move(text);
+void EditModel::SetText(std::u16string_view text) {
+    secure::WipeString(text_);  // the inline buffer is reused in place
+    text_.assign(text);
     anchor_ = caret_ = 0;
 }
 

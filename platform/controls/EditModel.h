@@ -7,6 +7,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "secure/Wipe.h"
 
 namespace platform {
 
@@ -17,13 +20,14 @@ public:
     EditModel() = default;
     EditModel(const EditModel&) = delete;
     EditModel& operator=(const EditModel&) = delete;
-    // Wipes the text: an edit field may have held a password.
-    ~EditModel();
+    // The text lives in a SecretText: every old buffer is wiped when an
+    // edit grows, shrinks or replaces it, and the last one when the model
+    // ends (an edit field may hold a password or a card's value).
 
-    const std::u16string& Text() const { return text_; }
+    std::u16string_view Text() const { return text_; }
     // Replaces the whole text (the limit does not apply, as for WM_SETTEXT);
     // the caret goes to the start.
-    void SetText(std::u16string text);
+    void SetText(std::u16string_view text);
 
     size_t Limit() const { return limit_; }
     void SetLimit(size_t limit) { limit_ = limit == 0 ? kDefaultLimit : limit; }
@@ -33,7 +37,9 @@ public:
     size_t SelStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
     size_t SelEnd() const { return anchor_ < caret_ ? caret_ : anchor_; }
     bool HasSelection() const { return anchor_ != caret_; }
-    std::u16string SelectedText() const { return text_.substr(SelStart(), SelEnd() - SelStart()); }
+    secure::SecretText SelectedText() const {
+        return secure::SecretText(text_, SelStart(), SelEnd() - SelStart());
+    }
 
     // Selects [start, end); out-of-range values are clamped. end < 0 or
     // beyond the text means the end of the text; start < 0 removes the
@@ -59,7 +65,7 @@ public:
 private:
     size_t Snap(size_t position) const;
 
-    std::u16string text_;
+    secure::SecretText text_;
     size_t limit_ = kDefaultLimit;
     size_t anchor_ = 0;
     size_t caret_ = 0;

@@ -83,7 +83,8 @@ Pen* StockPen(int which) {
 // screen's density, so default text stays legible on dense screens. One
 // stock font per density; stock objects are never deleted.
 Font* StockFont() {
-    static std::map<int, Font*> fonts;
+    // Never destroyed either, so the fonts stay reachable to the very end.
+    static auto& fonts = *new std::map<int, Font*>;
     const int dpi = ScreenDpi();
     auto found = fonts.find(dpi);
     if (found != fonts.end())

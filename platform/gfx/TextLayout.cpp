@@ -21,7 +21,7 @@ int Width(const std::vector<int>& adv, size_t start, size_t end) {
 }
 
 // Wraps one paragraph [start, end) into lines.
-void WrapParagraph(const std::u16string& s, const std::vector<int>& adv, size_t start, size_t end,
+void WrapParagraph(std::u16string_view s, const std::vector<int>& adv, size_t start, size_t end,
                    int width, std::vector<TextLine>& out) {
     size_t pos = start;
     while (true) {
@@ -92,7 +92,7 @@ PreparedText PrepareText(std::u16string_view text, UINT format) {
     return p;
 }
 
-std::vector<TextLine> LayoutLines(const std::u16string& s, const std::vector<int>& adv, UINT format,
+std::vector<TextLine> LayoutLines(std::u16string_view s, const std::vector<int>& adv, UINT format,
                                   int width) {
     std::vector<TextLine> lines;
     if (format & DT_SINGLELINE) {

@@ -29,7 +29,7 @@ PreparedText PrepareText(std::u16string_view text, UINT format);
 // than `width` when DT_WORDBREAK is set. Lines break after CR, LF or CR LF
 // unless DT_SINGLELINE; words break after blanks and hyphens; a word wider
 // than the line is broken between characters.
-std::vector<TextLine> LayoutLines(const std::u16string& display, const std::vector<int>& advances,
+std::vector<TextLine> LayoutLines(std::u16string_view display, const std::vector<int>& advances,
                                   UINT format, int width);
 
 }  // namespace platform

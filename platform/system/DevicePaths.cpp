@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/Utf.h"
+#include "platform/system/PrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -143,10 +144,14 @@ void RestoreMissing(const std::string& installDir, const std::string& program) {
         if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
             continue;
         const fs::path partial = target.string() + ".restoring." + std::to_string(::getpid());
-        fs::create_directories(target.parent_path(), ec);
-        if (!ec)
-            fs::copy_file(fs::path(installDir) / relative, partial,
-                          fs::copy_options::overwrite_existing, ec);
+        std::string why;
+        if (!MakePrivateFolders(target.parent_path().string(), &why)) {
+            std::fprintf(stderr, "zafora: cannot restore %s: %s\n", target.string().c_str(),
+                         why.c_str());
+            continue;
+        }
+        fs::copy_file(fs::path(installDir) / relative, partial,
+                      fs::copy_options::overwrite_existing, ec);
         if (!ec)
             fs::rename(partial, target, ec);
         if (ec) {
@@ -164,12 +169,11 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     std::error_code ec;
     const std::string device = DeviceFolder();
     const std::string program = device + "/Program Files/Zafora";
-    fs::create_directories(device + "/Windows", ec);
-    if (ec) {
-        if (error)
-            *error = "cannot create the device folder " + device + ": " + ec.message();
+    // New folders are the user's alone; an existing device folder that
+    // others could write to is refused (they could swap the safe's files).
+    if (!MakePrivateFolders(device, error) || !CheckDeviceFolder(device, error) ||
+        !MakePrivateFolders(device + "/Windows", error))
         return false;
-    }
     if (fs::exists(program, ec)) {
         RestoreMissing(installDir, program);
         return true;
@@ -179,7 +183,8 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     const std::string staging =
         device + "/Program Files/.Zafora.preparing." + std::to_string(::getpid());
     fs::remove_all(staging, ec);
-    fs::create_directories(staging, ec);
+    std::string why;
+    const bool made = MakePrivateFolders(staging, &why);
     auto fail = [&](const std::string& what) {
         std::error_code ignore;
         fs::remove_all(staging, ignore);
@@ -187,8 +192,8 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
             *error = what;
         return false;
     };
-    if (ec)
-        return fail("cannot create " + staging + ": " + ec.message());
+    if (!made)
+        return fail(why);
     for (const char* sub : {"data", "loc"}) {
         const std::string from = installDir + "/" + sub;
         if (!fs::is_directory(from, ec))

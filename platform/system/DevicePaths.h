@@ -36,9 +36,12 @@ std::string DeviceToHostPath(const std::u16string& devicePath);
 // "loc_zf.*" from `installDir`, the folder of the installed program) into
 // the device's program folder when that folder does not exist yet, and
 // makes "\Windows". When it exists, copies back the installed files it
-// lacks (files present are kept as they are). Installed files are only
-// read. False with a message on failure (a half-made program folder is
-// removed again); a file that cannot be copied back is only reported.
+// lacks (files present are kept as they are; a file that cannot be copied
+// back is only reported). New folders are made 0700 (only the user may
+// enter them); a device folder that is not the user's, or that other users
+// or a group other than the user's own may write to, is refused. Installed
+// files are only read. False with a message on failure (a half-made
+// program folder is removed again).
 bool PrepareDeviceFolder(const std::string& installDir, std::string* error);
 
 // UTF-16 <-> UTF-8 for host paths and messages (invalid units become U+FFFD).

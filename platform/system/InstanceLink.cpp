@@ -7,13 +7,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "platform/Messages.h"
 #include "platform/system/DevicePaths.h"
+#include "platform/system/PrivateFolder.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowManager.h"
@@ -68,15 +71,44 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
     return true;
 }
 
-std::string SocketFolder(const std::string& deviceFolder) {
-    const std::string inDevice = deviceFolder + "/.instances";
-    if (inDevice.size() + 24 < sizeof(sockaddr_un{}.sun_path))
-        return inDevice;
-    // A deep device folder: a short folder named after it.
-    const size_t h = std::hash<std::string>()(deviceFolder);
-    char name[96];
-    std::snprintf(name, sizeof name, "/tmp/zafora-%u/%zx", static_cast<unsigned>(getuid()), h);
+// FNV-1a: the same name for the same device in every build.
+std::string DeviceHash(const std::string& deviceFolder) {
+    char resolved[PATH_MAX];
+    const std::string path = realpath(deviceFolder.c_str(), resolved) ? resolved : deviceFolder;
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : path)
+        h = (h ^ c) * 1099511628211ull;
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
     return name;
+}
+
+bool SocketFolder(const std::string& deviceFolder, std::string* folder, std::string* error) {
+    std::string base;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        base = runtime;
+    } else {
+        // A shared temporary folder: another user may have made the name
+        // first, so it is used only when it is ours and closed to others.
+        const char* tmp = std::getenv("TMPDIR");
+        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
+               std::to_string(geteuid());
+        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error)
+                *error = "cannot create the folder " + base + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!CheckPrivateFolder(base, error))
+            return false;
+    }
+    *folder = base + "/zafora-" + DeviceHash(deviceFolder);
+    if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = "cannot create the folder " + *folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return CheckPrivateFolder(*folder, error);
 }
 
 bool ReadLine(int fd, std::string* line, int timeoutMs) {
@@ -187,10 +219,14 @@ std::string Ask(const std::string& path, const std::string& request) {
 
 bool InstanceLink::Start(const std::string& deviceFolder, std::string* error) {
     Stop();
-    g_folder = SocketFolder(deviceFolder);
-    std::error_code ec;
-    fs::create_directories(g_folder, ec);
-    chmod(g_folder.c_str(), 0700);
+    g_folder.clear();
+    std::string folder, why;
+    if (!SocketFolder(deviceFolder, &folder, &why)) {
+        if (error)
+            *error = why + "; other copies of the program cannot find this one";
+        return false;
+    }
+    g_folder = folder;
     g_socketPath = g_folder + "/" + std::to_string(getpid()) + ".sock";
     sockaddr_un addr;
     if (!FillAddress(g_socketPath, &addr)) {

@@ -1,7 +1,12 @@
 // Top-level windows across running copies of the program on one device.
 //
-// Each running copy listens on a Unix socket in the device folder
-// (".instances/<pid>.sock", mode 0600; peers must run as the same user).
+// Each running copy listens on a Unix socket "<pid>.sock" (mode 0600; peers
+// must run as the same user) in a folder named after a hash of the device
+// folder's path, "zafora-<hash>", so copies on other devices never meet.
+// That folder lies in $XDG_RUNTIME_DIR, or without it in
+// $TMPDIR/zafora-<uid> (TMPDIR defaults to /tmp); each folder is made 0700
+// and used only when it is really a folder, this user's and closed to
+// others (another user may have made the name first: then no link).
 // Another copy finds a window by class name and title (FindWindow), brings
 // it to the foreground and sends it WM_CLOSE. Only messages that carry no
 // pointers cross (WM_CLOSE, WM_NULL); others are refused, so another

@@ -11,6 +11,7 @@
 #include "platform/window/Shell.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/folders/SharedObjects.h"
+#include "secure/Wipe.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 #include "ui/SkinImage.h"
@@ -26,7 +27,7 @@ ChangePasswordDialog::~ChangePasswordDialog() {
 }
 
 void ChangePasswordDialog::WipeOld() {
-    std::memset(static_cast<void*>(oldPasswordText), 0, kTextCapacity * sizeof(char16_t));
+    secure::Wipe(oldPasswordText, kTextCapacity * sizeof(char16_t));
     Wipe();
 }
 

@@ -14,6 +14,7 @@
 #include "screens/access/MessageDialog.h"
 #include "screens/access/SafeFiles.h"
 #include "screens/folders/SharedObjects.h"
+#include "secure/Wipe.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -43,9 +44,7 @@ const MenuEntry kNewSafeMenu[] = {
     {IDCANCEL, "IDS_CAP_CANCEL"}, {kCommandAbout, "IDS_CAP_ABOUT"}, {kCommandExit, "IDS_CAP_EXIT"}};
 
 void WipeBuffer(char16_t* buffer) {
-    if (buffer)
-        std::memset(static_cast<void*>(buffer), 0,
-                    PasswordDialog::kTextCapacity * sizeof(char16_t));
+    secure::Wipe(buffer, PasswordDialog::kTextCapacity * sizeof(char16_t));
 }
 
 bool SameText(const char16_t* a, const char16_t* b) {

@@ -1,7 +1,7 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
-#include "platform/window/Dialog.h"
 #include <string>
+#include "platform/window/Dialog.h"
 
 #include "localization/Localizer.h"
 #include "localization/MenuEntry.h"
@@ -9,6 +9,7 @@
 #include "platform/gfx/Gdi.h"
 #include "screens/cards/CardListScreen.h"
 #include "screens/cards/CardScreenKit.h"
+#include "screens/cards/CopiedValue.h"
 #include "screens/cards/NewCardFlow.h"
 #include "screens/folders/OpenFolder.h"
 #include "shell/ActivityWatch.h"
@@ -67,7 +68,8 @@ int EmptyFolderScreen::OnPaint() {
         SetTextColor(dc, RGB(0, 0, 0));
         // Centred as a block: the wrapped lines are measured first.
         RECT measured{5, 0, width - 5, 0};
-        DrawText(dc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        DrawText(dc, text.c_str(), -1, &measured,
+                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
         const int top = header + (height - header - (measured.bottom - measured.top)) / 2;
         RECT below{5, top > header ? top : header, width - 5, height};
         DrawText(dc, text.c_str(), -1, &below,
@@ -182,4 +184,5 @@ int OpenFolderCards(HWND owner, Folder* folder) {
 
 void RegisterCardScreens() {
     SetOpenFolderHandler(OpenFolderCards);
+    WatchCopiedValues();
 }

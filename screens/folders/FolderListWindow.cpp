@@ -7,6 +7,7 @@
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/gfx/Gdi.h"
@@ -170,6 +171,7 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
         return false;
     }
     watch->Start(window, -1);
+    watch->SetAwayHandler([] { Shared().safe->Close(); });
     RECT client;
     GetClientRect(window, &client);
     if (!list.Create(window, u"", 0, topBand, client.right, client.bottom - topBand,
@@ -223,7 +225,10 @@ bool FolderListWindow::LoadFolders() {
 void FolderListWindow::Lock() {
     HWND focus = watch->SavedFocus();
     watch->Stop();
+    platform::ForgetCopiedText();  // a copied value does not outlive the lock
     contentVisible = false;
+    // A locked program holds no key: the password dialog opens the safe anew.
+    Shared().safe->Close();
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
     if (result == kCommandExit)

@@ -89,19 +89,42 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
     EXPECT_FALSE(Has(restart, "Location"));
 }
 
-TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndOnLeaving) {
+TEST(CardEditing, ACopiedValueLeavesTheClipboardAfterThirtySecondsAndAtTheLock) {
     Device device;
-    const Lines script = e2e::FirstStart("pw") + kOpenSamples +
-                         Lines{"key enter", "expect Lock", "clipboard-empty",
-                               // The selected row's value goes to the clipboard...
-                               "key right-soft", "tap-text Copy", "clipboard Gym locker",
-                               // ...and stays there for 30 seconds, not longer.
-                               "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
-                               // Switching to another program takes it off within a moment.
-                               "key right-soft", "tap-text Copy", "clipboard Gym locker", "away",
-                               "wait 1", "clipboard-empty"};
+    const Lines script =
+        e2e::FirstStart("pw") + kOpenSamples +
+        Lines{"key enter", "expect Lock", "clipboard-empty",
+              // The selected row's value goes to the clipboard...
+              "key right-soft", "tap-text Copy", "clipboard Gym locker",
+              // ...and stays there for 30 seconds, not longer.
+              "wait 29", "clipboard Gym locker", "wait 2", "clipboard-empty",
+              // Switching to another program leaves it there to be pasted;
+              // the lock on coming back takes it off.
+              "key right-soft", "tap-text Copy", "clipboard Gym locker", "away", "wait 5",
+              "clipboard Gym locker", "return", "expect Enter the password", "clipboard-empty",
+              "type pw", "key enter", "expect Gym locker",
+              // An editor's Copy and Cut go the same way.
+              "key enter", "key ctrl-a", "key ctrl-c", "clipboard Gym locker", "wait 31",
+              "clipboard-empty", "key ctrl-a", "key ctrl-x", "clipboard Gym locker", "wait 31",
+              "clipboard-empty"};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// A failing clipboard check tells what went wrong, but neither the
+// clipboard's text nor the expected one.
+TEST(CardEditing, AFailedClipboardCheckPrintsNoValue) {
+    const Lines copied = e2e::FirstStart("pw") + kOpenSamples +
+                         Lines{"key enter", "expect Lock", "key right-soft", "tap-text Copy"};
+    for (const char* check : {"clipboard-empty", "clipboard Hidden expectation"}) {
+        SCOPED_TRACE(check);
+        Device device;
+        const auto run = device.Run(copied + Lines{check});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_THAT(run.errors, testing::HasSubstr("clipboard holds"));
+        EXPECT_THAT(run.errors, testing::Not(testing::HasSubstr("Gym")));
+        EXPECT_THAT(run.errors, testing::Not(testing::HasSubstr("Hidden")));
+    }
 }
 
 TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {

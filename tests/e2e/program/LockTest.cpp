@@ -3,8 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nettle/blowfish.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "ChildProcess.h"
 #include "ProgramRun.h"
+#include "arkstore/crypto/KeyWrap.h"
+#include "crypt/Crypt.h"
 
 using e2e::Device;
 using e2e::operator+;
@@ -33,6 +41,57 @@ TEST(Lock, IdleTimeLocksAndUnlockingReturnsToTheEditedName) {
     // The folders are hidden while locked.
     EXPECT_THAT(device.Texts("locked.txt"), Not(Contains("Business")));
     EXPECT_THAT(device.Texts("after.txt"), Contains("BusinessWorkZ"));
+}
+
+namespace {
+
+// The start of the data cipher's key schedule (Blowfish's P-array) for the
+// device's safe, in hexadecimal: what a memory dump would need to read
+// Safe.dat without the password.
+std::string DataKeySchedule(const Device& device, const char16_t* password) {
+    const std::string index = testkit::ReadFile(device.ProgramFolder() + "/Safe.ind");
+    ark::DatabaseHeader header{};
+    if (index.size() < sizeof header)
+        return "";
+    std::memcpy(&header, index.data(), sizeof header);
+    ark::KeyScheme scheme;
+    std::unique_ptr<CAlgorithm> cipher(CreateCryptAlgorithm(1, 1, 56));
+    uint8_t kek[56], key[56], check[16];
+    if (!ark::ReadKeyScheme(header, &scheme) ||
+        !ark::DeriveKey(cipher.get(), scheme, password, kek) ||
+        !ark::UnwrapKey(cipher.get(), scheme, kek, header.keyBlob, key, check)) {
+        return "";
+    }
+    blowfish_ctx schedule;
+    blowfish_set_key(&schedule, sizeof key, key);
+    std::string hex;
+    const auto* p = reinterpret_cast<const uint8_t*>(schedule.p);
+    for (size_t i = 0; i < sizeof schedule.p; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", p[i]);
+        hex += two;
+    }
+    return hex;
+}
+
+}  // namespace
+
+// Locking (idle or switching away) ends the engine: no key schedule of the
+// data cipher is left in the process, and the right password opens it again.
+TEST(Lock, ALockedProgramHoldsNoKeyOfTheSafe) {
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    const std::string schedule = DataKeySchedule(device, u"pw");
+    ASSERT_EQ(schedule.size(), 144u);
+    const auto run =
+        device.Run(e2e::Login("pw") +
+                   std::vector<std::string>{
+                       "tap-text Samples", "expect Gym locker", "memory-holds " + schedule,
+                       "wait 61", "expect Enter the password", "memory-lacks " + schedule,
+                       "type pw", "key enter", "expect Gym locker", "memory-holds " + schedule,
+                       "away", "memory-lacks " + schedule, "return", "expect Enter the password",
+                       "type pw", "key enter", "expect Gym locker", "key enter", "expect Lock"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 
 TEST(Lock, NeverMeansNoIdleLockButReturningFromAnotherProgramStillLocks) {

@@ -103,3 +103,19 @@ TEST(StartAndLogin, FirstStartLanguageChoiceListsEnglishTwiceAndIsKept) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_THAT(device.Registry(), HasSubstr(e2e::RegistryDword("Lang", 0x0407)));
 }
+
+// A device folder other users may write to is refused before anything is
+// read from it or written to it, in words on standard error.
+TEST(StartAndLogin, AnOpenDeviceFolderIsRefusedWithAMessage) {
+    Device device;
+    const std::string folder = device.Folder() + "/device";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const auto run = device.Run({"expect Interface language"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(
+        run.errors.find("zafora: the device folder " + folder + " is writable by other users"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Program Files"));
+}

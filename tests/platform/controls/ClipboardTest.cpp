@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "ControlFixture.h"
 #include "platform/controls/Clipboard.h"
@@ -15,13 +16,25 @@ public:
         *text = value;
         return true;
     }
-    void SetText(const std::u16string& text) override {
+    void SetText(std::u16string_view text) override {
         value = text;
         has = true;
     }
+    // Like a desktop clipboard: only the program's own text is taken away.
+    void Forget(std::u16string_view text) override {
+        forgotten.emplace_back(text);
+        if (has && value == text)
+            has = false, value.clear();
+    }
     std::u16string value;
     bool has = false;
+    std::vector<std::u16string> forgotten;
 };
+
+int copies = 0;
+void CountCopy() {
+    ++copies;
+}
 
 TEST(Clipboard, TheProgramsCopySequence) {
     const std::u16string text = u"4111 1111 1111 1111";
@@ -61,6 +74,55 @@ TEST(Clipboard, SharedWithTheDesktopThroughTheBridge) {
     ASSERT_TRUE(platform::ClipboardText(&text));
     EXPECT_EQ(text, u"from the desktop");
     platform::SetClipboardBridge(nullptr);
+}
+
+// The program's copy leaves the clipboard and the desktop when it is
+// forgotten, whether the desktop still holds it or another program's text.
+TEST(Clipboard, TheProgramsCopyIsForgottenHereAndOnTheDesktop) {
+    struct Case {
+        const char* name;
+        bool otherProgramCopiedSince;
+    };
+    for (const Case& c : {Case{"still held", false}, Case{"copied over", true}}) {
+        SCOPED_TRACE(c.name);
+        FakeDesktop desktop;
+        platform::SetClipboardBridge(&desktop);
+        copies = 0;
+        platform::SetCopyListener(CountCopy);
+        ASSERT_TRUE(platform::SetClipboardText(nullptr, u"PIN 2468"));
+        EXPECT_EQ(copies, 1);
+        EXPECT_TRUE(platform::HoldsCopiedText());
+        if (c.otherProgramCopiedSince)
+            desktop.value = u"another program's";
+        platform::ForgetCopiedText();
+        EXPECT_FALSE(platform::HoldsCopiedText());
+        EXPECT_EQ(desktop.forgotten, std::vector<std::u16string>{u"PIN 2468"});
+        std::u16string now;
+        if (c.otherProgramCopiedSince) {
+            ASSERT_TRUE(platform::ClipboardText(&now));
+            EXPECT_EQ(now, u"another program's");
+        } else {
+            EXPECT_FALSE(platform::ClipboardText(&now)) << "still holds the copy";
+            EXPECT_FALSE(desktop.has);
+        }
+        platform::ForgetCopiedText();  // a second time: nothing to do
+        EXPECT_EQ(desktop.forgotten.size(), 1u);
+        platform::SetCopyListener(nullptr);
+        platform::SetClipboardBridge(nullptr);
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+}
+
+// Without a desktop (the headless backend) the program's own clipboard
+// drops the copy.
+TEST(Clipboard, WithoutADesktopTheCopyIsDropped) {
+    ASSERT_TRUE(platform::SetClipboardText(nullptr, u"secret"));
+    platform::ForgetCopiedText();
+    std::u16string now;
+    EXPECT_FALSE(platform::ClipboardText(&now));
 }
 
 }  // namespace

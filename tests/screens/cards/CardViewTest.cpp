@@ -61,8 +61,8 @@ TEST_F(CardView, AnEmptyFieldNameIsRefusedAndTheEditorStaysOpen) {
     LaterCommand(kCmdRenameField);
     Later([this] { SendMessage(screen->List().Editor(), WM_SETTEXT, 0, (LPARAM)u""); });
     LaterKey(VK_RETURN);
-    LaterLook();              // the error message
-    LaterKey(VK_TSOFT1);      // closes it
+    LaterLook();          // the error message
+    LaterKey(VK_TSOFT1);  // closes it
     Later([&] { editorAfterRefusal = screen->List().Editor() != nullptr; });
     LaterType(u"PIN");
     LaterKey(VK_RETURN);
@@ -164,34 +164,51 @@ TEST_F(CardView, ACopiedValueLeavesTheClipboardAfterThirtySeconds) {
     EXPECT_EQ(after31, u"none");
 }
 
-TEST_F(CardView, ACopiedValueLeavesTheClipboardWhenTheScreensAreHidden) {
+// While another program is in front (the screens hidden) the value stays:
+// that is where the user pastes it.
+TEST_F(CardView, ACopiedValueStaysWhileTheScreensAreHidden) {
     std::u16string copied, hidden;
     LaterCommand(kCmdCopy);
     Later([&] { platform::ClipboardText(&copied); });
-    Later([] { contentVisible = false; });  // the lock sequence starts
-    Later([] { platform::Clock::Advance(300); });
+    Later([] { contentVisible = false; });
+    Later([] { platform::Clock::Advance(5000); });
     Later([] {});
     Later([&] {
-        hidden = u"none";
         platform::ClipboardText(&hidden);
         contentVisible = true;
     });
     LaterCommand(kCmdDone);
     Run(FirstSample());
     EXPECT_FALSE(copied.empty());
-    EXPECT_EQ(hidden, u"none");
+    EXPECT_EQ(hidden, copied);
+    ForgetCopiedValue();
 }
 
-TEST_F(CardView, SomethingElseOnTheClipboardStaysThere) {
-    CopySafeValue(parent, u"secret");
-    platform::SetClipboardText(parent, u"mine");
-    ForgetCopiedValue();
-    std::u16string now;
-    EXPECT_TRUE(platform::ClipboardText(&now));
-    EXPECT_EQ(now, u"mine");
-    CopySafeValue(parent, u"secret");
-    ForgetCopiedValue();  // as when the safe locks
-    EXPECT_FALSE(platform::ClipboardText(&now));
+// The editor's Cut and Copy (menu commands in edit mode) put the value on
+// the clipboard for 30 seconds too.
+TEST_F(CardView, AnEditorsCutAndCopyLeaveTheClipboardAfterThirtySeconds) {
+    WatchCopiedValues();  // as the program's start does
+    for (int command : {kCmdCopy, kCmdCut}) {
+        SCOPED_TRACE(command);
+        Card* card = FirstSample();
+        const std::u16string value = card->FieldAt(0)->Value();
+        std::u16string copied, after31;
+        LaterKey(VK_RETURN);  // edit the selected value
+        Later([this] { SendMessage(screen->List().Editor(), EM_SETSEL, 0, -1); });
+        LaterCommand(command);
+        Later([&] { platform::ClipboardText(&copied); });
+        Later([] { platform::Clock::Advance(kCopiedValueLifeMs + 1000); });
+        Later([] {});
+        Later([&] {
+            after31 = u"none";
+            platform::ClipboardText(&after31);
+        });
+        LaterKey(VK_TBACK);
+        LaterCommand(kCmdDone);
+        Run(card);
+        EXPECT_EQ(copied, value);
+        EXPECT_EQ(after31, u"none");
+    }
 }
 
 }  // namespace
