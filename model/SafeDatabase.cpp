@@ -25,6 +25,10 @@ std::u16string HostPath(const char16_t* path) {
     return platform::FromUtf8(platform::DeviceToHostPath(path));
 }
 
+uint32_t ClockNow(void* context) {
+    return (*static_cast<SafeDatabase::Clock*>(context))();
+}
+
 }  // namespace
 
 bool SafeDatabase::Exists(const char16_t* path) {
@@ -37,7 +41,13 @@ bool SafeDatabase::Exists(const char16_t* path) {
 bool SafeDatabase::NewEngine() {
     delete engine_;
     engine_ = factory_ ? factory_() : nullptr;
-    return engine_ && engine_->Initialize() == 0;
+    if (!engine_ || engine_->Initialize() != 0)
+        return false;
+    // The clock lives in this object, which outlives each engine object.
+    if (clock_)
+        if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
+            extended->SetClock(&ClockNow, &clock_);
+    return true;
 }
 
 bool SafeDatabase::Create(const char16_t* path) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/NameOrder.h"
 #include "platform/Types.h"
 
 class MArkDatabase;
@@ -34,6 +35,8 @@ public:
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
+    // Seconds since 1970-01-01 00:00 local time, the engine's time unit.
+    using Clock = std::function<uint32_t()>;
 
     // factory makes each engine object (empty: the engine library's own).
     explicit SafeDatabase(EngineFactory factory = {});
@@ -84,6 +87,17 @@ public:
     void SetModuleSource(ModuleSource source) { moduleSource_ = std::move(source); }
     HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
 
+    // Where record and header times come from: the device's clock rather
+    // than the host's. Applies to the engine objects made from now on;
+    // unset: the engine's own (host) clock.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // How folders and cards are sorted for the user, and templates by the
+    // screens that offer them (empty: case-insensitively). Refusing a
+    // duplicate folder name does not use it.
+    void SetNameOrder(NameOrder order) { nameOrder_ = std::move(order); }
+    const NameOrder& Order() const { return nameOrder_; }
+
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
 
@@ -100,4 +114,6 @@ private:
     MArkDatabase* engine_ = nullptr;
     std::u16string hostPath_;
     ModuleSource moduleSource_;
+    Clock clock_;
+    NameOrder nameOrder_;
 };
