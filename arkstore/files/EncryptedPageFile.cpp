@@ -26,7 +26,9 @@ bool RangeValid(int32_t offset, int32_t length) {
 
 EncryptedPageFile::EncryptedPageFile(StoreFile* file, CAlgorithm* cipher)
     : file_(file), cipher_(cipher) {
-    page_.Allocate(kPageSize);
+    if (!page_.Allocate(kPageSize) || !cache_.Allocate(size_t{kCachePages} * kPageSize))
+        page_.Reset();
+    Forget();
 }
 
 EncryptedPageFile::~EncryptedPageFile() {
@@ -40,74 +42,114 @@ void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
     }
 }
 
+void EncryptedPageFile::Forget() {
+    cache_.Wipe();
+    for (int32_t i = 0; i < kCachePages; ++i) {
+        cachedPage_[i] = -1;
+        cachedLength_[i] = 0;
+    }
+}
+
 int32_t EncryptedPageFile::Create(const char16_t* path) {
+    Forget();
+    size_ = -1;
     return file_->Create(path);
 }
 int32_t EncryptedPageFile::Open(const char16_t* path) {
+    Forget();
+    size_ = -1;
     return file_->Open(path);
 }
 int32_t EncryptedPageFile::OpenReadOnly(const char16_t* path) {
+    Forget();
+    size_ = -1;
     return file_->OpenReadOnly(path);
 }
 void EncryptedPageFile::Close() {
+    Forget();
+    size_ = -1;
     file_->Close();
 }
+int32_t EncryptedPageFile::Size(int32_t* size) {
+    if (size_ < 0) {
+        if (int32_t r = file_->GetSize(&size_)) {
+            size_ = -1;
+            return r;
+        }
+    }
+    *size = size_;
+    return 0;
+}
 int32_t EncryptedPageFile::GetSize(int32_t* size) {
-    return file_->GetSize(size);
+    return Size(size);
 }
 int32_t EncryptedPageFile::Flush() {
     return file_->Flush();
 }
 int32_t EncryptedPageFile::Truncate(int32_t size) {
+    Forget();
+    size_ = -1;
     return file_->Truncate(size);
 }
 
-int32_t EncryptedPageFile::LoadPage(int32_t page, int32_t* n) {
+int32_t EncryptedPageFile::CachedPage(int32_t page, uint8_t** clear, int32_t* n) {
+    const int32_t slot = page % kCachePages;
+    *clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
+    if (cachedPage_[slot] == page) {
+        *n = cachedLength_[slot];
+        return 0;
+    }
+    cachedPage_[slot] = -1;
     int32_t size = 0;
-    int32_t wanted = *n;
-    *n = 0;
-    if (int32_t r = file_->GetSize(&size))
+    if (int32_t r = Size(&size))
         return r;
     const int32_t start = page * kPageSize;
-    wanted = std::min(wanted, size - start);
-    if (wanted <= 0)
-        return kArkEndOfFile;
-    wanted = RoundUp8(wanted);
-    if (int32_t r = file_->Read(start, page_.data(), wanted))
-        return r;
-    uint8_t iv[8];
-    PageIv(page, iv);
-    cipher_->SetIv(iv);
-    cipher_->mode = kCryptModeCbc;
-    if (cipher_->Decrypt(page_.data(), wanted) != kCryptOk)
-        return kArkIoError;
-    *n = wanted;
+    int32_t length = std::min(kPageSize, size - start);
+    length = length <= 0 ? 0 : RoundUp8(length);
+    if (length > 0) {
+        if (int32_t r = file_->Read(start, *clear, length))
+            return r;
+        uint8_t iv[8];
+        PageIv(page, iv);
+        cipher_->SetIv(iv);
+        cipher_->mode = kCryptModeCbc;
+        if (cipher_->Decrypt(*clear, length) != kCryptOk)
+            return kArkIoError;
+    }
+    std::memset(*clear + length, 0, static_cast<size_t>(kPageSize - length));
+    cachedPage_[slot] = page;
+    cachedLength_[slot] = length;
+    *n = length;
     return 0;
 }
 
-int32_t EncryptedPageFile::StorePage(int32_t page, int32_t n) {
+int32_t EncryptedPageFile::StorePage(int32_t page, const uint8_t* clear, int32_t n) {
     n = RoundUp8(n);
+    std::memcpy(page_.data(), clear, static_cast<size_t>(n));
     uint8_t iv[8];
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    if (cipher_->Encrypt(page_.data(), n) != kCryptOk)
-        return kArkIoError;
-    int32_t r = file_->Write(page * kPageSize, page_.data(), n);
+    int32_t r = cipher_->Encrypt(page_.data(), n) == kCryptOk ? 0 : kArkIoError;
+    if (r == 0)
+        r = file_->Write(page * kPageSize, page_.data(), n);
     if (r == 0)
         r = file_->Flush();
+    page_.Wipe();
     return r;
 }
 
 int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
     int32_t size = 0;
-    if (int32_t r = file_->GetSize(&size))
+    if (int32_t r = Size(&size))
         return r;
     int32_t result = 0;
     for (int32_t page = 0; result == 0 && int64_t{page} * kPageSize < size; ++page) {
-        int32_t n = kPageSize;
-        if ((result = LoadPage(page, &n)))
+        uint8_t* clear = nullptr;
+        int32_t n = 0;
+        if ((result = CachedPage(page, &clear, &n)))
             break;
+        std::memcpy(page_.data(), clear, static_cast<size_t>(n));
         uint8_t iv[8];
         PageIv(page, iv);
         other->SetIv(iv);
@@ -122,13 +164,6 @@ int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
 }
 
 int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
-    // No deciphered page stays behind in the buffer.
-    const int32_t r = ReadPages(offset, buffer, length);
-    page_.Wipe();
-    return r;
-}
-
-int32_t EncryptedPageFile::ReadPages(int32_t offset, void* buffer, int32_t length) {
     if (!RangeValid(offset, length))
         return kArkSeekError;
     auto* out = static_cast<uint8_t*>(buffer);
@@ -138,13 +173,15 @@ int32_t EncryptedPageFile::ReadPages(int32_t offset, void* buffer, int32_t lengt
     while (int64_t{page} * kPageSize < end) {
         const int32_t k = static_cast<int32_t>(
             std::min<int64_t>(kPageSize - within, end - (int64_t{page} * kPageSize + within)));
-        int32_t n = within + k;
-        if (int32_t r = LoadPage(page, &n))
+        uint8_t* clear = nullptr;
+        int32_t n = 0;
+        if (int32_t r = CachedPage(page, &clear, &n))
             return r;
-        // A page shorter than wanted (end of file inside it) reads as zeros.
-        if (n < within + k)
-            std::memset(page_.data() + n, 0, static_cast<size_t>(within + k - n));
-        std::memcpy(out, page_.data() + within, static_cast<size_t>(k));
+        if (n == 0)
+            return kArkEndOfFile;
+        // A page shorter than wanted (end of file inside it) reads as zeros;
+        // the cached page is zero past its length.
+        std::memcpy(out, clear + within, static_cast<size_t>(k));
         out += k;
         within = 0;
         ++page;
@@ -160,18 +197,23 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
     int32_t within = offset % kPageSize;
     const int64_t end = int64_t{offset} + length;
     while (int64_t{page} * kPageSize < end) {
-        int32_t n = kPageSize;
-        int32_t r = LoadPage(page, &n);
-        if (r != 0 && r != kArkEndOfFile)
+        uint8_t* clear = nullptr;
+        int32_t n = 0;
+        if (int32_t r = CachedPage(page, &clear, &n))
             return r;
-        if (n < kPageSize)
-            std::memset(page_.data() + n, 0, static_cast<size_t>(kPageSize - n));
         const int64_t pageEnd = int64_t{page} * kPageSize + kPageSize;
         const int32_t e =
             end >= pageEnd ? kPageSize : static_cast<int32_t>(end - int64_t{page} * kPageSize);
-        std::memcpy(page_.data() + within, in, static_cast<size_t>(e - within));
-        if ((r = StorePage(page, n >= kPageSize ? kPageSize : std::max(n, e))))
+        std::memcpy(clear + within, in, static_cast<size_t>(e - within));
+        const int32_t stored = RoundUp8(std::max(n, e));
+        if (int32_t r = StorePage(page, clear, stored)) {
+            // The disk may hold the old page or part of the new: read it again.
+            cachedPage_[page % kCachePages] = -1;
+            size_ = -1;
             return r;
+        }
+        cachedLength_[page % kCachePages] = stored;
+        size_ = std::max(size_, page * kPageSize + stored);
         in += e - within;
         within = 0;
         ++page;

@@ -1,7 +1,10 @@
 // The data file (EncryptedPageFile): clear offsets over 1024-byte
 // pages, each enciphered on its own in CBC mode with the vector PageIv(p).
-// Every Write re-reads, re-enciphers, rewrites and flushes each page it
-// touches. The data key is set on cipher() by the password operations.
+// Every Write re-enciphers, rewrites and flushes each page it touches.
+// Deciphered pages are kept in a bounded cache of guarded memory (one read
+// and one decipher per miss); the file's size is kept while it is open,
+// since the database's lock keeps every other writer out. The data key is
+// set on cipher() by the password operations, which then call Forget().
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,9 @@ public:
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
 
+    // Drops every cached page (wiped): after a new key, and on Close.
+    void Forget();
+
     // Writes every page of this file, deciphered with cipher() and
     // enciphered with other, to the same offsets of target (not flushed).
     int32_t ReencipherTo(StoreFile* target, CAlgorithm* other);
@@ -45,14 +51,24 @@ public:
     static void PageIv(int32_t page, uint8_t iv[8]);
 
 private:
-    int32_t ReadPages(int32_t offset, void* buffer, int32_t length);
-    int32_t LoadPage(int32_t page, int32_t* n);
-    int32_t StorePage(int32_t page, int32_t n);
+    static constexpr int32_t kCachePages = 128;
+
+    // The clear bytes of page p in the cache: *n valid bytes (a multiple of
+    // 8, 0 for a page past the end of the file).
+    int32_t CachedPage(int32_t page, uint8_t** clear, int32_t* n);
+    // Enciphers the n clear bytes of page p into page_, writes and flushes.
+    int32_t StorePage(int32_t page, const uint8_t* clear, int32_t n);
+    int32_t Size(int32_t* size);
 
     StoreFile* file_;
     CAlgorithm* cipher_;
-    // The page being deciphered or enciphered: guarded memory, wiped after use.
+    // The page being enciphered: guarded memory, wiped after use.
     secure::SecureBuffer page_;
+    // kCachePages clear pages, direct-mapped by page number.
+    secure::SecureBuffer cache_;
+    int32_t cachedPage_[kCachePages];
+    int32_t cachedLength_[kCachePages];
+    int32_t size_ = -1;  // -1: not known yet
 };
 
 }  // namespace ark

@@ -42,6 +42,7 @@ void ArkDatabase::RunCheck() {
         const IndexEntry& e = entries_[i];
         if (!e.IsLive() || e.id == 0)
             continue;
+        idMap_.emplace(e.id, i);  // the lowest entry of an id
         ++report_.liveRecords;
         // A record can be no longer than the data file: no buffer is ever
         // sized by a length that a damaged entry claims.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arkstore/Arkstore.h"
@@ -198,6 +199,11 @@ private:
     CAlgorithm* keyCipher_ = nullptr;
     CAlgorithm* digest_ = nullptr;
     int32_t lastFound_ = 0;
+    // Record id -> entry, learnt by FindEntry (the lowest entry of an id
+    // wins, as a scan from the start would find it); checked on every use.
+    std::unordered_map<uint32_t, int32_t> idMap_;
+    // The blocks of the chain being read, to refuse a loop (reused).
+    std::vector<int32_t> chain_;
 
     StoreFileFactory* files_;
     // Set while the index file may hold a half-written save: the journal then

@@ -186,6 +186,7 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     entries_ = entries;
     capacity_ = capacity;
     lastFound_ = 0;
+    idMap_.clear();
     digests_.assign(static_cast<size_t>(capacity) * kDigestSize, 0);
     if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize))
         return r;
@@ -216,8 +217,14 @@ int32_t ArkDatabase::FindEntry(uint32_t id) {
     if (lastFound_ >= 0 && lastFound_ < EntryCount() && entries_[lastFound_].id == id) {
         return lastFound_;
     }
+    if (auto it = idMap_.find(id);
+        it != idMap_.end() && it->second < EntryCount() && entries_[it->second].id == id) {
+        lastFound_ = it->second;
+        return it->second;
+    }
     for (int32_t i = 0; i < EntryCount(); ++i) {
         if (entries_[i].id == id) {
+            idMap_[id] = i;
             lastFound_ = i;
             return i;
         }

@@ -75,6 +75,7 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
     }
     if (!SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && r == 0)
         r = kArkNoMemory;
+    dataFile_->Forget();
     unlocked_ = checked_ = true;
     Wipe(kek, sizeof kek);
     Wipe(dataKey, sizeof dataKey);
@@ -100,6 +101,7 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
         return 1;
     }
     bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    dataFile_->Forget();
     if (installed && scheme_.version == kSchemeCurrent) {
         installed = integrityKey_.Allocate(kIntegrityKeySize);
         if (installed)

@@ -1,5 +1,6 @@
 // Record operations. Id 0 marks free-chain holders and is never a
 // record id: every operation by id answers -1 (or 0 time) for it.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -119,14 +120,17 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
-    std::unordered_set<int32_t> visited;
+    chain_.clear();
     auto* out = static_cast<uint8_t*>(buffer);
     int32_t block = entry.firstBlock;
     int32_t copied = 0;
     while (copied < entry.length) {
         // A chain that ends early, leaves the file or comes back on itself.
-        if (!BlockInFile(block, size) || !visited.insert(block).second)
+        if (!BlockInFile(block, size) ||
+            std::find(chain_.begin(), chain_.end(), block) != chain_.end()) {
             return kArkNotFound;
+        }
+        chain_.push_back(block);
         int32_t next = -1;
         if (int32_t r = ReadBlock(block, scratch, &next))
             return r;
