@@ -26,9 +26,7 @@ bool RangeValid(int32_t offset, int32_t length) {
 
 EncryptedPageFile::EncryptedPageFile(StoreFile* file, CAlgorithm* cipher)
     : file_(file), cipher_(cipher) {
-    if (!page_.Allocate(kPageSize) || !cache_.Allocate(size_t{kCachePages} * kPageSize))
-        page_.Reset();
-    Forget();
+    page_.Allocate(kPageSize);
 }
 
 EncryptedPageFile::~EncryptedPageFile() {
@@ -43,11 +41,10 @@ void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
 }
 
 void EncryptedPageFile::Forget() {
-    cache_.Wipe();
-    for (int32_t i = 0; i < kCachePages; ++i) {
-        cachedPage_[i] = -1;
-        cachedLength_[i] = 0;
-    }
+    cache_.Reset();
+    slots_ = 0;
+    cachedPage_.clear();
+    cachedLength_.clear();
 }
 
 int32_t EncryptedPageFile::Create(const char16_t* path) {
@@ -93,16 +90,27 @@ int32_t EncryptedPageFile::Truncate(int32_t size) {
 }
 
 int32_t EncryptedPageFile::CachedPage(int32_t page, uint8_t** clear, int32_t* n) {
-    const int32_t slot = page % kCachePages;
+    int32_t size = 0;
+    if (int32_t r = Size(&size))
+        return r;
+    if (slots_ == 0) {
+        // Room for every page of the file and some growth, up to the bound.
+        int32_t slots = 16;
+        while (slots < kMaxCachePages && slots < size / kPageSize + 16)
+            slots *= 2;
+        if (!cache_.Allocate(size_t{kPageSize} * static_cast<size_t>(slots)))
+            return kArkNoMemory;
+        slots_ = slots;
+        cachedPage_.assign(static_cast<size_t>(slots), -1);
+        cachedLength_.assign(static_cast<size_t>(slots), 0);
+    }
+    const int32_t slot = page % slots_;
     *clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
     if (cachedPage_[slot] == page) {
         *n = cachedLength_[slot];
         return 0;
     }
     cachedPage_[slot] = -1;
-    int32_t size = 0;
-    if (int32_t r = Size(&size))
-        return r;
     const int32_t start = page * kPageSize;
     int32_t length = std::min(kPageSize, size - start);
     length = length <= 0 ? 0 : RoundUp8(length);
@@ -208,11 +216,11 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
         const int32_t stored = RoundUp8(std::max(n, e));
         if (int32_t r = StorePage(page, clear, stored)) {
             // The disk may hold the old page or part of the new: read it again.
-            cachedPage_[page % kCachePages] = -1;
+            cachedPage_[page % slots_] = -1;
             size_ = -1;
             return r;
         }
-        cachedLength_[page % kCachePages] = stored;
+        cachedLength_[page % slots_] = stored;
         size_ = std::max(size_, page * kPageSize + stored);
         in += e - within;
         within = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "arkstore/files/StoreFile.h"
 #include "secure/SecureBuffer.h"
@@ -51,7 +52,9 @@ public:
     static void PageIv(int32_t page, uint8_t iv[8]);
 
 private:
-    static constexpr int32_t kCachePages = 128;
+    // The cache holds up to this many pages (8 MiB: every page of a safe of
+    // 10,000 cards); it is sized to the file when first used.
+    static constexpr int32_t kMaxCachePages = 8192;
 
     // The clear bytes of page p in the cache: *n valid bytes (a multiple of
     // 8, 0 for a page past the end of the file).
@@ -64,10 +67,11 @@ private:
     CAlgorithm* cipher_;
     // The page being enciphered: guarded memory, wiped after use.
     secure::SecureBuffer page_;
-    // kCachePages clear pages, direct-mapped by page number.
+    // Clear pages, direct-mapped by page number: slots_ of them.
     secure::SecureBuffer cache_;
-    int32_t cachedPage_[kCachePages];
-    int32_t cachedLength_[kCachePages];
+    int32_t slots_ = 0;
+    std::vector<int32_t> cachedPage_;
+    std::vector<int32_t> cachedLength_;
     int32_t size_ = -1;  // -1: not known yet
 };
 
