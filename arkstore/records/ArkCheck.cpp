@@ -6,8 +6,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "arkstore/crypto/Integrity.h"
 #include "arkstore/records/ArkDatabase.h"
@@ -36,7 +36,12 @@ void ArkDatabase::RunCheck() {
         return;
     }
     const int32_t payloadSize = header_.payloadSize;
-    std::unordered_map<int32_t, int32_t> owner;  // block -> entry
+    // (block, entry) of every chain followed; sorted afterwards, two entries
+    // on one block show blocks shared between chains.
+    std::vector<std::pair<int32_t, int32_t>> used;
+    used.reserve(static_cast<size_t>(EntryCount()) * 2);
+    std::vector<int32_t> chain;
+    std::vector<bool> whole(static_cast<size_t>(EntryCount()), false);
     secure::SecureBuffer record;
     for (int32_t i = 0; i < EntryCount(); ++i) {
         const IndexEntry& e = entries_[i];
@@ -46,20 +51,23 @@ void ArkDatabase::RunCheck() {
         ++report_.liveRecords;
         // A record can be no longer than the data file: no buffer is ever
         // sized by a length that a damaged entry claims.
-        bool whole = e.length >= 0 && e.length <= size &&
-                     (e.length == 0 || record.size() >= static_cast<size_t>(e.length) ||
-                      record.Allocate(static_cast<size_t>(e.length)));
+        bool ok = e.length >= 0 && e.length <= size &&
+                  (e.length == 0 || record.size() >= static_cast<size_t>(e.length) ||
+                   record.Allocate(static_cast<size_t>(e.length)));
+        chain.clear();
         int32_t block = e.firstBlock;
         int32_t copied = 0;
         do {
-            if (!whole || !BlockInFile(block, size) || !owner.emplace(block, i).second) {
-                whole = false;
+            if (!ok || !BlockInFile(block, size) ||
+                std::find(chain.begin(), chain.end(), block) != chain.end()) {
+                ok = false;
                 break;
             }
+            chain.push_back(block);
             int32_t next = -1;
             uint8_t* payload = chainBuffer_.data();
             if (ReadBlock(block, payload, &next) != 0) {
-                whole = false;
+                ok = false;
                 break;
             }
             const int32_t n = std::min(payloadSize, e.length - copied);
@@ -68,16 +76,15 @@ void ArkDatabase::RunCheck() {
             copied += n;
             block = next;
         } while (copied < e.length);
-        chainBuffer_.Wipe();
-        if (!whole) {
-            ++report_.unreadableRecords;
-            report_.unreadableBytes += std::max(e.length, 0);
-            report_.problems |= kArkProblemStructure;
-            continue;
+        for (int32_t b : chain)
+            used.emplace_back(b, i);
+        if (ok) {
+            SetDigest(i, record.data(), e.length);
+            whole[static_cast<size_t>(i)] = true;
         }
-        SetDigest(i, record.data(), e.length);
-        record.Wipe();
     }
+    chainBuffer_.Wipe();
+    record.Wipe();
     // Free chains must not reach into a live record's blocks: reusing them
     // would overwrite it. (A free chain that leaves the file is cut where it
     // does when reused, and is no problem.)
@@ -85,17 +92,35 @@ void ArkDatabase::RunCheck() {
         const IndexEntry& e = entries_[i];
         if (e.IsLive() && e.id != 0)
             continue;
-        std::unordered_set<int32_t> seen;
-        for (int32_t block = e.firstBlock; BlockInFile(block, size) && seen.insert(block).second;) {
-            auto it = owner.find(block);
-            if (it != owner.end() && it->second != i) {
-                report_.problems |= kArkProblemStructure;
-                break;
-            }
+        chain.clear();
+        for (int32_t block = e.firstBlock;
+             BlockInFile(block, size) &&
+             std::find(chain.begin(), chain.end(), block) == chain.end();) {
+            chain.push_back(block);
+            used.emplace_back(block, i);
             int32_t next = -1;
             if (dataFile_->Read(block, &next, 4) != 0)
                 break;
             block = next;
+        }
+    }
+    // A block in two chains: the first live owner in index order keeps it.
+    std::sort(used.begin(), used.end());
+    for (size_t k = 1; k < used.size(); ++k) {
+        if (used[k].first != used[k - 1].first || used[k].second == used[k - 1].second)
+            continue;
+        report_.problems |= kArkProblemStructure;
+        const int32_t first = used[k - 1].second, second = used[k].second;
+        auto live = [&](int32_t i) { return entries_[i].IsLive() && entries_[i].id != 0; };
+        if (live(first) && live(second))
+            whole[static_cast<size_t>(second)] = false;
+    }
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        const IndexEntry& e = entries_[i];
+        if (e.IsLive() && e.id != 0 && !whole[static_cast<size_t>(i)]) {
+            ++report_.unreadableRecords;
+            report_.unreadableBytes += std::max(e.length, 0);
+            report_.problems |= kArkProblemStructure;
         }
     }
     if (scheme_.version == kSchemeCurrent && (report_.problems & kArkProblemStructure) == 0) {
