@@ -180,7 +180,8 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     auto* entries = static_cast<IndexEntry*>(std::malloc(sizeof(IndexEntry) * capacity));
     if (entries == nullptr)
         return kArkNoMemory;
-    for (int32_t i = 0; i < capacity; ++i)
+    // The loaded entries are read over; only the spare ones need a reset.
+    for (int32_t i = EntryCount(); i < capacity; ++i)
         ResetEntry(&entries[i], 0);
     std::free(entries_);
     entries_ = entries;

@@ -115,29 +115,28 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     const int32_t payloadSize = header_.payloadSize;
     if (!BlockBuffers())
         return kArkNoMemory;
-    uint8_t* scratch = chainBuffer_.data();
-    const secure::WipeOnExit wipe(chainBuffer_);
+    // Blocks come into the guarded block buffer and go straight to the
+    // caller's buffer; the block buffer is wiped once, however this ends.
+    uint8_t* block = blockBuffer_.data();
+    const secure::WipeOnExit wipe(blockBuffer_);
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
     chain_.clear();
     auto* out = static_cast<uint8_t*>(buffer);
-    int32_t block = entry.firstBlock;
+    int32_t at = entry.firstBlock;
     int32_t copied = 0;
     while (copied < entry.length) {
         // A chain that ends early, leaves the file or comes back on itself.
-        if (!BlockInFile(block, size) ||
-            std::find(chain_.begin(), chain_.end(), block) != chain_.end()) {
+        if (!BlockInFile(at, size) || std::find(chain_.begin(), chain_.end(), at) != chain_.end())
             return kArkNotFound;
-        }
-        chain_.push_back(block);
-        int32_t next = -1;
-        if (int32_t r = ReadBlock(block, scratch, &next))
+        chain_.push_back(at);
+        if (int32_t r = dataFile_->Read(at, block, 4 + payloadSize))
             return r;
         const int32_t n = std::min(payloadSize, entry.length - copied);
-        std::memcpy(out + copied, scratch, static_cast<size_t>(n));
+        std::memcpy(out + copied, block + 4, static_cast<size_t>(n));
         copied += n;
-        block = next;
+        std::memcpy(&at, block, 4);
     }
     return 0;
 }

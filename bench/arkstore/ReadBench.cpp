@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     Series ark{"Arkstore: read every record", {}};
     Series sqliteRollback{"SQLite rollback: read every record", {}};
     Series sqliteWal{"SQLite WAL: read every record", {}};
+    Series open{"Arkstore: open (index loaded)", {}};
     Series firstPass{"Arkstore: open + unlock (first pass)", {}};
     Series decipher{"decipher every page once", {}};
     auto db = OpenArk(path);
@@ -130,7 +131,12 @@ int main(int argc, char** argv) {
         sqliteWal.ms.push_back(Ms(t));
         db.reset();  // the writer's lock: one object at a time
         t = Clock::now();
-        db = OpenArk(path);
+        db.reset(ArkCreateDatabase());
+        if (db->Initialize() || db->Open(path.c_str(), kType))
+            return 1;
+        open.ms.push_back(Ms(t));
+        if (db->CheckPassword(u"pw") != 1)
+            return 1;
         firstPass.ms.push_back(Ms(t));
         t = Clock::now();
         for (int64_t at = 0; at < dataSize; at += 1024) {
@@ -146,7 +152,7 @@ int main(int argc, char** argv) {
     std::printf("%d records of %d bytes, %d rounds (data file %lld bytes)\n", records, kRecordSize,
                 rounds, static_cast<long long>(dataSize));
     std::printf("%-40s %9s %9s %9s\n", "ms", "median", "p10", "p90");
-    for (const Series* s : {&ark, &sqliteRollback, &sqliteWal, &firstPass, &decipher})
+    for (const Series* s : {&ark, &sqliteRollback, &sqliteWal, &open, &firstPass, &decipher})
         std::printf("%-40s %9.2f %9.2f %9.2f\n", s->name, s->At(0.5), s->At(0.1), s->At(0.9));
     std::printf("read every record, Arkstore / SQLite rollback: %.2f (goal at most 1.0)\n",
                 ark.At(0.5) / sqliteRollback.At(0.5));
