@@ -29,10 +29,7 @@ EncryptedPageFile::EncryptedPageFile(StoreFile* file, CAlgorithm* cipher)
     page_.Allocate(kPageSize);
 }
 
-EncryptedPageFile::~EncryptedPageFile() {
-    delete file_;
-    delete cipher_;
-}
+EncryptedPageFile::~EncryptedPageFile() = default;
 
 void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
     for (int i = 0; i < 8; ++i) {

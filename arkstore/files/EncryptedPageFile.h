@@ -8,12 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "arkstore/files/StoreFile.h"
+#include "crypt/Crypt.h"
 #include "secure/SecureBuffer.h"
-
-class CAlgorithm;
 
 namespace ark {
 
@@ -29,7 +29,7 @@ public:
     EncryptedPageFile& operator=(const EncryptedPageFile&) = delete;
 
     bool Valid() const { return file_ != nullptr && cipher_ != nullptr && page_; }
-    CAlgorithm* cipher() { return cipher_; }
+    CAlgorithm* cipher() { return cipher_.get(); }
 
     int32_t Create(const char16_t* path) override;
     int32_t Open(const char16_t* path) override;
@@ -63,8 +63,8 @@ private:
     int32_t StorePage(int32_t page, const uint8_t* clear, int32_t n);
     int32_t Size(int32_t* size);
 
-    StoreFile* file_;
-    CAlgorithm* cipher_;
+    std::unique_ptr<StoreFile> file_;
+    std::unique_ptr<CAlgorithm> cipher_;
     // The page being enciphered: guarded memory, wiped after use.
     secure::SecureBuffer page_;
     // Clear pages, direct-mapped by page number: slots_ of them.

@@ -29,7 +29,7 @@ void ArkDatabase::RunCheck() {
         report_.problems |= kArkProblemKeyFields;
     if (deferred_.setAsideJournal)
         report_.problems |= kArkProblemJournalSetAside;
-    digests_.assign(static_cast<size_t>(capacity_) * kDigestSize, 0);
+    digests_.assign(static_cast<size_t>(Capacity()) * kDigestSize, 0);
     int32_t size = 0;
     if (DataSize(&size) != 0 || !BlockBuffers()) {
         report_.problems |= kArkProblemStructure;
@@ -125,7 +125,8 @@ void ArkDatabase::RunCheck() {
     }
     if (scheme_.version == kSchemeCurrent && (report_.problems & kArkProblemStructure) == 0) {
         uint8_t code[16];
-        IntegrityCode(integrityKey_.data(), header_, entries_, EntryCount(), digests_.data(), code);
+        IntegrityCode(integrityKey_.data(), header_, entries_.data(), EntryCount(), digests_.data(),
+                      code);
         if (sodium_memcmp(code, header_.integrity, sizeof code) != 0)
             report_.problems |= kArkProblemIntegrity;
     }
@@ -173,7 +174,7 @@ int32_t ArkDatabase::Settle() {
         // The journal's complete copy becomes the index file, as it is.
         if (int32_t r = indexFile_->Truncate(0))
             return r;
-        if (int32_t r = WriteIndexCopy(indexFile_, false))
+        if (int32_t r = WriteIndexCopy(indexFile_.get(), false))
             return r;
         if (int32_t r = indexFile_->Flush())
             return r;

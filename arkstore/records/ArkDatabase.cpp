@@ -19,13 +19,6 @@ ArkDatabase::ArkDatabase(StoreFileFactory* files)
 
 ArkDatabase::~ArkDatabase() {
     CloseAll();
-    delete indexFile_;
-    delete journalFile_;
-    delete dataFile_;
-    delete lockFile_;
-    std::free(entries_);
-    delete keyCipher_;
-    delete digest_;
     Wipe(&header_, sizeof header_);
 }
 
@@ -43,18 +36,18 @@ void ArkDatabase::CloseAll() {
 
 int32_t ArkDatabase::Initialize() {
     if (lockFile_ == nullptr)
-        lockFile_ = files_->NewFile(FileRole::kLock);
+        lockFile_.reset(files_->NewFile(FileRole::kLock));
     if (indexFile_ == nullptr)
-        indexFile_ = files_->NewFile(FileRole::kIndex);
+        indexFile_.reset(files_->NewFile(FileRole::kIndex));
     if (journalFile_ == nullptr)
-        journalFile_ = files_->NewFile(FileRole::kJournal);
+        journalFile_.reset(files_->NewFile(FileRole::kJournal));
     if (keyCipher_ == nullptr)
-        keyCipher_ = CreateCryptAlgorithm(1, 1, 56);
+        keyCipher_.reset(CreateCryptAlgorithm(1, 1, 56));
     if (digest_ == nullptr)
-        digest_ = CreateCryptAlgorithm(3, 1, 0);
+        digest_.reset(CreateCryptAlgorithm(3, 1, 0));
     if (dataFile_ == nullptr) {
-        dataFile_ = new (std::nothrow)
-            EncryptedPageFile(files_->NewFile(FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+        dataFile_.reset(new (std::nothrow) EncryptedPageFile(files_->NewFile(FileRole::kData),
+                                                             CreateCryptAlgorithm(1, 1, 56)));
     }
     if (lockFile_ == nullptr || indexFile_ == nullptr || journalFile_ == nullptr ||
         keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr ||

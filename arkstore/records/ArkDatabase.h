@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,9 +23,8 @@
 #include "arkstore/format/DatabaseHeader.h"
 #include "arkstore/format/IndexEntry.h"
 #include "arkstore/util/Clock.h"
+#include "crypt/Crypt.h"
 #include "secure/SecureBuffer.h"
-
-class CAlgorithm;
 
 namespace ark {
 
@@ -151,6 +151,7 @@ private:
     bool BlockInFile(int32_t offset, int32_t dataSize) const;
 
     int32_t EntryCount() const { return header_.entryCount; }
+    int32_t Capacity() const { return static_cast<int32_t>(entries_.size()); }
 
     DatabaseHeader header_;
     // The header's key scheme (read at Open, set by SetPassword and Rekey).
@@ -189,15 +190,15 @@ private:
     Paths paths_;
     // Held open while the database is: its lock outlives the renames of the
     // other files.
-    StoreFile* lockFile_ = nullptr;
-    StoreFile* indexFile_ = nullptr;
-    StoreFile* journalFile_ = nullptr;
-    EncryptedPageFile* dataFile_ = nullptr;
-    IndexEntry* entries_ = nullptr;
-    int32_t capacity_ = 0;
+    std::unique_ptr<StoreFile> lockFile_;
+    std::unique_ptr<StoreFile> indexFile_;
+    std::unique_ptr<StoreFile> journalFile_;
+    std::unique_ptr<EncryptedPageFile> dataFile_;
+    // The entries: the first EntryCount() in use, the rest spare (reset).
+    std::vector<IndexEntry> entries_;
     int32_t batch_ = 0;
-    CAlgorithm* keyCipher_ = nullptr;
-    CAlgorithm* digest_ = nullptr;
+    std::unique_ptr<CAlgorithm> keyCipher_;
+    std::unique_ptr<CAlgorithm> digest_;
     int32_t lastFound_ = 0;
     // Record id -> entry, learnt by FindEntry (the lowest entry of an id
     // wins, as a scan from the start would find it); checked on every use.

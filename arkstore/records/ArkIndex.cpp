@@ -1,7 +1,9 @@
 // The journaled save and the recovering load of the index, and
 // entry lookup and allocation.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "arkstore/crypto/Integrity.h"
@@ -25,14 +27,14 @@ void ArkDatabase::SealHeader() {
         return;
     KeyChecksum(header_, header_.keyChecksum);
     if (integrityKey_) {
-        IntegrityCode(integrityKey_.data(), header_, entries_, EntryCount(), digests_.data(),
+        IntegrityCode(integrityKey_.data(), header_, entries_.data(), EntryCount(), digests_.data(),
                       header_.integrity);
     }
 }
 
 void ArkDatabase::SetDigest(int32_t index, const void* data, int32_t length) {
     if (static_cast<size_t>(index + 1) * kDigestSize > digests_.size())
-        digests_.resize(static_cast<size_t>(capacity_) * kDigestSize);
+        digests_.resize(static_cast<size_t>(Capacity()) * kDigestSize);
     RecordDigest(data, static_cast<size_t>(length), digests_.data() + kDigestSize * index);
 }
 
@@ -40,14 +42,14 @@ int32_t ArkDatabase::WriteIndexCopy(StoreFile* file, bool journal) {
     DatabaseHeader copy = header_;
     std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
     if (journal)
-        JournalChecksum(copy, entries_, EntryCount(), copy.journalChecksum);
+        JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
     if (int32_t r = file->Write(0, &copy, kHeaderSize))
         return r;
-    return file->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
+    return file->Write(kHeaderSize, entries_.data(), EntryCount() * kEntrySize);
 }
 
 void ArkDatabase::MarkDurable() {
-    durable_.assign(entries_, entries_ + EntryCount());
+    durable_.assign(entries_.begin(), entries_.begin() + EntryCount());
     durableValid_ = true;
 }
 
@@ -69,7 +71,7 @@ int32_t ArkDatabase::SaveIndex() {
     if (!indexSuspect_) {
         if (int32_t r = journalFile_->Truncate(0))
             return r;
-        if (int32_t r = WriteIndexCopy(journalFile_, true))
+        if (int32_t r = WriteIndexCopy(journalFile_.get(), true))
             return r;
         if (int32_t r = journalFile_->Flush())
             return r;
@@ -84,7 +86,7 @@ int32_t ArkDatabase::SaveIndex() {
     indexSuspect_ = true;
     if (int32_t r = indexFile_->Truncate(0))
         return r;
-    if (int32_t r = WriteIndexCopy(indexFile_, false))
+    if (int32_t r = WriteIndexCopy(indexFile_.get(), false))
         return r;
     if (int32_t r = indexFile_->Flush())
         return r;
@@ -154,13 +156,13 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
         KeyChecksum(indexHeader, checksum);
         indexHeaderRead = std::memcmp(checksum, indexHeader.keyChecksum, sizeof checksum) == 0;
     }
-    StoreFile* source = indexFile_;
+    StoreFile* source = indexFile_.get();
     int32_t sourceSize = indexSize;
     int32_t journalSize = 0;
     bool setAside = false;
     if (!deferred_.createJournal && journalFile_->GetSize(&journalSize) == 0 &&
         JournalUsable(journalSize, indexHeader, indexHeaderRead, &setAside)) {
-        source = journalFile_;
+        source = journalFile_.get();
         sourceSize = journalSize;
     }
     deferred_.setAsideJournal = setAside;
@@ -176,22 +178,20 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     if (sourceSize < EntryOffset(header_.entryCount))
         return kArkEndOfFile;
 
-    const int32_t capacity = EntryCount() + 5;
-    auto* entries = static_cast<IndexEntry*>(std::malloc(sizeof(IndexEntry) * capacity));
-    if (entries == nullptr)
-        return kArkNoMemory;
     // The loaded entries are read over; only the spare ones need a reset.
-    for (int32_t i = EntryCount(); i < capacity; ++i)
-        ResetEntry(&entries[i], 0);
-    std::free(entries_);
-    entries_ = entries;
-    capacity_ = capacity;
+    IndexEntry spare;
+    ResetEntry(&spare, 0);
+    try {
+        entries_.assign(static_cast<size_t>(EntryCount()) + 5, spare);
+        digests_.assign(entries_.size() * kDigestSize, 0);
+    } catch (const std::bad_alloc&) {
+        return kArkNoMemory;
+    }
     lastFound_ = 0;
     idMap_.clear();
-    digests_.assign(static_cast<size_t>(capacity) * kDigestSize, 0);
-    if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize))
+    if (int32_t r = source->Read(kHeaderSize, entries_.data(), EntryCount() * kEntrySize))
         return r;
-    if (source == journalFile_) {
+    if (source == journalFile_.get()) {
         // Written to the index file by Settle, as it is: its code holds.
         header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
         std::memset(header_.journalChecksum, 0, sizeof header_.journalChecksum);
@@ -234,18 +234,17 @@ int32_t ArkDatabase::FindEntry(uint32_t id) {
 }
 
 int32_t ArkDatabase::GrowIndex() {
-    const int32_t capacity = capacity_ + 5;
-    auto* entries = static_cast<IndexEntry*>(std::malloc(sizeof(IndexEntry) * capacity));
-    if (entries == nullptr)
+    // Geometric growth: adding n records costs O(n) copies, not O(n^2).
+    const size_t capacity =
+        std::min<size_t>(entries_.size() + entries_.size() / 2 + 5, size_t{kMaxEntries} + 5);
+    IndexEntry spare;
+    ResetEntry(&spare, 0);
+    try {
+        entries_.resize(capacity, spare);
+        digests_.resize(capacity * kDigestSize, 0);
+    } catch (const std::bad_alloc&) {
         return kArkNoMemory;
-    for (int32_t i = 0; i < capacity; ++i)
-        ResetEntry(&entries[i], 0);
-    if (capacity_ > 0)
-        std::memcpy(entries, entries_, sizeof(IndexEntry) * capacity_);
-    std::free(entries_);
-    entries_ = entries;
-    capacity_ = capacity;
-    digests_.resize(static_cast<size_t>(capacity) * kDigestSize, 0);
+    }
     return 0;
 }
 
@@ -261,7 +260,7 @@ int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
     if (found < 0) {
         if (EntryCount() >= kMaxEntries)
             return kArkNoMemory;
-        if (EntryCount() >= capacity_) {
+        if (EntryCount() >= Capacity()) {
             if (int32_t r = GrowIndex())
                 return r;
         }

@@ -16,7 +16,7 @@ int32_t ArkDatabase::HasPassword() {
 
 int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check) {
     uint8_t blob[kKeyBlobSize];
-    if (!WrapKey(keyCipher_, scheme_, kek, dataKey, check, blob)) {
+    if (!WrapKey(keyCipher_.get(), scheme_, kek, dataKey, check, blob)) {
         Wipe(blob, sizeof blob);
         return kArkNoMemory;
     }
@@ -36,10 +36,10 @@ bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
     if (HasPassword() == 0)
         return false;
     uint8_t kek[kKeySize], check[kCheckSize], computed[kCheckSize];
-    bool ok = DeriveKey(keyCipher_, scheme_, password, kek) &&
-              UnwrapKey(keyCipher_, scheme_, kek, header_.keyBlob, dataKey, check);
+    bool ok = DeriveKey(keyCipher_.get(), scheme_, password, kek) &&
+              UnwrapKey(keyCipher_.get(), scheme_, kek, header_.keyBlob, dataKey, check);
     if (ok) {
-        KeyDigest(digest_, dataKey, computed);
+        KeyDigest(digest_.get(), dataKey, computed);
         ok = sodium_memcmp(computed, check, kCheckSize) == 0;
     }
     Wipe(kek, sizeof kek);
@@ -60,13 +60,13 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
     const KeyScheme previous = scheme_;
     scheme_ = NewKeyScheme(costPasses_, costMemoryKiB_);
     uint8_t kek[kKeySize], dataKey[kKeySize], check[kCheckSize];
-    if (!DeriveKey(keyCipher_, scheme_, password, kek)) {
+    if (!DeriveKey(keyCipher_.get(), scheme_, password, kek)) {
         scheme_ = previous;
         return kArkNoMemory;
     }
     WriteKeyScheme(scheme_, &header_);
     keyCipher_->GenerateKey(dataKey);
-    KeyDigest(digest_, dataKey, check);
+    KeyDigest(digest_.get(), dataKey, check);
     std::memcpy(installedCheck_, check, kCheckSize);
     int32_t r = integrityKey_.Allocate(kIntegrityKeySize) ? 0 : kArkNoMemory;
     if (r == 0) {
@@ -93,7 +93,7 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
         return 0;
     }
     uint8_t check[kCheckSize];
-    KeyDigest(digest_, dataKey, check);
+    KeyDigest(digest_.get(), dataKey, check);
     // The key in use already passed the check.
     if (checked_ && sodium_memcmp(check, installedCheck_, kCheckSize) == 0) {
         Wipe(dataKey, sizeof dataKey);
@@ -147,9 +147,9 @@ int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t*
         next.passes = costPasses_;
         next.memoryKiB = costMemoryKiB_;
     }
-    KeyDigest(digest_, dataKey, check);
+    KeyDigest(digest_.get(), dataKey, check);
     int32_t r = kArkNoMemory;
-    if (DeriveKey(keyCipher_, next, newPassword, kek)) {
+    if (DeriveKey(keyCipher_.get(), next, newPassword, kek)) {
         const DatabaseHeader before = header_;
         const KeyScheme previous = scheme_;
         scheme_ = next;

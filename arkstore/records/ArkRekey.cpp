@@ -40,7 +40,7 @@ int32_t ArkDatabase::WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* ne
         return r;
     r = index->Write(0, &next, kHeaderSize);
     if (r == 0)
-        r = index->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
+        r = index->Write(kHeaderSize, entries_.data(), EntryCount() * kEntrySize);
     if (r == 0)
         r = index->Flush();
     index->Close();
@@ -109,10 +109,10 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     const KeyScheme scheme = NewKeyScheme(costPasses_, costMemoryKiB_);
     uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize], blob[kKeyBlobSize];
     keyCipher_->GenerateKey(dataKey);
-    KeyDigest(digest_, dataKey, check);
+    KeyDigest(digest_.get(), dataKey, check);
     secure::SecureBuffer integrityKey;
-    bool ok = DeriveKey(keyCipher_, scheme, newPassword, kek) &&
-              WrapKey(keyCipher_, scheme, kek, dataKey, check, blob) &&
+    bool ok = DeriveKey(keyCipher_.get(), scheme, newPassword, kek) &&
+              WrapKey(keyCipher_.get(), scheme, kek, dataKey, check, blob) &&
               SetSchemeKey(newCipher.get(), scheme, dataKey) &&
               integrityKey.Allocate(kIntegrityKeySize);
     if (ok)
@@ -128,7 +128,7 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     next.modified = Now();
     KeyChecksum(next, next.keyChecksum);
     if (ok) {
-        IntegrityCode(integrityKey.data(), next, entries_, EntryCount(), digests_.data(),
+        IntegrityCode(integrityKey.data(), next, entries_.data(), EntryCount(), digests_.data(),
                       next.integrity);
     }
 
