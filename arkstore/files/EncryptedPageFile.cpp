@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "arkstore/Arkstore.h"
 #include "crypt/Crypt.h"
@@ -25,7 +26,7 @@ bool RangeValid(int32_t offset, int32_t length) {
 }  // namespace
 
 EncryptedPageFile::EncryptedPageFile(StoreFile* file, CAlgorithm* cipher)
-    : file_(file), cipher_(cipher) {
+    : file_(file), cipher_(cipher), helper_(CreateCryptAlgorithm(1, 1, 56)) {
     page_.Allocate(kPageSize);
 }
 
@@ -86,46 +87,106 @@ int32_t EncryptedPageFile::Truncate(int32_t size) {
     return file_->Truncate(size);
 }
 
-int32_t EncryptedPageFile::CachedPage(int32_t page, uint8_t** clear, int32_t* n) {
-    int32_t size = 0;
-    if (int32_t r = Size(&size))
-        return r;
-    if (slots_ == 0) {
-        // Room for every page of the file and some growth, up to the bound.
-        int32_t slots = 16;
-        while (slots < kMaxCachePages && slots < size / kPageSize + 16)
-            slots *= 2;
-        if (!cache_.Allocate(size_t{kPageSize} * static_cast<size_t>(slots)))
-            return kArkNoMemory;
-        slots_ = slots;
-        cachedPage_.assign(static_cast<size_t>(slots), -1);
-        cachedLength_.assign(static_cast<size_t>(slots), 0);
-    }
+bool EncryptedPageFile::EnsureCache(int32_t size) {
+    if (slots_ != 0)
+        return true;
+    // Room for every page of the file and some growth, up to the bound.
+    int32_t slots = 16;
+    while (slots < kMaxCachePages && slots < size / kPageSize + 16)
+        slots *= 2;
+    if (!cache_.Allocate(size_t{kPageSize} * static_cast<size_t>(slots)))
+        return false;
+    slots_ = slots;
+    cachedPage_.assign(static_cast<size_t>(slots), -1);
+    cachedLength_.assign(static_cast<size_t>(slots), 0);
+    return true;
+}
+
+// Reads and deciphers page into its slot with cipher.
+int32_t EncryptedPageFile::LoadInto(CAlgorithm* cipher, int32_t page, int32_t size) {
     const int32_t slot = page % slots_;
-    *clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
-    if (cachedPage_[slot] == page) {
-        *n = cachedLength_[slot];
-        return 0;
-    }
+    uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
     cachedPage_[slot] = -1;
     const int32_t start = page * kPageSize;
     int32_t length = std::min(kPageSize, size - start);
     length = length <= 0 ? 0 : RoundUp8(length);
     if (length > 0) {
-        if (int32_t r = file_->Read(start, *clear, length))
+        if (int32_t r = file_->Read(start, clear, length))
             return r;
         uint8_t iv[8];
         PageIv(page, iv);
-        cipher_->SetIv(iv);
-        cipher_->mode = kCryptModeCbc;
-        if (cipher_->Decrypt(*clear, length) != kCryptOk)
+        cipher->SetIv(iv);
+        cipher->mode = kCryptModeCbc;
+        if (cipher->Decrypt(clear, length) != kCryptOk)
             return kArkIoError;
     }
-    std::memset(*clear + length, 0, static_cast<size_t>(kPageSize - length));
+    std::memset(clear + length, 0, static_cast<size_t>(kPageSize - length));
     cachedPage_[slot] = page;
     cachedLength_[slot] = length;
-    *n = length;
     return 0;
+}
+
+int32_t EncryptedPageFile::CachedPage(int32_t page, uint8_t** clear, int32_t* n) {
+    int32_t size = 0;
+    if (int32_t r = Size(&size))
+        return r;
+    if (!EnsureCache(size))
+        return kArkNoMemory;
+    const int32_t slot = page % slots_;
+    *clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
+    if (cachedPage_[slot] != page) {
+        if (int32_t r = LoadInto(cipher_.get(), page, size))
+            return r;
+    }
+    *n = cachedLength_[slot];
+    return 0;
+}
+
+int32_t EncryptedPageFile::Preload(bool helperKeyed) {
+    int32_t size = 0;
+    if (int32_t r = Size(&size))
+        return r;
+    const int32_t pages = (size + kPageSize - 1) / kPageSize;
+    if (!EnsureCache(size) || pages > slots_)
+        return 0;
+    for (int32_t p = 0; p < pages; ++p)
+        cachedPage_[p] = -1;
+    // Page p sits in slot p here: a thread's pages are one stretch of the
+    // cache and of the file, read in one go and deciphered in place.
+    auto load = [this, size](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
+        const int32_t start = first * kPageSize;
+        const int32_t end = std::min(last * kPageSize, RoundUp8(size));
+        uint8_t* clear = cache_.data() + static_cast<size_t>(start);
+        if (end <= start || (*result = file_->Read(start, clear, end - start)) != 0)
+            return;
+        for (int32_t p = first; p < last; ++p) {
+            const int32_t length = std::min(kPageSize, end - p * kPageSize);
+            uint8_t* page = cache_.data() + size_t{kPageSize} * static_cast<size_t>(p);
+            uint8_t iv[8];
+            PageIv(p, iv);
+            cipher->SetIv(iv);
+            cipher->mode = kCryptModeCbc;
+            if (cipher->Decrypt(page, length) != kCryptOk) {
+                *result = kArkIoError;
+                return;
+            }
+            std::memset(page + length, 0, static_cast<size_t>(kPageSize - length));
+            cachedLength_[p] = length;
+            cachedPage_[p] = p;
+        }
+    };
+    int32_t mine = 0, theirs = 0;
+    const int32_t half = helperKeyed && helper_ && pages >= 64 ? pages / 2 : pages;
+    if (half == pages) {
+        load(cipher_.get(), 0, pages, &mine);
+    } else {
+        // The pages are the threads' own slots and the file is read with
+        // positioned reads: the two share nothing but the file.
+        std::thread second(load, helper_.get(), half, pages, &theirs);
+        load(cipher_.get(), 0, half, &mine);
+        second.join();
+    }
+    return mine != 0 ? mine : theirs;
 }
 
 int32_t EncryptedPageFile::StorePage(int32_t page, const uint8_t* clear, int32_t n) {

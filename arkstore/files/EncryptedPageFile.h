@@ -30,6 +30,15 @@ public:
 
     bool Valid() const { return file_ != nullptr && cipher_ != nullptr && page_; }
     CAlgorithm* cipher() { return cipher_.get(); }
+    // A second cipher for Preload's second thread; it needs the same key as
+    // cipher(). Null when it could not be made (Preload then uses one).
+    CAlgorithm* helperCipher() { return helper_.get(); }
+
+    // Deciphers every page of the file into the cache, on two threads when
+    // helperCipher() has the key: the first pass over a database costs the
+    // deciphering once, split over two cores. Does nothing when the cache
+    // cannot hold every page.
+    int32_t Preload(bool helperKeyed);
 
     int32_t Create(const char16_t* path) override;
     int32_t Open(const char16_t* path) override;
@@ -62,9 +71,12 @@ private:
     // Enciphers the n clear bytes of page p into page_, writes and flushes.
     int32_t StorePage(int32_t page, const uint8_t* clear, int32_t n);
     int32_t Size(int32_t* size);
+    bool EnsureCache(int32_t size);
+    int32_t LoadInto(CAlgorithm* cipher, int32_t page, int32_t size);
 
     std::unique_ptr<StoreFile> file_;
     std::unique_ptr<CAlgorithm> cipher_;
+    std::unique_ptr<CAlgorithm> helper_;
     // The page being enciphered: guarded memory, wiped after use.
     secure::SecureBuffer page_;
     // Clear pages, direct-mapped by page number: slots_ of them.

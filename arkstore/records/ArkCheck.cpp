@@ -35,6 +35,11 @@ void ArkDatabase::RunCheck() {
         report_.problems |= kArkProblemStructure;
         return;
     }
+    // Every page deciphered once, on two cores, before the walk below.
+    dataFile_->Preload(helperKeyed_);
+    if (dataFile_->helperCipher() != nullptr)
+        dataFile_->helperCipher()->ClearKey();
+    helperKeyed_ = false;
     const int32_t payloadSize = header_.payloadSize;
     // (block, entry) of every chain followed; sorted afterwards, two entries
     // on one block show blocks shared between chains.

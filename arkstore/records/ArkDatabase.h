@@ -180,6 +180,7 @@ private:
         bool keyFieldsOk = true;
     } deferred_;
     bool checked_ = false;
+    bool helperKeyed_ = false;
     uint8_t installedCheck_[kCheckSize] = {};
     // Keyed with the data key's integrity key while unlocked (scheme 2).
     secure::SecureBuffer integrityKey_;

@@ -101,6 +101,11 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
         return 1;
     }
     bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    // The check deciphers on two cores: the helper cipher gets the key too
+    // (scheme 2 only: the first scheme would stretch it a second time).
+    helperKeyed_ = installed && scheme_.version == kSchemeCurrent &&
+                   dataFile_->helperCipher() != nullptr &&
+                   dataFile_->helperCipher()->SetKey(dataKey) == kCryptOk;
     dataFile_->Forget();
     if (installed && scheme_.version == kSchemeCurrent) {
         installed = integrityKey_.Allocate(kIntegrityKeySize);
