@@ -114,7 +114,7 @@ int32_t FakeArkDatabase::FindRecords(uint32_t parent, uint32_t* ids, int32_t* co
         }
         ++n;
     }
-    *count = n;
+    *count = store_.claimedCount >= 0 ? store_.claimedCount : n;
     return 0;
 }
 
@@ -122,7 +122,9 @@ int32_t FakeArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
     FakeRecord* r = Live(id);
     if (!r)
         return kArkNotFound;
-    *length = static_cast<int32_t>(r->data.size());
+    auto claimed = store_.claimedLength.find(id);
+    *length = claimed != store_.claimedLength.end() ? claimed->second
+                                                    : static_cast<int32_t>(r->data.size());
     return 0;
 }
 

@@ -41,6 +41,8 @@ struct FakeStore {
     bool readOnly = false;    // writes give kArkReadOnly
     std::set<uint32_t> unreadable;  // ReadRecord fails for these
     int writes = 0;                 // writes that changed the store
+    std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths
+    int32_t claimedCount = -1;                  // FindRecords counts this many when >= 0
 
     // The last readable copy: what its files at copyPath hold. A fake that
     // opens copyPath + ".ind" holding kFakeCopyMark takes it over.
