@@ -46,6 +46,9 @@ int32_t EncryptedPageFile::Create(const char16_t* path) {
 int32_t EncryptedPageFile::Open(const char16_t* path) {
     return file_->Open(path);
 }
+int32_t EncryptedPageFile::OpenReadOnly(const char16_t* path) {
+    return file_->OpenReadOnly(path);
+}
 void EncryptedPageFile::Close() {
     file_->Close();
 }

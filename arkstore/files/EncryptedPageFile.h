@@ -29,6 +29,7 @@ public:
 
     int32_t Create(const char16_t* path) override;
     int32_t Open(const char16_t* path) override;
+    int32_t OpenReadOnly(const char16_t* path) override;
     void Close() override;
     int32_t Read(int32_t offset, void* buffer, int32_t length) override;
     int32_t Write(int32_t offset, const void* data, int32_t length) override;

@@ -67,14 +67,19 @@ PlainFile::~PlainFile() {
 }
 
 int32_t PlainFile::Create(const char16_t* path) {
-    return OpenPath(path, true);
+    return OpenPath(path, Mode::kCreate);
 }
 
 int32_t PlainFile::Open(const char16_t* path) {
-    return OpenPath(path, false);
+    return OpenPath(path, Mode::kOpen);
 }
 
-int32_t PlainFile::OpenPath(const char16_t* path, bool create) {
+int32_t PlainFile::OpenReadOnly(const char16_t* path) {
+    return OpenPath(path, Mode::kRead);
+}
+
+int32_t PlainFile::OpenPath(const char16_t* path, Mode mode) {
+    const bool create = mode == Mode::kCreate;
     if (fd_ >= 0)
         return kArkAlreadyOpen;
     if (path == nullptr)
@@ -82,11 +87,12 @@ int32_t PlainFile::OpenPath(const char16_t* path, bool create) {
     const std::string name = Utf16ToUtf8(path);
     // Never O_TRUNC here: a file that another writer holds must stay whole.
     // Never through a symbolic link: the safe's files are the files named.
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    int flags =
+        (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
     int fd = ::open(name.c_str(), flags, 0600);
     if (fd < 0)
         return OpenError(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (mode == Mode::kRead ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         ::close(fd);
         return kArkOpenFailed;
     }

@@ -17,6 +17,7 @@ public:
 
     int32_t Create(const char16_t* path) override;
     int32_t Open(const char16_t* path) override;
+    int32_t OpenReadOnly(const char16_t* path) override;
     void Close() override;
     int32_t Read(int32_t offset, void* buffer, int32_t length) override;
     int32_t Write(int32_t offset, const void* data, int32_t length) override;
@@ -25,7 +26,8 @@ public:
     int32_t Truncate(int32_t size) override;
 
 private:
-    int32_t OpenPath(const char16_t* path, bool create);
+    enum class Mode { kCreate, kOpen, kRead };
+    int32_t OpenPath(const char16_t* path, Mode mode);
 
     int fd_ = -1;
 };

@@ -19,6 +19,9 @@ public:
     // writer of the same file while this object holds it open.
     virtual int32_t Create(const char16_t* path) = 0;
     virtual int32_t Open(const char16_t* path) = 0;
+    // Opens an existing file for reading only, beside other readers; a
+    // writer is refused (-19) and refuses it in turn.
+    virtual int32_t OpenReadOnly(const char16_t* path) = 0;
     virtual void Close() = 0;
     // A read that finds fewer bytes than asked is not an error; the missing
     // bytes of the buffer are zero.

@@ -36,17 +36,18 @@ struct DatabaseHeader {
     uint32_t lastId;
     uint8_t keyBlob[kKeyBlobSize];
     // The key scheme (all zero in databases of the first scheme).
-    uint8_t schemeMarker[2];    // "AK" when the fields below are in use
-    uint16_t keyScheme;         // 2: one Argon2id stretch of the password
-    uint8_t salt[kSaltSize];    // random, the database's own
-    uint32_t stretchPasses;     // Argon2id passes
-    uint32_t stretchMemoryKiB;  // Argon2id memory
-    uint8_t stretchLanes;       // 1
-    uint8_t stretchAlgorithm;   // 2: Argon2id version 1.3
-    uint16_t keyFlags;          // bit 0: a switch of files is pending
-    uint8_t keyChecksum[8];     // over the key scheme fields and the key blob
-    uint8_t integrity[16];      // zero: kept for an integrity code
-    uint32_t spare[3];          // zero
+    uint8_t schemeMarker[2];     // "AK" when the fields below are in use
+    uint16_t keyScheme;          // 2: one Argon2id stretch of the password
+    uint8_t salt[kSaltSize];     // random, the database's own
+    uint32_t stretchPasses;      // Argon2id passes
+    uint32_t stretchMemoryKiB;   // Argon2id memory
+    uint8_t stretchLanes;        // 1
+    uint8_t stretchAlgorithm;    // 2: Argon2id version 1.3
+    uint16_t keyFlags;           // bit 0: a switch of files is pending
+    uint8_t keyChecksum[8];      // over the key scheme fields and the key blob
+    uint8_t integrity[16];       // keyed code over header, entries, records
+    uint8_t journalChecksum[8];  // in journal copies only: over the copy
+    uint32_t spare;              // zero
 
     // A fresh header: all zero except version 1 and payload size 252.
     static DatabaseHeader Fresh();
@@ -79,7 +80,8 @@ static_assert(offsetof(DatabaseHeader, stretchAlgorithm) == 0xC9);
 static_assert(offsetof(DatabaseHeader, keyFlags) == 0xCA);
 static_assert(offsetof(DatabaseHeader, keyChecksum) == 0xCC);
 static_assert(offsetof(DatabaseHeader, integrity) == 0xD4);
-static_assert(offsetof(DatabaseHeader, spare) == 0xE4);
+static_assert(offsetof(DatabaseHeader, journalChecksum) == 0xE4);
+static_assert(offsetof(DatabaseHeader, spare) == 0xEC);
 
 inline DatabaseHeader DatabaseHeader::Fresh() {
     DatabaseHeader h{};

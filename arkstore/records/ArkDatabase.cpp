@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/util/Clock.h"
 #include "arkstore/util/Utf16.h"
@@ -74,23 +75,40 @@ bool ArkDatabase::SetPaths(const char16_t* path) {
     return true;
 }
 
-// The writer's lock, taken first and held on a file that is never renamed.
-int32_t ArkDatabase::Lock() {
-    const int32_t r = lockFile_->Create(paths_.lock.c_str());
-    if (r == kArkOpenFailed && files_->Exists(paths_.lock.c_str()) == 1)
+// The lock, taken first and held on a file that is never renamed: exclusive
+// for a writer, shared for a reader.
+int32_t ArkDatabase::Lock(bool shared) {
+    const char16_t* lock = paths_.lock.c_str();
+    int32_t r = 0;
+    if (!shared) {
+        r = lockFile_->Create(lock);
+    } else {
+        if (files_->Exists(lock) != 1 && lockFile_->Create(lock) == 0)
+            lockFile_->Close();
+        r = lockFile_->OpenReadOnly(lock);
+    }
+    if (r == kArkOpenFailed && files_->Exists(lock) == 1)
         lastFailure_ = kArkInUse;
     return r;
 }
 
-// Opens the index and the journal, loads the index, completes a pending
-// switch of files (or clears the traces of one that never committed) and
-// opens the data file.
+// Opens the files and loads the index without writing anything: what the
+// journal, a pending switch of files or an unfinished re-key ask for is
+// noted in deferred_ and done by Settle after the check.
 int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
-    if (int32_t r = indexFile_->Open(paths_.index.c_str()))
+    deferred_ = {};
+    const bool read = readOnlyOpen_;
+    if (int32_t r = read ? indexFile_->OpenReadOnly(paths_.index.c_str())
+                         : indexFile_->Open(paths_.index.c_str())) {
         return r;
-    if (journalFile_->Open(paths_.journal.c_str()) != 0) {
-        if (int32_t r = journalFile_->Create(paths_.journal.c_str()))
+    }
+    if (files_->Exists(paths_.journal.c_str()) == 1) {
+        if (int32_t r = read ? journalFile_->OpenReadOnly(paths_.journal.c_str())
+                             : journalFile_->Open(paths_.journal.c_str())) {
             return r;
+        }
+    } else {
+        deferred_.createJournal = true;
     }
     if (int32_t r = LoadIndex(typeId))
         return r;
@@ -98,24 +116,39 @@ int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
         lastFailure_ = kArkDamaged;
         return kArkOpenFailed;
     }
-    if ((header_.keyFlags & kKeyFlagSwitchPending) != 0)
-        return CompleteSwitch();
-    RemoveSwitchFiles();
-    return dataFile_->Open(paths_.data.c_str());
+    if (scheme_.version == kSchemeCurrent) {
+        uint8_t checksum[kKeyChecksumSize];
+        KeyChecksum(header_, checksum);
+        deferred_.keyFieldsOk = std::memcmp(checksum, header_.keyChecksum, kKeyChecksumSize) == 0;
+    }
+    const char16_t* data = paths_.data.c_str();
+    if ((header_.keyFlags & kKeyFlagSwitchPending) != 0) {
+        // A re-key committed: its new data file, while there, is the data.
+        deferred_.completeSwitch = true;
+        if (files_->Exists(paths_.newData.c_str()) == 1)
+            data = paths_.newData.c_str();
+    } else if (files_->Exists(paths_.newIndex.c_str()) == 1 ||
+               files_->Exists(paths_.newData.c_str()) == 1) {
+        deferred_.removeSwitchFiles = true;
+    }
+    return read ? dataFile_->OpenReadOnly(data) : dataFile_->Open(data);
 }
 
-int32_t ArkDatabase::Open(const char16_t* path, uint32_t typeId) {
+int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly) {
     lastFailure_ = 0;
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
         return kArkNotOpen;
     if (!SetPaths(path))
         return kArkOpenFailed;
     CloseAll();
-    unlocked_ = false;
+    unlocked_ = checked_ = writable_ = false;
+    readOnly_ = readOnlyOpen_ = readOnly;
+    report_ = {};
+    integrityKey_.Reset();
     // No lock file is left beside a database that is not there.
     if (files_->Exists(paths_.index.c_str()) != 1)
         return kArkPathNotFound;
-    if (int32_t r = Lock())
+    if (int32_t r = Lock(readOnly))
         return r;
     if (int32_t r = OpenFiles(typeId)) {
         CloseAll();
@@ -123,6 +156,14 @@ int32_t ArkDatabase::Open(const char16_t* path, uint32_t typeId) {
     }
     open_ = true;
     return 0;
+}
+
+int32_t ArkDatabase::Open(const char16_t* path, uint32_t typeId) {
+    return OpenDatabase(path, typeId, false);
+}
+
+int32_t ArkDatabase::OpenReadOnly(const char16_t* path, uint32_t typeId) {
+    return OpenDatabase(path, typeId, true);
 }
 
 int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_t* name,
@@ -139,8 +180,11 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
     if (nameLength >= kNameUnits || blockSize <= 4)
         return kArkOpenFailed;
     CloseAll();
-    unlocked_ = false;
-    if (int32_t r = Lock())
+    unlocked_ = checked_ = readOnly_ = readOnlyOpen_ = writable_ = false;
+    report_ = {};
+    deferred_ = {};
+    integrityKey_.Reset();
+    if (int32_t r = Lock(false))
         return r;
     if (int32_t r = indexFile_->Create(paths_.index.c_str())) {
         CloseAll();
@@ -173,11 +217,13 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
         r = files_->FlushFolder(paths_.index.c_str());
     if (r != 0)
         CloseAll();
-    open_ = r == 0;
+    open_ = writable_ = r == 0;
     return r;
 }
 
 int32_t ArkDatabase::SetUserWord(uint16_t value) {
+    if (int32_t r = WriteAllowed())
+        return r;
     header_.userWord = value;
     return SaveIndex();
 }
@@ -188,6 +234,8 @@ int32_t ArkDatabase::EndBatch() {
 }
 
 int32_t ArkDatabase::PurgeAll() {
+    if (int32_t r = WriteAllowed())
+        return r;
     header_.entryCount = 0;
     lastFound_ = 0;
     // The files are cut right after: the empty index must be on disk first,
@@ -208,6 +256,8 @@ int32_t ArkDatabase::PurgeAll() {
 }
 
 int32_t ArkDatabase::CreateEmptyCopy(const char16_t* path) {
+    if (int32_t r = WriteAllowed())
+        return r;
     std::u16string index, data;
     if (!BuildPath(path, u".ind", &index) || !BuildPath(path, u".dat", &data)) {
         return kArkOpenFailed;
@@ -221,8 +271,11 @@ int32_t ArkDatabase::CreateEmptyCopy(const char16_t* path) {
     copy.entryCount = 0;
     copy.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
     copy.keyFlags &= static_cast<uint16_t>(~kKeyFlagSwitchPending);
-    if (scheme_.version == kSchemeCurrent)
+    if (scheme_.version == kSchemeCurrent) {
         KeyChecksum(copy, copy.keyChecksum);
+        if (integrityKey_)
+            IntegrityCode(integrityKey_.data(), copy, nullptr, 0, nullptr, copy.integrity);
+    }
     int32_t r = file->Write(0, &copy, kHeaderSize);
     if (r == 0)
         r = file->Flush();

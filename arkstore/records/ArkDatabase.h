@@ -102,13 +102,20 @@ private:
     void CloseAll();
     bool SetPaths(const char16_t* path);
     int32_t OpenFiles(uint32_t typeId);
-    int32_t Lock();
+    int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly);
+    int32_t Lock(bool shared);
+    // 0 when writes are allowed, else kArkReadOnly.
+    int32_t WriteAllowed() const { return writable_ && !readOnly_ ? 0 : kArkReadOnly; }
     uint32_t Now() const { return clock_ != nullptr ? clock_(clockContext_) : LocalNow(); }
 
     // ArkIndex.cpp
     int32_t SaveIndex();
     int32_t LoadIndex(uint32_t typeId);
-    int32_t WriteIndexCopy(StoreFile* file);
+    bool JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader, bool indexHeaderRead,
+                       bool* setAside);
+    int32_t WriteIndexCopy(StoreFile* file, bool journal);
+    void SealHeader();
+    void SetDigest(int32_t index, const void* data, int32_t length);
     int32_t FindEntry(uint32_t id);
     int32_t AllocateEntry(bool newId, int32_t* index);
     int32_t GrowIndex();
@@ -122,6 +129,11 @@ private:
     int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
     void RemoveSwitchFiles();
     int32_t CompleteSwitch();
+
+    // ArkCheck.cpp
+    void RunCheck();
+    int32_t Settle();
+    int32_t SetJournalAside();
 
     // ArkBlocks.cpp
     int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
@@ -149,8 +161,28 @@ private:
     // Between a successful Open or Create and the next CloseAll.
     bool open_ = false;
     int32_t lastFailure_ = 0;
+    // Writes refused: a problem found by the check, or a read-only open.
     bool readOnly_ = false;
+    bool readOnlyOpen_ = false;
+    // Writes allowed: after Create, or once an opened database is checked
+    // and settled.
+    bool writable_ = false;
     ArkCheckReport report_{};
+    // What Open found and left for the first successful check to do.
+    struct Deferred {
+        bool replayJournal = false;    // the index was loaded from the journal
+        bool setAsideJournal = false;  // a journal not whole or not this one's
+        bool createJournal = false;    // there was none
+        bool completeSwitch = false;   // keyFlags bit 0
+        bool removeSwitchFiles = false;
+        bool keyFieldsOk = true;
+    } deferred_;
+    bool checked_ = false;
+    uint8_t installedCheck_[kCheckSize] = {};
+    // Keyed with the data key's integrity key while unlocked (scheme 2).
+    secure::SecureBuffer integrityKey_;
+    // The BLAKE2b-128 digest of each live record's bytes, by entry slot.
+    std::vector<uint8_t> digests_;
     uint32_t (*clock_)(void*) = nullptr;
     void* clockContext_ = nullptr;
     Paths paths_;

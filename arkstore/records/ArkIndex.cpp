@@ -2,7 +2,9 @@
 // entry lookup and allocation.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "arkstore/util/Clock.h"
 
@@ -16,10 +18,30 @@ bool HeaderPlausible(const DatabaseHeader& h) {
 
 }  // namespace
 
-int32_t ArkDatabase::WriteIndexCopy(StoreFile* file) {
-    if (scheme_.version == kSchemeCurrent)
-        KeyChecksum(header_, header_.keyChecksum);
-    if (int32_t r = file->Write(0, &header_, kHeaderSize))
+// The checksum over the key fields and the integrity code, as the header is
+// about to be saved.
+void ArkDatabase::SealHeader() {
+    if (scheme_.version != kSchemeCurrent)
+        return;
+    KeyChecksum(header_, header_.keyChecksum);
+    if (integrityKey_) {
+        IntegrityCode(integrityKey_.data(), header_, entries_, EntryCount(), digests_.data(),
+                      header_.integrity);
+    }
+}
+
+void ArkDatabase::SetDigest(int32_t index, const void* data, int32_t length) {
+    if (static_cast<size_t>(index + 1) * kDigestSize > digests_.size())
+        digests_.resize(static_cast<size_t>(capacity_) * kDigestSize);
+    RecordDigest(data, static_cast<size_t>(length), digests_.data() + kDigestSize * index);
+}
+
+int32_t ArkDatabase::WriteIndexCopy(StoreFile* file, bool journal) {
+    DatabaseHeader copy = header_;
+    std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
+    if (journal)
+        JournalChecksum(copy, entries_, EntryCount(), copy.journalChecksum);
+    if (int32_t r = file->Write(0, &copy, kHeaderSize))
         return r;
     return file->Write(kHeaderSize, entries_, EntryCount() * kEntrySize);
 }
@@ -30,18 +52,24 @@ void ArkDatabase::MarkDurable() {
 }
 
 int32_t ArkDatabase::SaveIndex() {
+    if (int32_t r = WriteAllowed())
+        return r;
     header_.modified = Now();
     if (batch_ != 0)
         return 0;
     if (indexFile_ == nullptr || journalFile_ == nullptr)
         return kArkNotOpen;
+    // A current-scheme header is saved only with its integrity code.
+    if (scheme_.version == kSchemeCurrent && HasPassword() != 0 && !integrityKey_)
+        return kArkNotOpen;
     // Until a save completes, the disk may hold either index: reuse nothing.
     durableValid_ = false;
     header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
+    SealHeader();
     if (!indexSuspect_) {
         if (int32_t r = journalFile_->Truncate(0))
             return r;
-        if (int32_t r = WriteIndexCopy(journalFile_))
+        if (int32_t r = WriteIndexCopy(journalFile_, true))
             return r;
         if (int32_t r = journalFile_->Flush())
             return r;
@@ -56,7 +84,7 @@ int32_t ArkDatabase::SaveIndex() {
     indexSuspect_ = true;
     if (int32_t r = indexFile_->Truncate(0))
         return r;
-    if (int32_t r = WriteIndexCopy(indexFile_))
+    if (int32_t r = WriteIndexCopy(indexFile_, false))
         return r;
     if (int32_t r = indexFile_->Flush())
         return r;
@@ -69,22 +97,73 @@ int32_t ArkDatabase::SaveIndex() {
     return 0;
 }
 
-int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
-    StoreFile* source = indexFile_;
-    int32_t journalSize = 0;
-    if (journalFile_->GetSize(&journalSize) == 0 && journalSize >= kHeaderSize) {
-        DatabaseHeader journal{};
-        // The journal counts only when marked complete and holding every entry
-        // it claims; anything else is the trace of an interrupted save.
-        if (journalFile_->Read(0, &journal, kHeaderSize) == 0 &&
-            (journal.flags & kFlagJournalComplete) != 0 && HeaderPlausible(journal) &&
-            journalSize >= EntryOffset(journal.entryCount)) {
-            source = journalFile_;
-        }
+// Whether the journal holds a complete copy of this database's index: marked
+// complete, every entry there, whole by its checksum, and (when the index
+// file's header can be read) the same database: type, id base, creation
+// time and salt. A complete copy that fails is to be set aside.
+bool ArkDatabase::JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader,
+                                bool indexHeaderRead, bool* setAside) {
+    *setAside = false;
+    if (journalSize < kHeaderSize)
+        return false;
+    DatabaseHeader journal{};
+    if (journalFile_->Read(0, &journal, kHeaderSize) != 0 ||
+        (journal.flags & kFlagJournalComplete) == 0) {
+        return false;  // an interrupted first step: the next save cuts it
     }
-    int32_t sourceSize = 0;
-    if (int32_t r = source->GetSize(&sourceSize))
+    *setAside = true;
+    if (!HeaderPlausible(journal) || journalSize < EntryOffset(journal.entryCount))
+        return false;
+    std::vector<IndexEntry> entries(static_cast<size_t>(journal.entryCount));
+    if (!entries.empty() &&
+        journalFile_->Read(kHeaderSize, entries.data(), journal.entryCount * kEntrySize) != 0) {
+        return false;
+    }
+    uint8_t checksum[8];
+    JournalChecksum(journal, entries.data(), journal.entryCount, checksum);
+    static const uint8_t kNone[8] = {};
+    // Earlier builds wrote no checksum: their copies count by their identity.
+    const bool unsummed = std::memcmp(journal.journalChecksum, kNone, sizeof kNone) == 0;
+    if (!unsummed && std::memcmp(checksum, journal.journalChecksum, sizeof checksum) != 0)
+        return false;
+    if (indexHeaderRead &&
+        (journal.typeId != indexHeader.typeId || journal.idBase != indexHeader.idBase ||
+         journal.created != indexHeader.created ||
+         std::memcmp(journal.salt, indexHeader.salt, sizeof journal.salt) != 0)) {
+        return false;
+    }
+    *setAside = false;
+    return true;
+}
+
+int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
+    int32_t indexSize = 0;
+    if (int32_t r = indexFile_->GetSize(&indexSize))
         return r;
+    // The index file's header counts as this database's identity only when it
+    // is whole: a save interrupted after cutting the file leaves zeros or a
+    // mix there, and then the journal's own checksum has to do.
+    DatabaseHeader indexHeader{};
+    bool indexHeaderRead = indexSize >= kHeaderSize &&
+                           indexFile_->Read(0, &indexHeader, kHeaderSize) == 0 &&
+                           indexHeader.typeId == typeId && HeaderPlausible(indexHeader);
+    KeyScheme indexScheme;
+    if (indexHeaderRead && ReadKeyScheme(indexHeader, &indexScheme) &&
+        indexScheme.version == kSchemeCurrent) {
+        uint8_t checksum[kKeyChecksumSize];
+        KeyChecksum(indexHeader, checksum);
+        indexHeaderRead = std::memcmp(checksum, indexHeader.keyChecksum, sizeof checksum) == 0;
+    }
+    StoreFile* source = indexFile_;
+    int32_t sourceSize = indexSize;
+    int32_t journalSize = 0;
+    bool setAside = false;
+    if (!deferred_.createJournal && journalFile_->GetSize(&journalSize) == 0 &&
+        JournalUsable(journalSize, indexHeader, indexHeaderRead, &setAside)) {
+        source = journalFile_;
+        sourceSize = journalSize;
+    }
+    deferred_.setAsideJournal = setAside;
     if (sourceSize < kHeaderSize)
         return kArkEndOfFile;
     if (int32_t r = source->Read(0, &header_, kHeaderSize))
@@ -107,10 +186,15 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     entries_ = entries;
     capacity_ = capacity;
     lastFound_ = 0;
+    digests_.assign(static_cast<size_t>(capacity) * kDigestSize, 0);
     if (int32_t r = source->Read(kHeaderSize, entries_, EntryCount() * kEntrySize))
         return r;
-    if (source == journalFile_)
-        return SaveIndex();
+    if (source == journalFile_) {
+        // Written to the index file by Settle, as it is: its code holds.
+        header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
+        std::memset(header_.journalChecksum, 0, sizeof header_.journalChecksum);
+        deferred_.replayJournal = true;
+    }
     MarkDurable();
     return 0;
 }
@@ -153,6 +237,7 @@ int32_t ArkDatabase::GrowIndex() {
     std::free(entries_);
     entries_ = entries;
     capacity_ = capacity;
+    digests_.resize(static_cast<size_t>(capacity) * kDigestSize, 0);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "crypt/Crypt.h"
@@ -52,6 +53,8 @@ bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
 int32_t ArkDatabase::SetPassword(const char16_t* password) {
     if (keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr)
         return kArkNotOpen;
+    if (int32_t r = WriteAllowed())
+        return r;
     if (password == nullptr)
         password = u"";
     const KeyScheme previous = scheme_;
@@ -64,10 +67,15 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
     WriteKeyScheme(scheme_, &header_);
     keyCipher_->GenerateKey(dataKey);
     KeyDigest(digest_, dataKey, check);
-    int32_t r = StoreKey(kek, dataKey, check);
+    std::memcpy(installedCheck_, check, kCheckSize);
+    int32_t r = integrityKey_.Allocate(kIntegrityKeySize) ? 0 : kArkNoMemory;
+    if (r == 0) {
+        IntegrityKey(dataKey, integrityKey_.data());
+        r = StoreKey(kek, dataKey, check);
+    }
     if (!SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && r == 0)
         r = kArkNoMemory;
-    unlocked_ = true;
+    unlocked_ = checked_ = true;
     Wipe(kek, sizeof kek);
     Wipe(dataKey, sizeof dataKey);
     Wipe(check, sizeof check);
@@ -75,19 +83,54 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
 }
 
 int32_t ArkDatabase::CheckPassword(const char16_t* password) {
+    lastFailure_ = 0;
     uint8_t dataKey[kKeySize];
-    if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey))
+    if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey)) {
+        // Damaged key fields refuse every password: say that it is the file.
+        if (!deferred_.keyFieldsOk)
+            lastFailure_ = kArkDamaged;
         return 0;
-    const bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    }
+    uint8_t check[kCheckSize];
+    KeyDigest(digest_, dataKey, check);
+    // The key in use already passed the check.
+    if (checked_ && sodium_memcmp(check, installedCheck_, kCheckSize) == 0) {
+        Wipe(dataKey, sizeof dataKey);
+        Wipe(check, sizeof check);
+        return 1;
+    }
+    bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    if (installed && scheme_.version == kSchemeCurrent) {
+        installed = integrityKey_.Allocate(kIntegrityKeySize);
+        if (installed)
+            IntegrityKey(dataKey, integrityKey_.data());
+    }
+    std::memcpy(installedCheck_, check, kCheckSize);
     Wipe(dataKey, sizeof dataKey);
-    if (installed)
-        unlocked_ = true;
-    return installed ? 1 : 0;
+    Wipe(check, sizeof check);
+    if (!installed) {
+        lastFailure_ = kArkNoMemory;
+        return 0;
+    }
+    unlocked_ = true;
+    RunCheck();
+    checked_ = true;
+    if ((report_.problems & ~kArkProblemJournalSetAside) != 0) {
+        readOnly_ = true;
+    } else if (!readOnlyOpen_) {
+        if (int32_t r = Settle()) {
+            readOnly_ = true;
+            lastFailure_ = r;
+        }
+    }
+    return 1;
 }
 
 int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
     // Unlike the Part's text, the old password is verified: re-wrapping what a
     // wrong password unwraps would store a garbage key and lose every record.
+    if (int32_t r = WriteAllowed())
+        return r;
     uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize];
     if (!OpenKeyBlob(oldPassword, dataKey))
         return kArkNotFound;

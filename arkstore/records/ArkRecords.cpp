@@ -62,6 +62,13 @@ int32_t ArkDatabase::GetRecordSize(uint32_t id, int32_t* length) {
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
+    // A damaged entry may claim any length: none is larger than the data
+    // file, so no caller ever sizes a buffer by an impossible one.
+    int32_t size = 0;
+    if (entries_[i].length < 0 ||
+        (entries_[i].length > 0 && (DataSize(&size) != 0 || entries_[i].length > size))) {
+        return kArkNotFound;
+    }
     *length = entries_[i].length;
     return 0;
 }
@@ -132,6 +139,8 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
 }
 
 int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {
+    if (int32_t r = WriteAllowed())
+        return r;
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
@@ -172,6 +181,7 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
     }
     entries_[i].length = length;
     entries_[i].time = Now();
+    SetDigest(i, data, length);
     return SaveIndex();
 }
 
@@ -194,12 +204,15 @@ int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
     entries_[i].firstBlock = fresh;
     entries_[i].length = length;
     entries_[i].time = Now();
+    SetDigest(i, data, length);
     HoldFreeChain(old);  // a full index only leaks the old blocks
     return SaveIndex();
 }
 
 int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,
                                uint16_t kind) {
+    if (int32_t r = WriteAllowed())
+        return r;
     const uint32_t wanted = id != nullptr ? *id : 0;
     int32_t i = -1;
     if (wanted != 0 && (i = FindEntry(wanted)) >= 0) {
@@ -238,6 +251,8 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
 }
 
 int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
+    if (int32_t r = WriteAllowed())
+        return r;
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
@@ -259,6 +274,8 @@ int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
 }
 
 int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
+    if (int32_t r = WriteAllowed())
+        return r;
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
@@ -268,6 +285,8 @@ int32_t ArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
 }
 
 int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
+    if (int32_t r = WriteAllowed())
+        return r;
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;

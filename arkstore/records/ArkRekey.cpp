@@ -13,9 +13,11 @@
 // Open repeats 5 and 6 when it finds the flag set, and removes the files of
 // steps 2 and 3 when it finds it clear. The writer's lock file is never
 // renamed, so the database stays locked throughout.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "crypt/Crypt.h"
 
@@ -53,13 +55,15 @@ void ArkDatabase::RemoveSwitchFiles() {
     files_->Remove(paths_.newData.c_str());
 }
 
-// The index file in place (open, loaded) says a switch is pending and the
-// data file is closed: the new data file, while it exists, replaces the old
-// one; then the flag is cleared.
+// The index file in place (open, loaded) says a switch is pending: the new
+// data file, while it exists, replaces the old one; then the flag is cleared
+// in place (the flag and the checksum over it are outside the integrity
+// code, so no key is needed).
 int32_t ArkDatabase::CompleteSwitch() {
     // The new index's name must be durable before the data file changes.
     if (int32_t r = files_->FlushFolder(paths_.index.c_str()))
         return r;
+    dataFile_->Close();
     if (files_->Exists(paths_.newData.c_str()) == 1) {
         if (int32_t r = files_->Rename(paths_.newData.c_str(), paths_.data.c_str()))
             return r;
@@ -70,13 +74,23 @@ int32_t ArkDatabase::CompleteSwitch() {
     if (int32_t r = dataFile_->Open(paths_.data.c_str()))
         return r;
     header_.keyFlags &= static_cast<uint16_t>(~kKeyFlagSwitchPending);
-    return SaveIndex();
+    if (scheme_.version == kSchemeCurrent)
+        KeyChecksum(header_, header_.keyChecksum);
+    constexpr int32_t kAt = offsetof(DatabaseHeader, keyFlags);
+    constexpr int32_t kLength = offsetof(DatabaseHeader, integrity) - kAt;
+    if (int32_t r =
+            indexFile_->Write(kAt, reinterpret_cast<const uint8_t*>(&header_) + kAt, kLength)) {
+        return r;
+    }
+    return indexFile_->Flush();
 }
 
 int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     lastFailure_ = 0;
     if (!open_ || !unlocked_ || keyCipher_ == nullptr || digest_ == nullptr || dataFile_ == nullptr)
         return kArkNotOpen;
+    if (int32_t r = WriteAllowed())
+        return r;
     if (batch_ != 0)
         return kArkOpenFailed;
     if (newPassword == nullptr)
@@ -96,11 +110,14 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize], blob[kKeyBlobSize];
     keyCipher_->GenerateKey(dataKey);
     KeyDigest(digest_, dataKey, check);
+    secure::SecureBuffer integrityKey;
     bool ok = DeriveKey(keyCipher_, scheme, newPassword, kek) &&
               WrapKey(keyCipher_, scheme, kek, dataKey, check, blob) &&
-              SetSchemeKey(newCipher.get(), scheme, dataKey);
+              SetSchemeKey(newCipher.get(), scheme, dataKey) &&
+              integrityKey.Allocate(kIntegrityKeySize);
+    if (ok)
+        IntegrityKey(dataKey, integrityKey.data());
     Wipe(kek, sizeof kek);
-    Wipe(check, sizeof check);
 
     DatabaseHeader next = header_;
     WriteKeyScheme(scheme, &next);
@@ -110,6 +127,10 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     next.keyFlags |= kKeyFlagSwitchPending;
     next.modified = Now();
     KeyChecksum(next, next.keyChecksum);
+    if (ok) {
+        IntegrityCode(integrityKey.data(), next, entries_, EntryCount(), digests_.data(),
+                      next.integrity);
+    }
 
     // Steps 2 and 3.
     int32_t r = ok ? WriteSwitchFiles(next, newCipher.get()) : kArkNoMemory;
@@ -125,6 +146,7 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     }
     if (r != 0) {
         Wipe(dataKey, sizeof dataKey);
+        Wipe(check, sizeof check);
         Wipe(&next, sizeof next);
         RemoveSwitchFiles();
         return r;
@@ -134,6 +156,9 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     header_ = next;
     Wipe(&next, sizeof next);
     scheme_ = scheme;
+    integrityKey_ = std::move(integrityKey);
+    std::memcpy(installedCheck_, check, kCheckSize);
+    Wipe(check, sizeof check);
     dataFile_->Close();
     ok = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
     Wipe(dataKey, sizeof dataKey);

@@ -23,6 +23,7 @@ public:
     ~Counting() override { delete f_; }
     int32_t Create(const char16_t* p) override { return f_->Create(p); }
     int32_t Open(const char16_t* p) override { return f_->Open(p); }
+    int32_t OpenReadOnly(const char16_t* p) override { return f_->OpenReadOnly(p); }
     void Close() override { f_->Close(); }
     int32_t Read(int32_t o, void* b, int32_t n) override { return f_->Read(o, b, n); }
     int32_t Write(int32_t o, const void* d, int32_t n) override {

@@ -172,10 +172,11 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
                    const std::string& where, bool mustBeAfter) {
     MemFs fs(disk);
     const char16_t* password = u"pw";
-    auto db = OpenDb(fs, password);
+    int32_t result = 0;
+    auto db = OpenDb(fs, password, &result);
     if (db == nullptr)
-        db = OpenDb(fs, password = op.passwordAfter);
-    ASSERT_NE(db, nullptr) << where << ": the database no longer opens";
+        db = OpenDb(fs, password = op.passwordAfter, &result);
+    ASSERT_NE(db, nullptr) << where << ": the database no longer opens (" << result << ")";
     std::string why;
     EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
     const State got = ReadState(db.get());

@@ -78,7 +78,13 @@ TEST_F(Format, HeaderBytesSitAtTheirOffsets) {
         crypto_generichash(expected, 8, input.data(), input.size(), nullptr, 0);
     }
     EXPECT_EQ(Bytes(checksum, checksum + 8), Bytes(expected, expected + 8));
-    for (size_t o = 0xD4; o < 240; ++o)
+    // The integrity code is there; the journal's checksum and the spare word
+    // are zero in the index file.
+    int codeNonZero = 0;
+    for (size_t o = 0xD4; o < 0xE4; ++o)
+        codeNonZero += g[o] != 0;
+    EXPECT_GT(codeNonZero, 8);
+    for (size_t o = 0xE4; o < 240; ++o)
         EXPECT_EQ(g[o], 0) << o;
 }
 

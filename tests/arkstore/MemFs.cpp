@@ -28,7 +28,7 @@ public:
         if (data_ != nullptr)
             return kArkAlreadyOpen;
         MemFileData* d = fs_->Find(path);
-        if (d != nullptr && d->openForWriting)
+        if (d != nullptr && (d->openForWriting || d->readers > 0))
             return kArkOpenFailed;
         if (fs_->Frozen())
             return kArkIoError;
@@ -43,16 +43,34 @@ public:
         MemFileData* d = fs_->Find(path);
         if (d == nullptr)
             return kArkPathNotFound;
-        if (d->openForWriting)
+        if (d->openForWriting || d->readers > 0)
             return kArkOpenFailed;
         d->openForWriting = true;
         data_ = d;
         return 0;
     }
-    void Close() override {
+    int32_t OpenReadOnly(const char16_t* path) override {
         if (data_ != nullptr)
-            data_->openForWriting = false;
+            return kArkAlreadyOpen;
+        MemFileData* d = fs_->Find(path);
+        if (d == nullptr)
+            return kArkPathNotFound;
+        if (d->openForWriting)
+            return kArkOpenFailed;
+        ++d->readers;
+        data_ = d;
+        reading_ = true;
+        return 0;
+    }
+    void Close() override {
+        if (data_ != nullptr) {
+            if (reading_)
+                --data_->readers;
+            else
+                data_->openForWriting = false;
+        }
         data_ = nullptr;
+        reading_ = false;
     }
     int32_t Read(int32_t offset, void* buffer, int32_t length) override {
         if (data_ == nullptr)
@@ -73,6 +91,8 @@ public:
     int32_t Write(int32_t offset, const void* data, int32_t length) override {
         if (data_ == nullptr)
             return kArkNotOpen;
+        if (reading_)
+            return kArkIoError;
         if (offset < 0)
             return kArkSeekError;
         if (length < 0)
@@ -105,6 +125,8 @@ public:
     int32_t Truncate(int32_t size) override {
         if (data_ == nullptr)
             return kArkNotOpen;
+        if (reading_)
+            return kArkIoError;
         if (size < 0)
             return kArkTruncateSeek;
         if (int32_t r = fs_->Mutation())
@@ -120,6 +142,7 @@ public:
 private:
     MemFs* fs_;
     MemFileData* data_ = nullptr;
+    bool reading_ = false;
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ struct MemFileData {
     Bytes durable;
     std::vector<PendingOp> pending;
     bool openForWriting = false;
+    int readers = 0;
 };
 
 class MemFs final : public ark::StoreFileFactory {

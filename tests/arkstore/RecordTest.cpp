@@ -298,37 +298,43 @@ TEST_F(Records, BrokenChainsEndWithAnError) {
     for (const Case& c : cases) {
         MemFs copy(disk);
         ASSERT_TRUE(PatchData(copy, u"pw", 256, &c.next, 4)) << c.name;
+        const Disk damaged = copy.Current();
         auto d = OpenDb(copy);
         ASSERT_NE(d, nullptr);
         bool ok = true;
         EXPECT_EQ(ReadAll(d.get(), a, &ok).size(), 600u);
         EXPECT_FALSE(ok) << c.name;
-        // Writing over the broken chain mends it.
+        // The check saw it: the database is read-only and stays as it was.
+        ArkCheckReport report;
+        d->GetExtendedAccess()->GetCheckReport(&report);
+        EXPECT_NE(report.problems & kArkProblemStructure, 0u) << c.name;
+        EXPECT_EQ(report.unreadableRecords, 1) << c.name;
         const Bytes fresh = Pattern(900, 9);
-        EXPECT_EQ(d->WriteRecord(a, fresh.data(), 900), 0) << c.name;
-        EXPECT_EQ(ReadAll(d.get(), a, &ok), fresh) << c.name;
-        EXPECT_TRUE(ok);
+        EXPECT_EQ(d->WriteRecord(a, fresh.data(), 900), kArkReadOnly) << c.name;
+        EXPECT_EQ(copy.Current(), damaged) << c.name;
     }
 }
 
 TEST_F(Records, FullIndexRefusesANewEntry) {
     db.reset();
+    // An index full of deleted records (ids kept, no blocks): no entry is free.
     Bytes& index = fs.Contents(kInd);
     ark::DatabaseHeader h = HeaderOf(index);
     h.entryCount = ark::kMaxEntries;
     index.assign(ark::EntryOffset(ark::kMaxEntries), 0);
     std::memcpy(index.data(), &h, sizeof h);
     for (int i = 0; i < ark::kMaxEntries; ++i) {
-        ark::IndexEntry e{-1, 0, 2, 0, static_cast<uint32_t>(i + 1), 0, 0};
+        ark::IndexEntry e{-1, 0, 3, 0, static_cast<uint32_t>(i + 1), 0, 0};
         std::memcpy(index.data() + ark::EntryOffset(i), &e, sizeof e);
     }
+    ASSERT_TRUE(Reseal(fs, u"pw"));
     db = OpenDb(fs);
     ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->GetExtendedAccess()->IsReadOnly(), 0);
     uint32_t id = 0;
     EXPECT_EQ(db->AddRecord(0, "x", 1, &id, 0), kArkNoMemory);
     EXPECT_EQ(fs.Contents(kInd).size(), static_cast<size_t>(ark::EntryOffset(ark::kMaxEntries)));
-    // Deleting frees nothing in the index, but a tombstone's id can be revived.
-    ASSERT_EQ(db->DeleteRecord(5, 0), 0);
+    // A deleted record's id can be revived in its own entry.
     id = 5;
     EXPECT_EQ(db->AddRecord(0, "x", 1, &id, 0), 0);
     EXPECT_EQ(ReadAll(db.get(), 5), Text("x"));

@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MemFs.h"
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/files/EncryptedPageFile.h"
 #include "arkstore/format/DatabaseHeader.h"
@@ -167,6 +169,49 @@ inline bool ToFirstScheme(MemFs& fs, const char16_t* password, const std::u16str
     fs.Contents(dat) = fs.Contents(u"/first.dat");
     fs.Delete(u"/first.dat");
     std::memcpy(fs.Contents(ind).data(), &h, sizeof h);
+    return true;
+}
+
+// Recomputes the index file's key checksum and integrity code as the engine
+// would have written them, after a test changed the index by hand (the data
+// key unwrapped with password; live records read along their chains).
+inline bool Reseal(MemFs& fs, const char16_t* password) {
+    Bytes& index = fs.Contents(kInd);
+    ark::DatabaseHeader h = HeaderOf(index);
+    ark::KeyScheme scheme;
+    if (!ark::ReadKeyScheme(h, &scheme) || scheme.version != ark::kSchemeCurrent)
+        return false;
+    std::unique_ptr<CAlgorithm> keyCipher(CreateCryptAlgorithm(1, 1, 56));
+    uint8_t kek[56], key[56], check[16], integrityKey[ark::kIntegrityKeySize];
+    if (!ark::DeriveKey(keyCipher.get(), scheme, password, kek) ||
+        !ark::UnwrapKey(keyCipher.get(), scheme, kek, h.keyBlob, key, check)) {
+        return false;
+    }
+    ark::IntegrityKey(key, integrityKey);
+    ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+    if (!ark::SetSchemeKey(data.cipher(), scheme, key) || data.Open(kDat.c_str()) != 0)
+        return false;
+    const int32_t count = h.entryCount;
+    std::vector<ark::IndexEntry> entries(static_cast<size_t>(count));
+    std::vector<uint8_t> digests(static_cast<size_t>(count) * ark::kDigestSize);
+    for (int32_t i = 0; i < count; ++i) {
+        entries[i] = EntryOf(index, i);
+        if (!entries[i].IsLive())
+            continue;
+        Bytes record;
+        Bytes block(4 + static_cast<size_t>(h.payloadSize));
+        for (int32_t at = entries[i].firstBlock;
+             static_cast<int32_t>(record.size()) < entries[i].length && at >= 0;) {
+            data.Read(at, block.data(), static_cast<int32_t>(block.size()));
+            record.insert(record.end(), block.begin() + 4, block.end());
+            std::memcpy(&at, block.data(), 4);
+        }
+        record.resize(static_cast<size_t>(entries[i].length));
+        ark::RecordDigest(record.data(), record.size(), digests.data() + ark::kDigestSize * i);
+    }
+    ark::KeyChecksum(h, h.keyChecksum);
+    ark::IntegrityCode(integrityKey, h, entries.data(), count, digests.data(), h.integrity);
+    std::memcpy(index.data(), &h, sizeof h);
     return true;
 }
 

@@ -1,0 +1,70 @@
+#include "arkstore/crypto/Integrity.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace ark {
+namespace {
+
+constexpr char kKeyLabel[] = "Arkstore integrity key";
+
+// The header as the code sees it: what changes without the database's
+// content changing (the journal's marks, the switch flag and the checksum
+// over it) and the code itself are zero.
+DatabaseHeader Neutral(const DatabaseHeader& header) {
+    DatabaseHeader h = header;
+    h.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
+    h.keyFlags &= static_cast<uint16_t>(~kKeyFlagSwitchPending);
+    std::memset(h.keyChecksum, 0, sizeof h.keyChecksum);
+    std::memset(h.integrity, 0, sizeof h.integrity);
+    std::memset(h.journalChecksum, 0, sizeof h.journalChecksum);
+    return h;
+}
+
+}  // namespace
+
+void IntegrityKey(const uint8_t dataKey[56], uint8_t key[kIntegrityKeySize]) {
+    crypto_generichash(key, kIntegrityKeySize, reinterpret_cast<const uint8_t*>(kKeyLabel),
+                       sizeof kKeyLabel - 1, dataKey, 56);
+}
+
+void RecordDigest(const void* data, size_t length, uint8_t digest[kDigestSize]) {
+    crypto_generichash(digest, kDigestSize, static_cast<const uint8_t*>(data), length, nullptr, 0);
+}
+
+void IntegrityCode(const uint8_t key[kIntegrityKeySize], const DatabaseHeader& header,
+                   const IndexEntry* entries, int32_t count, const uint8_t* digests,
+                   uint8_t code[16]) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, key, kIntegrityKeySize, 16);
+    const DatabaseHeader h = Neutral(header);
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(&h), sizeof h);
+    if (count > 0) {
+        crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(entries),
+                                  sizeof(IndexEntry) * static_cast<size_t>(count));
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (entries[i].IsLive())
+            crypto_generichash_update(&state, digests + kDigestSize * i, kDigestSize);
+    }
+    crypto_generichash_final(&state, code, 16);
+    sodium_memzero(&state, sizeof state);
+}
+
+void JournalChecksum(const DatabaseHeader& header, const IndexEntry* entries, int32_t count,
+                     uint8_t checksum[8]) {
+    DatabaseHeader h = header;
+    h.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
+    std::memset(h.journalChecksum, 0, sizeof h.journalChecksum);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, 8);
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(&h), sizeof h);
+    if (count > 0) {
+        crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(entries),
+                                  sizeof(IndexEntry) * static_cast<size_t>(count));
+    }
+    crypto_generichash_final(&state, checksum, 8);
+}
+
+}  // namespace ark

@@ -1,0 +1,38 @@
+// The integrity code and the journal's checksum (layouts in FORMAT.md).
+//
+// The integrity code is BLAKE2b-128 keyed with a key derived from the data
+// key, over the header (its varying bytes neutralised), the entries and a
+// BLAKE2b-128 digest of each live record's bytes. Whoever lacks the data key
+// cannot make a header, index and data file that agree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "arkstore/format/DatabaseHeader.h"
+#include "arkstore/format/IndexEntry.h"
+
+namespace ark {
+
+inline constexpr int kIntegrityKeySize = 32;
+inline constexpr int kDigestSize = 16;
+
+// The integrity key of a data key.
+void IntegrityKey(const uint8_t dataKey[56], uint8_t key[kIntegrityKeySize]);
+
+// BLAKE2b-128 of a record's bytes.
+void RecordDigest(const void* data, size_t length, uint8_t digest[kDigestSize]);
+
+// The code of header (whatever its integrity, key checksum, journal checksum
+// and the journal and switch flags hold), count entries, and the digests of
+// the live ones (digests[i] belongs to entries[i]; others are not read).
+void IntegrityCode(const uint8_t key[kIntegrityKeySize], const DatabaseHeader& header,
+                   const IndexEntry* entries, int32_t count, const uint8_t* digests,
+                   uint8_t code[16]);
+
+// BLAKE2b-64 of a journal copy: header (journal checksum zero, journal flag
+// clear) and its entries.
+void JournalChecksum(const DatabaseHeader& header, const IndexEntry* entries, int32_t count,
+                     uint8_t checksum[8]);
+
+}  // namespace ark
