@@ -35,8 +35,8 @@ protected:
 TEST_F(DamagedRecords, LengthsThatCannotBeRealAreNeverAllocatedAndAreCounted) {
     const struct {
         int32_t length;
-    } kLengths[] = {{0x7FFFFFFF}, {static_cast<int32_t>(SafeDatabase::kMaxRecordLength + 1)},
-                    {-5}, {0}};
+    } kLengths[] = {
+        {0x7FFFFFFF}, {static_cast<int32_t>(SafeDatabase::kMaxRecordLength + 1)}, {-5}, {0}};
     for (const auto& c : kLengths) {
         store.claimedLength[giro] = c.length;
         Reopen();
@@ -74,8 +74,8 @@ TEST_F(DamagedRecords, RecordsThatDoNotParseAreCountedAndKeptUntouched) {
     uint32_t id = 80000;
     int64_t bytes = 0;
     for (const auto& r : kRecords) {
-        store.records[id++] = FakeRecord{r.parent ? r.parent : (r.kind == 0 ? bank : 0), r.kind,
-                                         false, 0, r.bytes};
+        store.records[id++] =
+            FakeRecord{r.parent ? r.parent : (r.kind == 0 ? bank : 0), r.kind, false, 0, r.bytes};
         bytes += static_cast<int64_t>(r.bytes.size());
     }
     const auto before = store.records;
@@ -96,8 +96,8 @@ TEST_F(DamagedRecords, ATemplateThatDoesNotParseNoLongerHidesTheOnesAfterIt) {
     auto good = MakeCard({u"Kept"});
     RecordWriter writer;
     ASSERT_TRUE(good->Serialize(writer));
-    ASSERT_TRUE(safe->AddRecord(writer.Data(), writer.Length(), 0, SafeDatabase::kKindTemplate,
-                                wanted));
+    ASSERT_TRUE(
+        safe->AddRecord(writer.Data(), writer.Length(), 0, SafeDatabase::kKindTemplate, wanted));
     TemplateList list;
     ASSERT_TRUE(safe->LoadCustomTemplates(list));
     ASSERT_EQ(list.Count(), 1u);
