@@ -39,8 +39,8 @@ struct FakeStore {
         0;                    // CheckPassword refuses every password, and LastFailure tells this
     ArkCheckReport report{};  // what the check after the unlock found
     bool readOnly = false;    // writes give kArkReadOnly
-    std::set<uint32_t> unreadable;  // ReadRecord fails for these
-    int writes = 0;                 // writes that changed the store
+    std::set<uint32_t> unreadable;              // ReadRecord fails for these
+    int writes = 0;                             // writes that changed the store
     std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths
     int32_t claimedCount = -1;                  // FindRecords counts this many when >= 0
 
