@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/Card.h"
-#include "model/NoCaseCompare.h"
+#include "model/NameOrder.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "model/SafeDatabase.h"
@@ -18,18 +18,23 @@ Folder::~Folder() = default;
 
 bool Folder::Load(RecordReader& reader) {
     char16_t name[256];
-    if (!reader.ReadU16(icon_) || !reader.ReadStringInto(name)) return false;
+    if (!reader.ReadU16(icon_) || !reader.ReadStringInto(name))
+        return false;
     name_ = name;
     return true;
 }
 
 bool Folder::Save() {
-    if (!database_) return false;
+    if (!database_)
+        return false;
     RecordWriter writer;
-    if (!writer.WriteU16(icon_) || !writer.WriteString(name_)) return false;
-    if (id_ != 0) return database_->WriteRecord(writer.Data(), writer.Length(), id_);
+    if (!writer.WriteU16(icon_) || !writer.WriteString(name_))
+        return false;
+    if (id_ != 0)
+        return database_->WriteRecord(writer.Data(), writer.Length(), id_);
     uint32_t id = 0;
-    if (!database_->AddRecord(writer.Data(), writer.Length(), 0, kFolderKind, id)) return false;
+    if (!database_->AddRecord(writer.Data(), writer.Length(), 0, kFolderKind, id))
+        return false;
     id_ = id;
     return true;
 }
@@ -38,7 +43,8 @@ bool Folder::SetName(const char16_t* text) {
     std::u16string name = text ? text : u"";
     if (name.size() > kMaxName) {
         size_t keep = kMaxName;
-        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;
+        if (name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF)
+            --keep;
         name.resize(keep);
     }
     name_ = std::move(name);
@@ -46,9 +52,11 @@ bool Folder::SetName(const char16_t* text) {
 }
 
 bool Folder::AddCard(std::unique_ptr<Card> card) {
-    if (!card) return false;
+    if (!card)
+        return false;
     Card* added = card.get();
-    if (cards_.size() == cards_.capacity()) cards_.reserve(cards_.size() + kCardGrowStep);
+    if (cards_.size() == cards_.capacity())
+        cards_.reserve(cards_.size() + kCardGrowStep);
     cards_.push_back(std::move(card));
     added->SetFolderId(id_);
     added->EnsureNote();
@@ -57,9 +65,11 @@ bool Folder::AddCard(std::unique_ptr<Card> card) {
 }
 
 void Folder::RemoveCardAt(size_t index) {
-    if (index >= cards_.size()) return;
+    if (index >= cards_.size())
+        return;
     const uint32_t id = cards_[index]->Id();
-    if (database_ && id != 0) database_->DeleteRecord(id, false);
+    if (database_ && id != 0)
+        database_->DeleteRecord(id, false);
     cards_.erase(cards_.begin() + static_cast<ptrdiff_t>(index));
 }
 
@@ -73,15 +83,18 @@ void Folder::RemoveCard(const Card* card) {
 }
 
 std::unique_ptr<Card> Folder::DetachCardAt(size_t index) {
-    if (index >= cards_.size()) return nullptr;
+    if (index >= cards_.size())
+        return nullptr;
     std::unique_ptr<Card> card = std::move(cards_[index]);
     cards_.erase(cards_.begin() + static_cast<ptrdiff_t>(index));
     return card;
 }
 
 void Folder::SortCards() {
-    std::stable_sort(cards_.begin(), cards_.end(), [](const auto& a, const auto& b) {
-        return CompareNoCase(a->Title(), b->Title()) < 0;
+    const NameOrder none;
+    const NameOrder& order = database_ ? database_->Order() : none;
+    std::stable_sort(cards_.begin(), cards_.end(), [&](const auto& a, const auto& b) {
+        return CompareNames(order, a->Title(), b->Title()) < 0;
     });
 }
 

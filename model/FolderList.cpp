@@ -4,7 +4,7 @@
 
 #include "model/Card.h"
 #include "model/Folder.h"
-#include "model/NoCaseCompare.h"
+#include "model/NameOrder.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "model/SafeDatabase.h"
@@ -17,9 +17,11 @@ FolderList::FolderList() = default;
 FolderList::~FolderList() = default;
 
 bool FolderList::Add(std::unique_ptr<Folder> folder) {
-    if (!folder) return false;
+    if (!folder)
+        return false;
     Folder* added = folder.get();
-    if (folders_.size() == folders_.capacity()) folders_.reserve(folders_.size() + kFolderGrowStep);
+    if (folders_.size() == folders_.capacity())
+        folders_.reserve(folders_.size() + kFolderGrowStep);
     folders_.push_back(std::move(folder));
     added->SetDatabase(database_);
     return added->Id() == 0 ? added->Save() : true;
@@ -27,7 +29,8 @@ bool FolderList::Add(std::unique_ptr<Folder> folder) {
 
 Folder* FolderList::FindById(uint32_t id) const {
     for (const auto& folder : folders_)
-        if (folder->Id() == id) return folder.get();
+        if (folder->Id() == id)
+            return folder.get();
     return nullptr;
 }
 
@@ -36,22 +39,28 @@ Folder* FolderList::At(size_t index) const {
 }
 
 void FolderList::Sort() {
-    std::stable_sort(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
-        return CompareNoCase(a->Name(), b->Name()) < 0;
+    const NameOrder none;
+    const NameOrder& order = database_ ? database_->Order() : none;
+    std::stable_sort(folders_.begin(), folders_.end(), [&](const auto& a, const auto& b) {
+        return CompareNames(order, a->Name(), b->Name()) < 0;
     });
 }
 
 bool FolderList::MoveCard(Folder* target, Card* card) {
-    if (!target || !card) return false;
+    if (!target || !card)
+        return false;
     Folder* source = FindById(card->FolderId());
-    if (!source) return false;
+    if (!source)
+        return false;
     const uint32_t oldId = card->Id();
 
     RecordWriter writer;
-    if (!card->Serialize(writer)) return false;
+    if (!card->Serialize(writer))
+        return false;
     auto moved = std::make_unique<Card>();
     RecordReader reader(writer.Data(), writer.Length());
-    if (!moved->Load(reader)) return false;
+    if (!moved->Load(reader))
+        return false;
 
     Card* stored = moved.get();
     if (!target->AddCard(std::move(moved))) {
@@ -72,9 +81,11 @@ bool FolderList::MoveCard(Folder* target, Card* card) {
 }
 
 bool FolderList::RemoveAt(size_t index) {
-    if (index >= folders_.size()) return false;
+    if (index >= folders_.size())
+        return false;
     const uint32_t id = folders_[index]->Id();
-    if (database_ && id != 0) database_->DeleteRecord(id, true);
+    if (database_ && id != 0)
+        database_->DeleteRecord(id, true);
     folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
     return true;
 }

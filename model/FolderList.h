@@ -25,7 +25,8 @@ public:
     Folder* FindById(uint32_t id) const;
     size_t Count() const { return folders_.size(); }
     Folder* At(size_t index) const;
-    // Orders the folders by name, case-insensitively.
+    // Orders the folders by name in the order of the list's SafeDatabase
+    // (case-insensitively without one).
     void Sort();
     // Moves card (owned by the folder named by its folder id) into target.
     // The card is first stored under target as a new record; only then is

@@ -26,6 +26,10 @@ std::u16string HostPath(const char16_t* path) {
     return platform::FromUtf8(platform::DeviceToHostPath(path));
 }
 
+uint32_t ClockNow(void* context) {
+    return (*static_cast<SafeDatabase::Clock*>(context))();
+}
+
 }  // namespace
 
 bool SafeDatabase::Exists(const char16_t* path) {
@@ -43,9 +47,15 @@ bool SafeDatabase::NewEngine() {
         return false;
     }
     const int32_t result = engine_->Initialize();
-    if (result != 0)
+    if (result != 0) {
         NoteOpenFailure(result);
-    return result == 0;
+        return false;
+    }
+    // The clock lives in this object, which outlives each engine object.
+    if (clock_)
+        if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
+            extended->SetClock(&ClockNow, &clock_);
+    return true;
 }
 
 void SafeDatabase::NoteOpenFailure(int32_t result) {

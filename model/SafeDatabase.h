@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/NameOrder.h"
 #include "model/SafeHealth.h"
 #include "platform/Types.h"
 
@@ -43,6 +44,8 @@ public:
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
+    // Seconds since 1970-01-01 00:00 local time, the engine's time unit.
+    using Clock = std::function<uint32_t()>;
 
     // factory makes each engine object (empty: the engine library's own).
     explicit SafeDatabase(EngineFactory factory = {});
@@ -116,6 +119,17 @@ public:
     void SetModuleSource(ModuleSource source) { moduleSource_ = std::move(source); }
     HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
 
+    // Where record and header times come from: the device's clock rather
+    // than the host's. Applies to the engine objects made from now on;
+    // unset: the engine's own (host) clock.
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+    // How folders and cards are sorted for the user, and templates by the
+    // screens that offer them (empty: case-insensitively). Refusing a
+    // duplicate folder name does not use it.
+    void SetNameOrder(NameOrder order) { nameOrder_ = std::move(order); }
+    const NameOrder& Order() const { return nameOrder_; }
+
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
 
@@ -139,6 +153,8 @@ private:
     std::u16string hostPath_;
     std::u16string devicePath_;
     ModuleSource moduleSource_;
+    Clock clock_;
+    NameOrder nameOrder_;
     SafeFailure failure_ = SafeFailure::kNone;
     int32_t loadedRecords_ = 0;            // live records at the last LoadFolders
     std::map<uint32_t, int64_t> unshown_;  // record id → length (0 when unknown)

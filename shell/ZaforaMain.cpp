@@ -1,5 +1,6 @@
 #include "shell/ZaforaMain.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -11,7 +12,9 @@
 #include "model/TemplateList.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/system/Clock.h"
 #include "platform/system/StringApi.h"
+#include "platform/system/SystemApi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/WindowApi.h"
 #include "resources/ProgramResources.h"
@@ -49,6 +52,15 @@ bool IsInit(std::u16string_view command) {
 
 void BringForward(HWND running) {
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+}
+
+// The device's local time in the engine's unit, so that record times follow
+// the device's clock and not the host's.
+uint32_t DeviceNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const int64_t seconds = platform::SystemTimeToSeconds(now);
+    return seconds < 0 ? 0 : seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
 }
 
 void ReleaseShared() {
@@ -113,6 +125,7 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
     RegisterCardScreens();
     Shared().safe = new SafeDatabase;
     Shared().safe->SetModuleSource([] { return AppLocalizer().ResourceModule(); });
+    Shared().safe->SetClock(&DeviceNow);
 
     // Texts first: at the very first start this asks for the language.
     char16_t installFolder[DeviceProfile::kMaxPath] = {};

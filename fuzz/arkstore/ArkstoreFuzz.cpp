@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     db.GetName();
     db.CheckPassword(u"fuzz");
     Walk(db);
+    // A damaged database is read-only: what a repair would copy out of it.
+    if (db.IsReadOnly() != 0 && db.SetKeyCost(1, 8) == 0)
+        db.WriteReadableCopy(u"/copy", u"fuzz");
 
     int32_t count = 0;
     db.FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -106,6 +107,64 @@ std::string DeviceToHostPath(const std::u16string& devicePath) {
     return path;
 }
 
+namespace {
+
+// The installed files that belong in the program folder: everything below
+// data/ and loc/ and the language modules, as paths relative to installDir.
+std::vector<std::string> InstalledFiles(const std::string& installDir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const char* sub : {"data", "loc"}) {
+        const fs::path from = fs::path(installDir) / sub;
+        if (!fs::is_directory(from, ec))
+            continue;
+        for (auto it = fs::recursive_directory_iterator(from, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec))
+                files.push_back(fs::relative(it->path(), installDir, ec).string());
+    }
+    for (const auto& entry : fs::directory_iterator(installDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("loc_zf.", 0) == 0 && entry.is_regular_file(ec))
+            files.push_back(name);
+    }
+    return files;
+}
+
+// Copies back every installed file that the program folder lacks (the
+// first start's clean-up deletes the pictures of other screens, and the
+// screen may differ at the next start). Files present are left as they
+// are. Each file appears whole or not at all; a file that cannot be copied
+// is reported and left out, and the program says what it cannot load.
+void RestoreMissing(const std::string& installDir, const std::string& program) {
+    std::error_code ec;
+    for (const std::string& relative : InstalledFiles(installDir)) {
+        const fs::path target = fs::path(program) / relative;
+        // Present, or not known to be missing: left alone.
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+            continue;
+        const fs::path partial = target.string() + ".restoring." + std::to_string(::getpid());
+        std::string why;
+        if (!MakePrivateFolders(target.parent_path().string(), &why)) {
+            std::fprintf(stderr, "zafora: cannot restore %s: %s\n", target.string().c_str(),
+                         why.c_str());
+            continue;
+        }
+        fs::copy_file(fs::path(installDir) / relative, partial,
+                      fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            fs::rename(partial, target, ec);
+        if (ec) {
+            std::error_code ignore;
+            fs::remove(partial, ignore);
+            std::fprintf(stderr, "zafora: cannot restore %s: %s\n", target.string().c_str(),
+                         ec.message().c_str());
+        }
+    }
+}
+
+}  // namespace
+
 bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     std::error_code ec;
     const std::string device = DeviceFolder();
@@ -115,8 +174,10 @@ bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     if (!MakePrivateFolders(device, error) || !CheckDeviceFolder(device, error) ||
         !MakePrivateFolders(device + "/Windows", error))
         return false;
-    if (fs::exists(program, ec))
+    if (fs::exists(program, ec)) {
+        RestoreMissing(installDir, program);
         return true;
+    }
     // Several copies may start at once on a new device folder: each stages
     // its own copy, and the first rename wins.
     const std::string staging =

@@ -35,11 +35,13 @@ std::string DeviceToHostPath(const std::u16string& devicePath);
 // Copies the installed program files (data/, loc/ and language modules
 // "loc_zf.*" from `installDir`, the folder of the installed program) into
 // the device's program folder when that folder does not exist yet, and
-// makes "\Windows". New folders are made 0700 (only the user may enter
-// them); a device folder that is not the user's, or that other users or a
-// group other than the user's own may write to, is refused. Installed files
-// are only read. False with a message on failure (a half-made program
-// folder is removed again).
+// makes "\Windows". When it exists, copies back the installed files it
+// lacks (files present are kept as they are; a file that cannot be copied
+// back is only reported). New folders are made 0700 (only the user may
+// enter them); a device folder that is not the user's, or that other users
+// or a group other than the user's own may write to, is refused. Installed
+// files are only read. False with a message on failure (a half-made
+// program folder is removed again).
 bool PrepareDeviceFolder(const std::string& installDir, std::string* error);
 
 // UTF-16 <-> UTF-8 for host paths and messages (invalid units become U+FFFD).

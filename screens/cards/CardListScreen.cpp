@@ -262,9 +262,19 @@ void CardListScreen::NewCard() {
     const bool added = RunNewCardFlow(window, folder);
     TouchActivity();
     if (added) {
+        // The new card is the folder's last until the list is sorted again.
+        const Card* card = folder->CardAt(folder->CardCount() - 1);
         Refill();
+        for (size_t i = 0; i < folder->CardCount(); ++i)
+            if (folder->CardAt(i) == card)
+                list.SetSelection(static_cast<int>(i));
     }
     list.Show(true);
+    if (list.Selection() >= 0)
+        BringIntoView();
+    // The list was hidden while the card was made, so the keys did not go
+    // back to it when the card's screens closed.
+    list.Focus();
     list.Repaint();
 }
 

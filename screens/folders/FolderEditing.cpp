@@ -113,6 +113,8 @@ bool FolderListWindow::CommitName() {
     TouchActivity();
     FillList();
     list.EndEdit();
+    // The editor had the keys; they go back to the list with it gone.
+    list.Focus();
     for (size_t i = 0; i < folders->Count(); ++i)
         if (folders->At(i)->Id() == id)
             list.SetSelection(static_cast<int>(i));
@@ -134,6 +136,7 @@ void FolderListWindow::CancelName() {
     list.SaveInputMode();
     TouchActivity();
     list.EndEdit();
+    list.Focus();
     list.Repaint();
     renameIndex = -1;
     AppProfile().ShowInputPanel(false);

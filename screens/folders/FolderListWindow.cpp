@@ -18,6 +18,7 @@
 #include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/access/PasswordDialog.h"
+#include "screens/folders/NameCollation.h"
 #include "screens/folders/OpenFolder.h"
 #include "screens/folders/SettingsDialog.h"
 #include "screens/folders/SharedObjects.h"
@@ -156,6 +157,9 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
     SHInitDialog(&info);
     SetForegroundWindow(window);
     MakeMainBar();
+    // Folders, cards and card types are listed in the device locale's order.
+    if (Shared().safe)
+        Shared().safe->SetNameOrder(DeviceNameOrder());
 
     const INT_PTR result = RunPasswordDialog();
     if (result == kCommandExit)
@@ -201,6 +205,7 @@ bool FolderListWindow::LoadFolders() {
         MessageBox(nullptr, AppLocalizer().Text("IDS_MSG_ERROR").c_str(), nullptr, MB_ICONERROR);
         return false;
     }
+    templates->Sort(Shared().safe->Order());
     delete Shared().templates;
     Shared().templates = templates.release();
     // A read-only safe keeps every record as it is, empty cards too.
@@ -234,6 +239,9 @@ void FolderListWindow::Lock() {
         SetActiveWindow(focus);
         SetFocus(focus);
     }
+    // While locked the screens were laid out but not drawn (the screen may
+    // have turned): draw every window again rather than wait for a key.
+    InvalidateRect(nullptr, nullptr, TRUE);
     watch->Touch();
 }
 

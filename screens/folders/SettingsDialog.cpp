@@ -109,6 +109,7 @@ void SettingsDialog::Apply() {
         if (SafeDatabase* safe = Shared().safe) {
             auto templates = std::make_unique<TemplateList>();
             if (safe->LoadTemplates(SafeDatabase::kTemplateRecords, templates.get())) {
+                templates->Sort(safe->Order());
                 delete Shared().templates;
                 Shared().templates = templates.release();
             } else {

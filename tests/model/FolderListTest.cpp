@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+
+#include "model/TemplateList.h"
 #include "tests/model/ModelFixture.h"
 
 namespace {
@@ -109,7 +112,7 @@ TEST_F(Folders, LongNamesAreCutTo254Characters) {
 TEST_F(Folders, SortIgnoresLetterCase) {
     AddFolder(u"beta");
     AddFolder(u"Alpha");
-    AddFolder(u"\u0416ук");   // Cyrillic upper case sorts after Latin
+    AddFolder(u"\u0416ук");  // Cyrillic upper case sorts after Latin
     AddFolder(u"ALPHA");
     AddFolder(u"Gamma");
     folders->Sort();
@@ -119,6 +122,52 @@ TEST_F(Folders, SortIgnoresLetterCase) {
     EXPECT_EQ(folders->At(3)->Name(), u"Gamma");
     EXPECT_EQ(CompareNoCase(u"\u0416УК", u"\u0436ук"), 0);
     EXPECT_EQ(CompareNoCase(u"\u00C9t\u00C9", u"\u00E9t\u00E9"), 0);
+}
+
+// The order handed to the safe (here: by length, then reversed) sorts the
+// folders, the cards loaded and templates; equal names keep their order.
+TEST_F(Folders, SortingFollowsTheSafesNameOrder) {
+    const NameOrder byLength = [](std::u16string_view a, std::u16string_view b) {
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        return b.compare(a);
+    };
+    Folder* a = AddFolder(u"ccc");
+    AddFolder(u"a");
+    AddFolder(u"bb");
+    AddFolder(u"b");
+    AddCard(a, {u"yy"});
+    AddCard(a, {u"x"});
+    AddCard(a, {u"zzz"});
+    const uint32_t aId = a->Id();
+    Reopen();
+    safe->SetNameOrder(byLength);
+    ASSERT_TRUE(safe->LoadFolders(*(folders = std::make_unique<FolderList>())));
+    folders->Sort();
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < folders->Count(); ++i)
+        names.push_back(folders->At(i)->Name());
+    EXPECT_THAT(names, testing::ElementsAre(u"b", u"a", u"bb", u"ccc"));
+    Folder* loaded = folders->FindById(aId);
+    ASSERT_EQ(loaded->CardCount(), 3u);
+    EXPECT_EQ(loaded->CardAt(0)->Title(), u"x");
+    EXPECT_EQ(loaded->CardAt(2)->Title(), u"zzz");
+
+    TemplateList templates;
+    for (const char16_t* name : {u"long", u"mid", u"s", u"MID"}) {
+        auto entry = std::make_unique<CardTemplate>();
+        entry->SetDisplayName(name);
+        templates.Push(std::move(entry));
+    }
+    templates.Sort(safe->Order());
+    EXPECT_EQ(templates.At(0)->DisplayName(), u"s");
+    EXPECT_EQ(templates.At(1)->DisplayName(), u"mid");
+    EXPECT_EQ(templates.At(3)->DisplayName(), u"long");
+    // Without an order: case-insensitively, equal names in their old order.
+    templates.Sort({});
+    EXPECT_EQ(templates.At(0)->DisplayName(), u"long");
+    EXPECT_EQ(templates.At(1)->DisplayName(), u"mid");
+    EXPECT_EQ(templates.At(2)->DisplayName(), u"MID");
 }
 
 TEST_F(Folders, MoveCardStoresTheCardUnderTheTargetAndDeletesTheOldRecord) {

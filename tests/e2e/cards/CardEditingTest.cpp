@@ -162,4 +162,54 @@ TEST(CardEditing, OnlyFieldNewCardsMoveIconAndTheEmptyFolder) {
     EXPECT_TRUE(Has(device.Texts("samples.txt"), "Harbor Trust"));
 }
 
+struct NewCardCase {
+    const char* name;
+    const char* edition;
+    Lines reach;        // from the folder list to the New card screen's choice
+    const char* value;  // typed into the new card's first field, its title
+};
+
+class AfterNewCard : public ::testing::TestWithParam<NewCardCase> {};
+
+// Menu, New card, a template, a value, Done, Done: the new card is the
+// selected row and Enter opens it.
+TEST_P(AfterNewCard, EnterOpensTheNewCard) {
+    const NewCardCase& c = GetParam();
+    Device device;
+    const std::string value = c.value;
+    const Lines script = e2e::FirstStart("pw") + c.reach +
+                         Lines{"expect Choose a card type",
+                               "key enter",
+                               "type " + value,
+                               "key left-soft",
+                               "key left-soft",
+                               "expect " + value,
+                               "texts " + device.Path("list.txt"),
+                               "key enter",
+                               "texts " + device.Path("opened.txt")};
+    const auto run = device.Run(script, {}, {{"ZAFORA_EDITION", c.edition}});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_FALSE(Has(device.Texts("list.txt"), "Place"));
+    // The card view of the new card: its title and its one kept field.
+    const auto opened = device.Texts("opened.txt");
+    EXPECT_TRUE(Has(opened, value));
+    EXPECT_TRUE(Has(opened, "Place"));
+    EXPECT_FALSE(Has(opened, "Gym locker"));
+    EXPECT_FALSE(Has(opened, "Folders"));
+}
+
+const Lines kNewInSamples = {"tap-text Samples", "expect Gym locker", "key right-soft",
+                             "tap-text New card"};
+const Lines kNewInSamplesByKeys = {"key down",       "key down", "key enter", "expect Gym locker",
+                                   "key right-soft", "key down", "key down",  "key enter"};
+const Lines kNewInEmptyFolder = {"tap-text Business", "expect This folder is empty", "key enter"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CardList, AfterNewCard,
+    ::testing::Values(NewCardCase{"FirstRow", "pocketpc", kNewInSamples, "Club"},
+                      NewCardCase{"LastRow", "pocketpc", kNewInSamples, "Zebra"},
+                      NewCardCase{"Smartphone", "smartphone", kNewInSamplesByKeys, "Zebra"},
+                      NewCardCase{"FromTheEmptyFolder", "pocketpc", kNewInEmptyFolder, "Club"}),
+    [](const ::testing::TestParamInfo<NewCardCase>& info) { return info.param.name; });
+
 }  // namespace

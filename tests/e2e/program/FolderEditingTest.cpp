@@ -84,3 +84,55 @@ TEST(FolderEditing, TurningTheScreenKeepsTheListAndItsEdits) {
     EXPECT_THAT(device.Texts("turned.txt"), ElementsAre("Zafora", "Folders", "Business",
                                                         "Personal2", "Samples", "Open", "Menu"));
 }
+
+namespace {
+
+struct NamingCase {
+    const char* name;
+    const char* edition;
+    int menuDowns;       // 1: New folder, 2: Rename
+    const char* commit;  // the key that ends the naming (right-soft: Cancel)
+    const char* named;   // the row's name afterwards
+};
+
+class AfterNaming : public ::testing::TestWithParam<NamingCase> {};
+
+// Keys only, as on a device without a touch screen: after the name is
+// taken, Down moves to the next row and Enter opens it.
+TEST_P(AfterNaming, TheListHasTheKeysAgain) {
+    const NamingCase& c = GetParam();
+    Device device;
+    std::vector<std::string> script =
+        e2e::FirstStart("pw") + std::vector<std::string>{"key right-soft"};
+    for (int i = 0; i < c.menuDowns; ++i)
+        script.push_back("key down");
+    script = script + std::vector<std::string>{"key enter",
+                                               "expect Cancel",
+                                               "type A",
+                                               std::string("key ") + c.commit,
+                                               std::string("expect ") + c.named,
+                                               "key down",
+                                               "key enter",
+                                               "texts " + device.Path("opened.txt")};
+    const auto run = device.Run(script, {}, {{"ZAFORA_EDITION", c.edition}});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The next row, "Personal", is open: its name is the title where the
+    // folder list's header was.
+    const auto texts = device.Texts("opened.txt");
+    EXPECT_THAT(texts, testing::Contains("Personal"));
+    EXPECT_THAT(texts, testing::Not(testing::Contains("Folders")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FolderList, AfterNaming,
+    ::testing::Values(
+        NamingCase{"NewByEnter", "pocketpc", 1, "enter", "New folderA"},
+        NamingCase{"NewByDone", "pocketpc", 1, "left-soft", "New folderA"},
+        NamingCase{"NewByEnterSmartphone", "smartphone", 1, "enter", "New folderA"},
+        NamingCase{"NewByDoneSmartphone", "smartphone", 1, "left-soft", "New folderA"},
+        NamingCase{"NewCancelled", "pocketpc", 1, "right-soft", "Business"},
+        NamingCase{"RenameByEnter", "pocketpc", 2, "enter", "BusinessA"},
+        NamingCase{"RenameByDoneSmartphone", "smartphone", 2, "left-soft", "BusinessA"}),
+    [](const ::testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -108,3 +108,71 @@ TEST(Lock, NeverMeansNoIdleLockButReturningFromAnotherProgramStillLocks) {
     EXPECT_THAT(device.Texts("idle.txt"), Not(Contains("Enter the password:")));
     EXPECT_THAT(device.Registry(), testing::HasSubstr(e2e::RegistryString("delay", "0")));
 }
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct TurnCase {
+    const char* name;
+    Lines before;  // on the folder list before the lock
+    Lines lock;    // how the program locks
+    const char* header;
+};
+
+class TurnedWhileLocked : public ::testing::TestWithParam<TurnCase> {};
+
+// Turning the screen at the password screen, then unlocking: the screen is
+// drawn whole at once, exactly as when the screen is turned while unlocked
+// (header, rows, the name being typed in its row).
+TEST_P(TurnedWhileLocked, TheScreenIsDrawnWholeAfterUnlocking) {
+    const TurnCase& c = GetParam();
+    Device locked, reference;
+    const auto run =
+        locked.Run(e2e::FirstStart("pw") + c.before + c.lock +
+                   Lines{"expect Enter the password", "rotate", "type pw", "key enter",
+                         "texts " + locked.Path("after.txt"), "shot " + locked.Path("after.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto turned = reference.Run(e2e::FirstStart("pw") + c.before +
+                                      Lines{"rotate", "texts " + reference.Path("after.txt"),
+                                            "shot " + reference.Path("after.png")});
+    ASSERT_EQ(turned.exitCode, 0) << turned.errors;
+    const auto texts = e2e::DrawnTexts(locked.Path("after.txt"));
+    const auto expected = e2e::DrawnTexts(reference.Path("after.txt"));
+    EXPECT_THAT(locked.Texts("after.txt"), Contains(c.header));
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].text, expected[i].text);
+        EXPECT_EQ(texts[i].left, expected[i].left) << texts[i].text;
+        EXPECT_EQ(texts[i].top, expected[i].top) << texts[i].text;
+    }
+    int width = 0, height = 0, refWidth = 0, refHeight = 0;
+    std::vector<unsigned char> pixels, refPixels;
+    ASSERT_TRUE(testkit::ReadPng(locked.Path("after.png"), &width, &height, &pixels));
+    ASSERT_TRUE(testkit::ReadPng(reference.Path("after.png"), &refWidth, &refHeight, &refPixels));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(width, refWidth);
+    EXPECT_EQ(height, refHeight);
+    size_t differing = 0;
+    for (size_t i = 0; i < pixels.size() && i < refPixels.size(); ++i)
+        differing += pixels[i] != refPixels[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
+const Lines kTyping = {"key right-soft", "tap-text New folder", "type Half"};
+const Lines kAway = {"away", "return"};
+const Lines kIdle = {"wait 61"};
+const Lines kCardList = {"tap-text Samples", "expect Gym locker"};
+const Lines kCardView = {"tap-text Samples", "expect Gym locker", "key enter", "expect Lock"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TurnedWhileLocked,
+    ::testing::Values(TurnCase{"FolderListAwayWhileNaming", kTyping, kAway, "Folders"},
+                      TurnCase{"FolderListIdleWhileNaming", kTyping, kIdle, "Folders"},
+                      TurnCase{"FolderListAway", {"key down", "key down"}, kAway, "Folders"},
+                      TurnCase{"FolderListIdle", {}, kIdle, "Folders"},
+                      TurnCase{"CardList", kCardList, kAway, "Samples"},
+                      TurnCase{"CardView", kCardView, kIdle, "Location"}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+
+}  // namespace

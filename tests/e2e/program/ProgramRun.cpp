@@ -33,7 +33,7 @@ RunResult Device::Run(const std::vector<std::string>& script, const std::vector<
         all[name] = value;
     const std::string errors = Path("stderr" + std::to_string(runs_) + ".txt");
     RunResult result;
-    result.exitCode = testkit::RunProgram(ZAFORA_PROGRAM, args, all, errors, 120);
+    result.exitCode = testkit::RunProgram(program_, args, all, errors, 120);
     result.errors = testkit::ReadFile(errors);
     return result;
 }

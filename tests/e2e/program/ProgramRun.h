@@ -33,10 +33,14 @@ public:
     long Pixel(const std::string& file, int x, int y) const;
     // The registry file's text (values are stored as hexadecimal).
     std::string Registry() const;
+    // Runs this program file instead of the built one (an installation of
+    // its own, with the program's files beside it).
+    void UseProgram(const std::string& path) { program_ = path; }
 
 private:
     testkit::TempFolder temp_;
     mutable int runs_ = 0;
+    std::string program_ = ZAFORA_PROGRAM;
 };
 
 // A value's line in the registry file: a string ("name=1:<UTF-16 hex>")

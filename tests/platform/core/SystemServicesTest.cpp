@@ -196,7 +196,7 @@ TEST_F(DeviceFileTest, DevicePathsStayInsideTheDeviceFolder) {
     EXPECT_EQ(shortBuffer[4], 0);
 }
 
-TEST_F(DeviceFileTest, PreparingCopiesTheInstallationOnceAndNeverChangesIt) {
+TEST_F(DeviceFileTest, PreparingCopiesTheInstallationAndRestoresWhatIsMissing) {
     testkit::TempFolder install;
     std::filesystem::create_directories(install.Path() + "/data");
     std::filesystem::create_directories(install.Path() + "/loc");
@@ -210,11 +210,34 @@ TEST_F(DeviceFileTest, PreparingCopiesTheInstallationOnceAndNeverChangesIt) {
     EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc_zf.0407"), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\loc\\loc.0409.txt"),
               FILE_ATTRIBUTE_NORMAL);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Deleted files come back at the next start; files present stay as they are.
     EXPECT_TRUE(DeleteFile(u"\\Program Files\\Zafora\\data\\a.png"));
-    ASSERT_TRUE(
-        platform::PrepareDeviceFolder(install.Path(), &error));  // already there: kept as it is
-    EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\data\\a.png"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(DeleteFile(u"\\Program Files\\Zafora\\loc_zf.0407"));
+    std::ofstream(device.Path() + "/dev/Program Files/Zafora/loc/loc.0409.txt") << "IDS_X=2";
+    ASSERT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error)) << error;
+    EXPECT_EQ(read(device.Path() + "/dev/Program Files/Zafora/data/a.png"), "a");
+    EXPECT_EQ(read(device.Path() + "/dev/Program Files/Zafora/loc_zf.0407"), "m");
+    EXPECT_EQ(read(device.Path() + "/dev/Program Files/Zafora/loc/loc.0409.txt"), "IDS_X=2");
     EXPECT_TRUE(std::filesystem::exists(install.Path() + "/data/a.png"));
+    // Nothing is left behind of the copies.
+    size_t files = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(device.Path() + "/dev/Program Files"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3u);
+    // An installed file that cannot be copied back is left out, not fatal.
+    std::filesystem::permissions(install.Path() + "/data/a.png", std::filesystem::perms::none);
+    EXPECT_TRUE(DeleteFile(u"\\Program Files\\Zafora\\data\\a.png"));
+    if (!std::ifstream(install.Path() + "/data/a.png")) {  // not when running as root
+        EXPECT_TRUE(platform::PrepareDeviceFolder(install.Path(), &error));
+        EXPECT_EQ(GetFileAttributes(u"\\Program Files\\Zafora\\data\\a.png"),
+                  INVALID_FILE_ATTRIBUTES);
+    }
+    std::filesystem::permissions(install.Path() + "/data/a.png", std::filesystem::perms::owner_all);
 }
 
 TEST(LocaleTest, ShortDatesNamesAndOrders) {
