@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,15 @@ bool SafeDatabase::Exists(const char16_t* path) {
 bool SafeDatabase::NewEngine() {
     delete engine_;
     engine_ = factory_ ? factory_() : nullptr;
-    if (!engine_ || engine_->Initialize() != 0)
+    if (!engine_) {
+        failure_ = SafeFailure::kNoMemory;  // the factory's only failure
         return false;
+    }
+    const int32_t result = engine_->Initialize();
+    if (result != 0) {
+        NoteOpenFailure(result);
+        return false;
+    }
     // The clock lives in this object, which outlives each engine object.
     if (clock_)
         if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
@@ -50,18 +58,50 @@ bool SafeDatabase::NewEngine() {
     return true;
 }
 
+void SafeDatabase::NoteOpenFailure(int32_t result) {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    const int32_t reason = extended ? extended->LastFailure() : 0;
+    if (reason == kArkInUse)
+        failure_ = SafeFailure::kInUse;
+    else if (reason == kArkNoMemory || result == kArkNoMemory)
+        failure_ = SafeFailure::kNoMemory;
+    else if (reason == kArkDamaged || result == kArkEndOfFile || result == kArkWrongType)
+        failure_ = SafeFailure::kDamaged;
+    else if (result == kArkPathNotFound)
+        failure_ = SafeFailure::kMissingFiles;
+    else
+        failure_ = SafeFailure::kOther;
+}
+
 bool SafeDatabase::Create(const char16_t* path) {
-    if (!NewEngine() || !path)
+    failure_ = SafeFailure::kOther;
+    if (!path || !NewEngine())
         return false;
     hostPath_ = HostPath(path);
-    return engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize) == 0;
+    devicePath_ = path;
+    const int32_t result =
+        engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize);
+    if (result != 0) {
+        NoteOpenFailure(result);
+        return false;
+    }
+    failure_ = SafeFailure::kNone;
+    return true;
 }
 
 bool SafeDatabase::Open(const char16_t* path) {
-    if (!NewEngine() || !path)
+    failure_ = SafeFailure::kOther;
+    if (!path || !NewEngine())
         return false;
     hostPath_ = HostPath(path);
-    return engine_->Open(hostPath_.c_str(), kTypeId) == 0;
+    devicePath_ = path;
+    const int32_t result = engine_->Open(hostPath_.c_str(), kTypeId);
+    if (result != 0) {
+        NoteOpenFailure(result);
+        return false;
+    }
+    failure_ = SafeFailure::kNone;
+    return true;
 }
 
 void SafeDatabase::Close() {
@@ -93,16 +133,52 @@ bool SafeDatabase::Rekey(const char16_t* password, const char16_t* fallback) {
 }
 
 bool SafeDatabase::CheckPassword(const char16_t* password) {
-    if (!engine_ || engine_->CheckPassword(password) <= 0)
+    if (!engine_) {
+        failure_ = SafeFailure::kOther;
         return false;
+    }
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
-    if (extended && extended->GetKeyScheme() == 1)
+    if (engine_->CheckPassword(password) <= 0) {
+        const int32_t reason = extended ? extended->LastFailure() : 0;
+        failure_ = reason == kArkDamaged    ? SafeFailure::kDamaged
+                   : reason == kArkNoMemory ? SafeFailure::kNoMemory
+                                            : SafeFailure::kWrongPassword;
+        return false;
+    }
+    failure_ = SafeFailure::kNone;
+    // A damaged safe is never upgraded: the files stay as they are.
+    if (extended && extended->GetKeyScheme() == 1 && !IsReadOnly())
         Rekey(password, password);
     return engine_ != nullptr;
 }
 
+bool SafeDatabase::IsReadOnly() const {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    return extended && extended->IsReadOnly() != 0;
+}
+
+SafeDamage SafeDatabase::Damage() const {
+    SafeDamage damage;
+    damage.liveRecords = loadedRecords_;
+    damage.unshownRecords = static_cast<int32_t>(unshown_.size());
+    for (const auto& [id, length] : unshown_)
+        damage.unshownBytes += length;
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    if (!extended)
+        return damage;
+    ArkCheckReport report{};
+    extended->GetCheckReport(&report);
+    damage.problems = report.problems;
+    if (report.liveRecords > 0)
+        damage.liveRecords = report.liveRecords;
+    damage.unreadableRecords = report.unreadableRecords > 0 ? report.unreadableRecords : 0;
+    damage.unreadableBytes = report.unreadableBytes > 0 ? report.unreadableBytes : 0;
+    damage.readOnly = extended->IsReadOnly() != 0;
+    return damage;
+}
+
 bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
-    if (!engine_)
+    if (!engine_ || IsReadOnly())
         return false;
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
     if (!extended)
@@ -112,18 +188,31 @@ bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* n
     return Rekey(newPassword, oldPassword);
 }
 
+size_t SafeDatabase::RecordLengthLimit() const {
+    // A record's blocks lie inside the data file, so no record is longer.
+    struct stat info {};
+    const std::string data = platform::ToUtf8(hostPath_) + ".dat";
+    if (!hostPath_.empty() && stat(data.c_str(), &info) == 0 && info.st_size >= 0 &&
+        static_cast<uint64_t>(info.st_size) < kMaxRecordLength)
+        return static_cast<size_t>(info.st_size);
+    return kMaxRecordLength;
+}
+
 bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {
     if (!engine_)
         return false;
     int32_t length = 0;
-    if (engine_->GetRecordSize(id, &length) != 0 || length <= 0)
+    if (engine_->GetRecordSize(id, &length) != 0 || length <= 0 ||
+        static_cast<size_t>(length) > RecordLengthLimit())
         return false;
-    RecordReader filled(static_cast<size_t>(length));
-    if (filled.Size() != static_cast<size_t>(length))
+    try {
+        RecordReader filled(static_cast<size_t>(length));
+        if (engine_->ReadRecord(id, filled.Data()) != 0)
+            return false;
+        reader = std::move(filled);
+    } catch (const std::bad_alloc&) {
         return false;
-    if (engine_->ReadRecord(id, filled.Data()) != 0)
-        return false;
-    reader = std::move(filled);
+    }
     return true;
 }
 
@@ -156,7 +245,8 @@ bool SafeDatabase::ListRecords(std::vector<uint32_t>& ids) {
     if (!engine_)
         return false;
     int32_t count = 0;
-    if (engine_->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0) != 0 || count < 0)
+    if (engine_->FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0) != 0 || count < 0 ||
+        count > kMaxRecords)
         return false;
     if (count == 0)
         return true;
@@ -166,5 +256,6 @@ bool SafeDatabase::ListRecords(std::vector<uint32_t>& ids) {
         return false;
     if (found < count)
         ids.resize(static_cast<size_t>(found));
-    return true;
+    // An engine that reports more than it was given room for is not trusted.
+    return found <= count;
 }

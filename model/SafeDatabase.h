@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "model/NameOrder.h"
+#include "model/SafeHealth.h"
 #include "platform/Types.h"
 
 class MArkDatabase;
@@ -32,6 +34,13 @@ public:
     static constexpr uint16_t kKindTemplate = 2;
     static constexpr uint16_t kSampleRecords = 125;
     static constexpr uint16_t kTemplateRecords = 126;
+    // The index holds at most this many entries.
+    static constexpr int32_t kMaxRecords = 32767;
+    // The longest record the model writes: a card of 65535 fields whose names
+    // and values are 255 units long, and a note of 65535 units. A longer
+    // length from the engine is damage and is never allocated.
+    static constexpr size_t kMaxRecordLength =
+        4 + 65535u * (2 + 2 * (2 + 2 * 255)) + 4 + 2 * 65535u;
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
@@ -49,23 +58,45 @@ public:
     // The safe's index file path + ".ind" exists; opens nothing.
     static bool Exists(const char16_t* path);
     bool Create(const char16_t* path);
+    // False when the safe cannot be opened; LastFailure() tells why.
     bool Open(const char16_t* path);
     // Ends the engine object: its keys and buffers are wiped and its files
     // closed. Every operation fails until the next Open.
     void Close();
     bool SetPassword(const char16_t* password);
-    // False for a wrong password and when nothing is open. The right password
+    // False for a wrong password and when nothing is open (LastFailure()
+    // tells a wrong password from damaged key fields). The right password
     // also upgrades a safe of the first key scheme to the current one (a
-    // fresh salt and data key, the data re-enciphered); a failed upgrade
-    // leaves the safe as it was and opened.
+    // fresh salt and data key, the data re-enciphered) unless the safe is
+    // read-only; a failed upgrade leaves the safe as it was and opened.
     bool CheckPassword(const char16_t* password);
+    // Why the last failed Open or CheckPassword failed; kNone after a success.
+    SafeFailure LastFailure() const { return failure_; }
+
+    // What the engine's check after the last unlock and the last LoadFolders
+    // and LoadTemplates found.
+    SafeDamage Damage() const;
+    // The engine refuses every write (it found damage): the program shows
+    // what it could read and changes nothing.
+    bool IsReadOnly() const;
+    // Whether the damage has been told to the user in this run (once per run).
+    bool DamageTold() const { return damageTold_; }
+    void SetDamageTold() { damageTold_ = true; }
+    // Writes a new safe from what the unlocked safe can read, under password,
+    // beside the old one (RepairedSafePath), sets the old files aside with
+    // the ".bak" naming, puts the new ones in their place and opens them:
+    // records keep their ids, so the folder list stays valid. False when the
+    // copy could not be written (the old safe then stays open as it was) or
+    // the switch failed (the next start completes it).
+    bool Repair(const char16_t* password);
     // A fresh salt and data key under newPassword, the data re-enciphered:
     // an old copy of the index no longer opens the data file. False (and the
     // old password still valid) when oldPassword is wrong or the change
     // failed before it was committed.
     bool ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
 
-    // Fills reader with the record's bytes; false for a missing or empty record.
+    // Fills reader with the record's bytes; false for a missing or empty
+    // record and for a length beyond kMaxRecordLength or the data file's size.
     bool ReadRecord(uint32_t id, RecordReader& reader);
     bool AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind, uint32_t& id);
     bool WriteRecord(const void* data, size_t length, uint32_t id);
@@ -73,8 +104,9 @@ public:
     bool SetParent(uint32_t id, uint32_t parent);
 
     // Builds list from the safe: folders, then each folder's cards, sorted.
-    // Records that fail to load, and cards whose folder is missing, stay
-    // in the safe untouched and are left out of the list.
+    // Records that fail to load, cards whose folder is missing and records
+    // of unknown kinds stay in the safe untouched and are left out of the
+    // list; Damage() counts them.
     bool LoadFolders(FolderList& list);
     // Templates stored in the safe, then the built-in ones of resourceId.
     bool LoadTemplates(uint16_t resourceId, TemplateList* list);
@@ -103,6 +135,12 @@ public:
 
 private:
     bool NewEngine();
+    void NoteOpenFailure(int32_t result);
+    // The longest record length that can be real (kMaxRecordLength, and no
+    // more than the data file holds).
+    size_t RecordLengthLimit() const;
+    // Counts a record that is not shown.
+    void CountUnshown(uint32_t id);
     // Re-keys the unlocked safe under password; after a failure the safe is
     // open again under whichever of password and fallback opens it.
     bool Rekey(const char16_t* password, const char16_t* fallback);
@@ -113,7 +151,12 @@ private:
     EngineFactory factory_;
     MArkDatabase* engine_ = nullptr;
     std::u16string hostPath_;
+    std::u16string devicePath_;
     ModuleSource moduleSource_;
     Clock clock_;
     NameOrder nameOrder_;
+    SafeFailure failure_ = SafeFailure::kNone;
+    int32_t loadedRecords_ = 0;            // live records at the last LoadFolders
+    std::map<uint32_t, int64_t> unshown_;  // record id → length (0 when unknown)
+    bool damageTold_ = false;
 };

@@ -6,13 +6,14 @@
 
 #include "localization/Localizer.h"
 #include "model/SafeDatabase.h"
+#include "model/SafeFiles.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
 #include "screens/access/AboutBox.h"
+#include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
-#include "screens/access/SafeFiles.h"
 #include "screens/folders/SharedObjects.h"
 #include "secure/Wipe.h"
 #include "shell/ActivityWatch.h"
@@ -96,6 +97,8 @@ HWND PasswordDialog::CreatePasswordField(int id) {
 int PasswordDialog::OnInitDialog() {
     passwordText = new char16_t[kTextCapacity]();
     confirmText = new char16_t[kTextCapacity]();
+    // A repair that was interrupted after the old index was set aside.
+    FinishRepairSwitch(safePath, RepairedSafePath(safePath));
     safeExists = SafeDatabase::Exists(safePath.c_str());
     SHINITDLGINFO info;
     info.dwMask = SHIDIM_FLAGS;
@@ -114,6 +117,9 @@ int PasswordDialog::OnInitDialog() {
     font = MakeFont();
     AppProfile().ShowInputPanel(true);
     OnSize();
+    // A new safe is about to replace one whose index is lost: say so first.
+    if (!safeExists && HasOrphanSafeFiles(safePath))
+        PostMessage(window, MSG_TELL_ORPHAN_FILES, 0, 0);
     return 0;
 }
 
@@ -260,21 +266,19 @@ void PasswordDialog::OnFieldEnter(HWND field) {
             Wipe();
             return;
         }
-        if (!safe->Open(safePath.c_str())) {
-            Wipe();
-            return;
-        }
-        const bool right = safe->CheckPassword(passwordText);
-        Wipe();
-        if (right) {
+        if (safe->Open(safePath.c_str()) && safe->CheckPassword(passwordText)) {
             SendMessage(GetParent(window), MSG_SAFE_OPENED, 0, 0);
             DestroyWindow(passwordEdit);
             passwordEdit = nullptr;
             contentVisible = true;
+            // After the folders were loaded: the repair needs the password.
+            TellDamage(window, safe, passwordText);
+            Wipe();
             EndDialog(window, IDOK);
             return;
         }
-        ShowError("IDS_INCORRECT_PASSWORD", "IDS_MSG_ERROR", kMessageError, false);
+        Wipe();
+        ShowError(FailureTextKey(safe->LastFailure()), "IDS_MSG_ERROR", kMessageError, false);
         SetFocus(passwordEdit);
         SelectAll(passwordEdit);
         RestoreInputMode(passwordEdit);
@@ -361,6 +365,12 @@ int PasswordDialog::OnCommand(int id, int) {
 }
 
 LRESULT PasswordDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MSG_TELL_ORPHAN_FILES) {
+        HWND focus = GetFocus();
+        ShowError("IDS_SAFE_INDEX_MISSING", "IDS_MSG_WARNING", kMessageWarning, false);
+        SetFocus(focus);
+        return 1;
+    }
     if (message == MSG_ORIENTATION_CHANGED) {
         SendMessage(GetParent(window), message, wParam, lParam);
         return 1;

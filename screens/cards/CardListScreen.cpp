@@ -6,8 +6,10 @@
 #include "localization/MenuEntry.h"
 #include "model/Card.h"
 #include "model/Folder.h"
+#include "model/SafeDatabase.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/window/Dialog.h"
+#include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CardViewScreen.h"
@@ -116,6 +118,12 @@ void CardListScreen::OnDefaultAction() {
 int CardListScreen::OnCommand(int id, int) {
     if (id != 0)
         TouchActivity();
+    const bool changes =
+        id == kCmdDelete || id == kCmdChangeIcon || id == kCmdMove || id == kCmdNewCard;
+    if (changes && RefuseWhileReadOnly(window, folder->Database())) {
+        list.Repaint();
+        return 1;
+    }
     switch (id) {
         case IDOK:
         case kCmdDone:
@@ -167,6 +175,9 @@ void CardListScreen::Open() {
         list.SetItemText(row, card->Title().c_str());
         list.Repaint();
         TouchActivity();
+        // A read-only safe keeps its cards as they are, empty ones too.
+        if (folder->Database() && folder->Database()->IsReadOnly())
+            break;
         bool anyValue = false;
         for (size_t i = 0; i < card->FieldCount(); ++i)
             anyValue = anyValue || !card->FieldAt(i)->Value().empty();

@@ -3,12 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "model/Card.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
+#include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CopiedValue.h"
@@ -45,8 +46,8 @@ const MenuEntry kViewMenu[] = {
 };
 
 const MenuEntry kEditMenu[] = {
-    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},       {kCmdCopy, "IDS_CAP_COPY"},
-    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"},   {kCmdExit, "IDS_CAP_EXIT"},
+    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},     {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"}, {kCmdExit, "IDS_CAP_EXIT"},
 };
 
 std::u16string TodayText() {
@@ -176,6 +177,13 @@ int CardViewScreen::OnCommand(int id, int) {
     if (id != 0) {
         TouchActivity();
         list.SetSelectionMode(0);
+    }
+    const bool changes = (id == kCmdEditField && !list.Editor()) || id == kCmdRenameField ||
+                         id == kCmdDeleteField || id == kCmdAddText || id == kCmdAddNumber ||
+                         id == kCmdAddDate;
+    if (changes && card->Id() != 0 && RefuseWhileReadOnly(window, card->Database())) {
+        list.Repaint();
+        return 1;
     }
     switch (id) {
         case IDOK:
@@ -312,7 +320,8 @@ int CardViewScreen::CancelFieldEdit() {
     const bool dateValue = !renaming && list.EditingDate();
     if (adding && editRow >= 0) {
         const int row = editRow;
-        StoreCardChange(window, card, [&] { card->RemoveField(static_cast<size_t>(row)); }, [] {});
+        StoreCardChange(
+            window, card, [&] { card->RemoveField(static_cast<size_t>(row)); }, [] {});
         FillRows();
         list.SetSelection(0);
     }
@@ -358,8 +367,9 @@ void CardViewScreen::EditNote() {
     if (editor.Run(window, &text, 0, 0, ClientWidth(), ClientHeight()) == IDOK &&
         text != card->Note()) {
         const std::u16string before = card->Note();
-        StoreCardChange(window, card, [&] { card->SetNote(text.c_str()); },
-                        [&] { card->SetNote(before.c_str()); });
+        StoreCardChange(
+            window, card, [&] { card->SetNote(text.c_str()); },
+            [&] { card->SetNote(before.c_str()); });
     }
     if ((editor.InputMode() & 0xFFFF) != IM_NUMBERS && editor.InputMode() != 666)
         SharedInputMode() = editor.InputMode();
@@ -538,7 +548,8 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
             return 0;
         case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
+            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam),
+                                Header());
             return 1;
         case MSG_LIST_ENTER:
             OnDefaultAction();

@@ -7,6 +7,7 @@
 #include "localization/MenuEntry.h"
 #include "model/Folder.h"
 #include "platform/gfx/Gdi.h"
+#include "screens/access/DamageNotice.h"
 #include "screens/cards/CardListScreen.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CopiedValue.h"
@@ -106,6 +107,8 @@ int EmptyFolderScreen::OnCommand(int id, int) {
             SetFocus(window);
             break;
         case kCmdNewCard: {
+            if (RefuseWhileReadOnly(window, folder->Database()))
+                break;
             flowRunning = true;
             const bool added = RunNewCardFlow(window, folder);
             flowRunning = false;

@@ -15,6 +15,7 @@
 #include "platform/window/Shell.h"
 #include "screens/access/AboutBox.h"
 #include "screens/access/ChangePasswordDialog.h"
+#include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/access/PasswordDialog.h"
 #include "screens/folders/NameCollation.h"
@@ -207,8 +208,9 @@ bool FolderListWindow::LoadFolders() {
     templates->Sort(Shared().safe->Order());
     delete Shared().templates;
     Shared().templates = templates.release();
+    // A read-only safe keeps every record as it is, empty cards too.
     FolderList& list = *Shared().folders;
-    for (size_t f = 0; f < list.Count(); ++f) {
+    for (size_t f = 0; f < list.Count() && !Shared().safe->IsReadOnly(); ++f) {
         Folder* folder = list.At(f);
         for (size_t c = 0; c < folder->CardCount();) {
             if (IsEmptyCard(*folder->CardAt(c)))
@@ -296,6 +298,12 @@ void FolderListWindow::OpenSelected() {
 
 int FolderListWindow::OnCommand(int id, int) {
     TouchActivity();
+    const bool changes = id == kCommandNewFolder || id == kCommandRename || id == kCommandDelete ||
+                         id == kCommandChangePassword;
+    if (changes && RefuseWhileReadOnly(window, Shared().safe)) {
+        list.Repaint();
+        return 1;
+    }
     switch (id) {
         case IDOK:
         case IDCANCEL:

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "arkstore/Arkstore.h"
@@ -27,9 +29,31 @@ struct FakeStore {
     int failAdds = 0;    // the next n AddRecord calls fail
     int failWrites = 0;  // the next n WriteRecord calls fail
     int failDeletes = 0;
+
+    // Damage the fake engine plays (through its extension interface, which
+    // it offers only when `extended` is set).
+    bool extended = false;
+    int32_t openResult = 0;   // Open fails with this result...
+    int32_t openFailure = 0;  // ...and LastFailure tells this
+    int32_t passwordFailure =
+        0;                    // CheckPassword refuses every password, and LastFailure tells this
+    ArkCheckReport report{};  // what the check after the unlock found
+    bool readOnly = false;    // writes give kArkReadOnly
+    std::set<uint32_t> unreadable;              // ReadRecord fails for these
+    int writes = 0;                             // writes that changed the store
+    std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths
+    int32_t claimedCount = -1;                  // FindRecords counts this many when >= 0
+
+    // The last readable copy: what its files at copyPath hold. A fake that
+    // opens copyPath + ".ind" holding kFakeCopyMark takes it over.
+    std::u16string copyPath;
+    std::map<uint32_t, FakeRecord> copy;
 };
 
-class FakeArkDatabase final : public MArkDatabase {
+// What the fake writes into the files of a readable copy.
+inline constexpr const char* kFakeCopyMark = "fake readable copy";
+
+class FakeArkDatabase final : public MArkDatabase, public MArkExtendedAccess {
 public:
     explicit FakeArkDatabase(FakeStore& store) : store_(store) {}
 
@@ -37,8 +61,13 @@ public:
     int32_t Open(const char16_t*, uint32_t typeId) override;
     int32_t Create(const char16_t*, uint32_t typeId, const char16_t*, uint16_t, int16_t) override;
     int32_t HasPassword() override { return 1; }
-    int32_t ChangePassword(const char16_t*, const char16_t*) override { return open_ ? 0 : kArkNotOpen; }
-    int32_t SetPassword(const char16_t*) override { return open_ ? 0 : kArkNotOpen; }
+    int32_t ChangePassword(const char16_t*, const char16_t*) override {
+        return open_ ? 0 : kArkNotOpen;
+    }
+    int32_t SetPassword(const char16_t*) override {
+        unlocked_ = open_;
+        return open_ ? 0 : kArkNotOpen;
+    }
     int32_t CheckPassword(const char16_t* password) override;
     const char16_t* GetName() override { return u"Safe"; }
     int16_t GetPayloadSize() override { return 252; }
@@ -63,13 +92,29 @@ public:
     int32_t SetRecordKind(uint32_t id, uint16_t kind) override;
     int32_t GetRecordKind(uint32_t id, uint16_t* kind) override;
     MArkChangeAccess* GetChangeAccess() override { return nullptr; }
-    MArkExtendedAccess* GetExtendedAccess() override { return nullptr; }
+    MArkExtendedAccess* GetExtendedAccess() override { return store_.extended ? this : nullptr; }
+
+    int32_t SetKeyCost(uint32_t, uint32_t) override { return 0; }
+    int32_t GetKeyScheme() override { return open_ ? 2 : 0; }
+    int32_t Rekey(const char16_t*) override { return Refused() ? kArkReadOnly : 0; }
+    void SetClock(uint32_t (*)(void*), void*) override {}
+    int32_t LastFailure() override { return lastFailure_; }
+    void GetCheckReport(ArkCheckReport* report) override;
+    int32_t IsReadOnly() override { return unlocked_ && store_.readOnly ? 1 : 0; }
+    int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override {
+        return Open(path, typeId);
+    }
+    int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
 
 private:
     FakeRecord* Live(uint32_t id);
+    // A write while the store plays a read-only safe.
+    bool Refused();
 
     FakeStore& store_;
     bool open_ = false;
+    bool unlocked_ = false;
+    int32_t lastFailure_ = 0;
 };
 
 // The password every fake safe accepts.

@@ -77,7 +77,10 @@ TEST(StartAndLogin, ANewSafeMovesTheFilesOfALostOneAside) {
     Device device;
     ASSERT_EQ(device.Run({"expect Interface language"}).exitCode, 0);
     { std::ofstream(device.ProgramFolder() + "/Safe.dat") << "precious"; }
-    const auto run = device.Run(e2e::FirstStart("pw"));
+    // The new-safe screen first says why there is no safe to open.
+    auto script = e2e::FirstStart("pw");
+    script.insert(script.begin() + 2, {"expect not its index file Safe.ind", "key left-soft"});
+    const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     int kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(device.ProgramFolder())) {

@@ -1,0 +1,39 @@
+// The safe's files as files: setting them aside with the ".bak" naming
+// (never deleting what could still be recovered by hand) and putting a
+// repaired safe in place of a damaged one. Paths are device paths without
+// extension (the program folder followed by "\Safe").
+#pragma once
+
+#include <string>
+
+// The folder's safe files, in the order they are set aside: the index first,
+// so that a missing index marks a switch that has begun.
+inline constexpr const char16_t* kSafeExtensions[] = {u".ind", u".tmp", u".dat", u".nid", u".ndt"};
+
+bool SafeFileExists(const std::u16string& file);
+
+// Renames file to "<file>.<YYYYMMDD-HHMMSS>.bak" (a counter is added when
+// that name is taken). True when the file is gone from its name.
+bool SetAsideFile(const std::u16string& file);
+
+// The index file (path + ".ind") is missing but another safe file is there.
+bool HasOrphanSafeFiles(const std::u16string& path);
+
+// When HasOrphanSafeFiles, sets every safe file aside, so a new safe never
+// overwrites data that could still be recovered by hand. False when a file
+// could not be moved; the caller must then not create the safe.
+bool MoveAsideOrphanSafeFiles(const std::u16string& path);
+
+// Where a repaired copy of the safe at path is written: "<path>Repaired".
+std::u16string RepairedSafePath(const std::u16string& path);
+
+// Puts the repaired safe (all three files at repaired) in place of the one
+// at path, whose files are set aside: the old index first and the new index
+// last, so that an interruption leaves either the old safe or no index at
+// all, which FinishRepairSwitch completes. Nothing may hold the files open.
+bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired);
+
+// Completes a switch that was interrupted: no index at path, the repaired
+// safe's index and data file at repaired. True when there was nothing to
+// complete or it was completed.
+bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired);
