@@ -91,9 +91,9 @@ TEST_F(Passwords, ChangePasswordKeepsEveryRecord) {
         const ark::DatabaseHeader before = HeaderOf(fs.Contents(kInd));
         EXPECT_EQ(db->ChangePassword(u"old", u"new"), 0);
         EXPECT_EQ(fs.Contents(kDat), data) << "the data file is not touched";
-        EXPECT_NE(
-            Bytes(before.keyBlob, before.keyBlob + 72),
-            Bytes(HeaderOf(fs.Contents(kInd)).keyBlob, HeaderOf(fs.Contents(kInd)).keyBlob + 72));
+        const ark::DatabaseHeader after = HeaderOf(fs.Contents(kInd));
+        EXPECT_NE(Bytes(before.keyBlob, before.keyBlob + 72),
+                  Bytes(after.keyBlob, after.keyBlob + 72));
     }
     EXPECT_EQ(OpenDb(fs, u"old"), nullptr);
     auto db = OpenDb(fs, u"new");
