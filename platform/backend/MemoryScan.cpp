@@ -42,6 +42,10 @@ bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned
         char perms[8] = {};
         if (std::sscanf(line, "%lx-%lx %7s", &start, &end, perms) != 3 || perms[0] != 'r')
             continue;
+        // Reservations of terabytes (a sanitizer's shadow memory) hold no
+        // program data worth the hours a scan would take.
+        if (end - start > (1ul << 34))
+            continue;
         // The scan's own buffer holds copies of what it read.
         const auto own = reinterpret_cast<uintptr_t>(chunk.data());
         for (uintptr_t at = start; !found && at < end; at += kChunk) {
