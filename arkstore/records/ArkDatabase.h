@@ -101,57 +101,61 @@ private:
 
     // ArkDatabase.cpp
     void CloseAll();
-    bool SetPaths(const char16_t* path);
-    int32_t OpenFiles(uint32_t typeId);
-    int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly);
-    int32_t Lock(bool shared);
+    [[nodiscard]] bool SetPaths(const char16_t* path);
+    [[nodiscard]] int32_t OpenFiles(uint32_t typeId);
+    [[nodiscard]] int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly);
+    [[nodiscard]] int32_t Lock(bool shared);
     // 0 when writes are allowed, else kArkReadOnly.
-    int32_t WriteAllowed() const { return writable_ && !readOnly_ ? 0 : kArkReadOnly; }
+    [[nodiscard]] int32_t WriteAllowed() const {
+        return writable_ && !readOnly_ ? 0 : kArkReadOnly;
+    }
     uint32_t Now() const { return clock_ != nullptr ? clock_(clockContext_) : LocalNow(); }
 
     // ArkIndex.cpp
-    int32_t SaveIndex();
-    int32_t LoadIndex(uint32_t typeId);
-    bool JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader, bool indexHeaderRead,
-                       bool* setAside);
-    int32_t WriteIndexCopy(StoreFile* file, bool journal);
+    [[nodiscard]] int32_t SaveIndex();
+    [[nodiscard]] int32_t LoadIndex(uint32_t typeId);
+    [[nodiscard]] bool JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader,
+                                     bool indexHeaderRead, bool* setAside);
+    [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
     void SealHeader();
     void SetDigest(int32_t index, const void* data, int32_t length);
-    int32_t FindEntry(uint32_t id);
-    int32_t AllocateEntry(bool newId, int32_t* index);
-    int32_t GrowIndex();
+    [[nodiscard]] int32_t FindEntry(uint32_t id);
+    [[nodiscard]] int32_t AllocateEntry(bool newId, int32_t* index);
+    [[nodiscard]] int32_t GrowIndex();
     void ResetEntry(IndexEntry* entry, uint32_t id);
 
     // ArkPasswords.cpp
-    int32_t StoreKey(const uint8_t* kek, const uint8_t* dataKey, const uint8_t* check);
-    bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
+    [[nodiscard]] int32_t StoreKey(const uint8_t* kek, const uint8_t* dataKey,
+                                   const uint8_t* check);
+    [[nodiscard]] bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
 
     // ArkRekey.cpp
-    int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
+    [[nodiscard]] int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
     void RemoveSwitchFiles();
-    int32_t CompleteSwitch();
+    [[nodiscard]] int32_t CompleteSwitch();
 
     // ArkCheck.cpp
     void RunCheck();
-    int32_t Settle();
-    int32_t SetJournalAside();
+    [[nodiscard]] int32_t Settle();
+    [[nodiscard]] int32_t SetJournalAside();
 
     // ArkBlocks.cpp
-    int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
-    int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
-    bool BlockBuffers();
-    int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
-    int32_t HoldFreeChain(int32_t firstBlock);
-    int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data, int32_t length);
-    int32_t WriteInPlace(int32_t index, const uint8_t* data, int32_t length);
-    int32_t WriteCopy(int32_t index, const uint8_t* data, int32_t length);
-    bool FreeOnDisk(int32_t index) const;
+    [[nodiscard]] int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
+    [[nodiscard]] int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
+    [[nodiscard]] bool BlockBuffers();
+    [[nodiscard]] int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
+    [[nodiscard]] int32_t HoldFreeChain(int32_t firstBlock);
+    [[nodiscard]] int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
+                                     int32_t length);
+    [[nodiscard]] int32_t WriteInPlace(int32_t index, const uint8_t* data, int32_t length);
+    [[nodiscard]] int32_t WriteCopy(int32_t index, const uint8_t* data, int32_t length);
+    [[nodiscard]] bool FreeOnDisk(int32_t index) const;
     void MarkDurable();
-    int32_t DataSize(int32_t* size);
-    bool BlockInFile(int32_t offset, int32_t dataSize) const;
+    [[nodiscard]] int32_t DataSize(int32_t* size);
+    [[nodiscard]] bool BlockInFile(int32_t offset, int32_t dataSize) const;
 
-    int32_t EntryCount() const { return header_.entryCount; }
-    int32_t Capacity() const { return static_cast<int32_t>(entries_.size()); }
+    [[nodiscard]] int32_t EntryCount() const { return header_.entryCount; }
+    [[nodiscard]] int32_t Capacity() const { return static_cast<int32_t>(entries_.size()); }
 
     DatabaseHeader header_;
     // The header's key scheme (read at Open, set by SetPassword and Rekey).

@@ -179,7 +179,7 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
     if (r != 0) {
         entries_[i].flags = kEntryDeleted;
         entries_[i].length = 0;
-        SaveIndex();
+        (void)SaveIndex();  // the write's own error is the one to report
         return r;
     }
     entries_[i].length = length;
@@ -199,8 +199,8 @@ int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
     if (r == 0)
         r = dataFile_->Flush();
     if (r != 0) {
-        HoldFreeChain(fresh);  // the blocks go back; the record is untouched
-        SaveIndex();
+        (void)HoldFreeChain(fresh);  // the blocks go back; the record is untouched
+        (void)SaveIndex();           // the write's own error is the one to report
         return r;
     }
     const int32_t old = entries_[i].firstBlock;
@@ -208,7 +208,7 @@ int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
     entries_[i].length = length;
     entries_[i].time = Now();
     SetDigest(i, data, length);
-    HoldFreeChain(old);  // a full index only leaks the old blocks
+    (void)HoldFreeChain(old);  // a full index only leaks the old blocks
     return SaveIndex();
 }
 
@@ -242,13 +242,15 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
         if (entries_[i].IsLive() || entries_[i].length != 0) {
             entries_[i].flags = kEntryDeleted;
             entries_[i].length = 0;
-            SaveIndex();
+            (void)SaveIndex();  // the write's own error is the one to report
         }
         return r;
     }
     if (used <= 65535) {
+        // The record is saved already; only its time changes to 0 here, and
+        // a failure leaves the earlier time, which callers never rely on.
         entries_[i].time = 0;
-        SaveIndex();
+        (void)SaveIndex();
     }
     return 0;
 }
