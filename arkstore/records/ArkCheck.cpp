@@ -144,7 +144,7 @@ int32_t ArkDatabase::SetJournalAside() {
     const std::time_t now = static_cast<std::time_t>(Now());
     std::tm t{};
     gmtime_r(&now, &t);  // Now() counts local time as if it were UTC
-    char stamp[32];
+    char stamp[64];
     std::snprintf(stamp, sizeof stamp, ".%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     std::u16string aside;

@@ -87,8 +87,9 @@ Fixture MakeFixture(bool firstScheme = false) {
     db->DeleteRecord(tomb1, 0);
     db->DeleteRecord(tomb2, 0);
     db.reset();
-    if (firstScheme)
+    if (firstScheme) {
         EXPECT_TRUE(ToFirstScheme(fs, u"pw"));
+    }
     f.disk = fs.Current();
     return f;
 }
