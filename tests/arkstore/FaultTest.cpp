@@ -49,7 +49,6 @@ State ReadState(MArkDatabase* db) {
 struct Op {
     const char* name;
     std::function<int32_t(MArkDatabase*)> run;
-    uint32_t rewrites = 0;  // the record whose stored bytes the operation replaces
     const char16_t* passwordAfter = u"pw";
     // Several calls in one batch: an error in one leaves the others done, so
     // only crashes have a "before or after" to check.
@@ -101,9 +100,9 @@ std::vector<Op> Operations(const Fixture& f) {
         };
     };
     return {
-        {"Grow", write(f.small, Pattern(900, 11)), f.small},
-        {"RewriteSameLength", write(f.mid, Pattern(300, 12)), f.mid},
-        {"Shrink", write(f.large, Pattern(50, 13)), f.large},
+        {"Grow", write(f.small, Pattern(900, 11))},
+        {"RewriteSameLength", write(f.mid, Pattern(300, 12))},
+        {"Shrink", write(f.large, Pattern(50, 13))},
         {"Add",
          [&f](MArkDatabase* db) {
              uint32_t id = 0;
@@ -111,7 +110,7 @@ std::vector<Op> Operations(const Fixture& f) {
              return db->AddRecord(f.folder, data.data(), 400, &id, 0);
          }},
         {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
-        {"ChangePassword", [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); }, 0,
+        {"ChangePassword", [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); },
          u"new pw"},
         {"PurgeAll", [](MArkDatabase* db) { return db->GetChangeAccess()->PurgeAll(); }},
         {"BatchRewrites",
@@ -123,7 +122,7 @@ std::vector<Op> Operations(const Fixture& f) {
              db->WriteRecord(f.small, c.data(), 1000);
              return db->EndBatch();
          },
-         0, u"pw", true},
+         u"pw", true},
         {"BatchDeleteAndAdd",
          [&f](MArkDatabase* db) {
              db->BeginBatch();
@@ -137,34 +136,19 @@ std::vector<Op> Operations(const Fixture& f) {
              }
              return db->EndBatch();
          },
-         0, u"pw", true},
+         u"pw", true},
         {"RekeyWithANewPassword",
-         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"new pw"); }, 0, u"new pw",
+         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"new pw"); }, u"new pw",
          false, true},
         {"UpgradeFromTheFirstScheme",
-         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"pw"); }, 0, u"pw", false,
-         true, true},
+         [](MArkDatabase* db) { return db->GetExtendedAccess()->Rekey(u"pw"); }, u"pw", false, true,
+         true},
     };
 }
 
-// Whether rewriting a record's bytes is all or nothing (issue 9). Before it,
-// the Part's in-place rewrite may leave the rewritten record torn, and only
-// the other records are held to "before or after".
-constexpr bool kRewriteIsAtomic = true;
-
-State Without(State s, uint32_t id) {
-    s.erase(id);
-    return s;
-}
-
-bool BeforeOrAfter(const State& got, const State& before, const State& after, uint32_t rewrites) {
-    if (got == before || got == after)
-        return true;
-    if (kRewriteIsAtomic || rewrites == 0)
-        return false;
-    // The Part's failed write also deletes the record ("sets exactly 1").
-    State g = Without(got, rewrites);
-    return g == Without(before, rewrites) || g == Without(after, rewrites);
+// Every operation is all or nothing, a record's rewrite included.
+bool BeforeOrAfter(const State& got, const State& before, const State& after) {
+    return got == before || got == after;
 }
 
 // Reopens disk and checks it; then rewrites every record, adds two and reads
@@ -181,7 +165,7 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     std::string why;
     EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
     const State got = ReadState(db.get());
-    ASSERT_TRUE(BeforeOrAfter(got, before, after, op.rewrites))
+    ASSERT_TRUE(BeforeOrAfter(got, before, after))
         << where << ": neither the state before nor the one after";
     if (mustBeAfter) {
         ASSERT_EQ(got, after) << where << ": a reported success was lost";
@@ -198,11 +182,6 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
                 << where << ": a reported re-key was lost";
         }
     }
-    // Before issue 9 an interrupted in-place rewrite may leave a holder that
-    // shares blocks with the rewritten record: reuse would cross-link them.
-    if (!kRewriteIsAtomic && op.rewrites != 0)
-        return;
-
     State expected = got;
     uint32_t n = 100;
     for (auto& [id, rec] : expected) {
@@ -296,7 +275,7 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
                 const bool closed = op.rekeys && db->GetExtendedAccess()->GetKeyScheme() == 0;
                 if (!closed) {
                     const State session = ReadState(db.get());
-                    EXPECT_TRUE(BeforeOrAfter(session, before, after, op.rewrites)) << where;
+                    EXPECT_TRUE(BeforeOrAfter(session, before, after)) << where;
                 }
                 db.reset();
                 disk = fs.Current();
