@@ -77,6 +77,10 @@ int CardListScreen::OnInitDialog() {
 
 void CardListScreen::Refill() {
     folder->SortCards();
+    FillItems();
+}
+
+void CardListScreen::FillItems() {
     const int count = static_cast<int>(folder->CardCount());
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {

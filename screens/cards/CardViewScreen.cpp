@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "model/Card.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
@@ -45,8 +45,8 @@ const MenuEntry kViewMenu[] = {
 };
 
 const MenuEntry kEditMenu[] = {
-    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},       {kCmdCopy, "IDS_CAP_COPY"},
-    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"},   {kCmdExit, "IDS_CAP_EXIT"},
+    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},     {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"}, {kCmdExit, "IDS_CAP_EXIT"},
 };
 
 std::u16string TodayText() {
@@ -243,6 +243,34 @@ void CardViewScreen::CopyValue() {
     CopySafeValue(window, text);
 }
 
+void CardViewScreen::ScrubForLock() {
+    list.ScrubTexts();
+    HWND editor = list.Editor();
+    if (!editor || list.EditingDate())
+        return;
+    const int length = GetWindowTextLength(editor);
+    secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
+    GetWindowText(editor, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
+                reinterpret_cast<LPARAM>(&typedEnd));
+    typed.Seal(text);
+    SetWindowText(editor, u"");
+}
+
+void CardViewScreen::RestoreAfterUnlock() {
+    if (!list.Handle())
+        return;
+    FillRows();
+    secure::SecretText text;
+    HWND editor = list.Editor();
+    if (typed.Open(&text) && editor) {
+        SetWindowText(editor, text.c_str());
+        SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
+    }
+    list.Repaint();
+}
+
 void CardViewScreen::BeginValueEdit(int row, bool selectText) {
     editRow = row, renaming = 0, adding = 0;
     editType = card->FieldAt(static_cast<size_t>(row))->Type();
@@ -312,7 +340,8 @@ int CardViewScreen::CancelFieldEdit() {
     const bool dateValue = !renaming && list.EditingDate();
     if (adding && editRow >= 0) {
         const int row = editRow;
-        StoreCardChange(window, card, [&] { card->RemoveField(static_cast<size_t>(row)); }, [] {});
+        StoreCardChange(
+            window, card, [&] { card->RemoveField(static_cast<size_t>(row)); }, [] {});
         FillRows();
         list.SetSelection(0);
     }
@@ -358,8 +387,9 @@ void CardViewScreen::EditNote() {
     if (editor.Run(window, &text, 0, 0, ClientWidth(), ClientHeight()) == IDOK &&
         text != card->Note()) {
         const std::u16string before = card->Note();
-        StoreCardChange(window, card, [&] { card->SetNote(text.c_str()); },
-                        [&] { card->SetNote(before.c_str()); });
+        StoreCardChange(
+            window, card, [&] { card->SetNote(text.c_str()); },
+            [&] { card->SetNote(before.c_str()); });
     }
     if ((editor.InputMode() & 0xFFFF) != IM_NUMBERS && editor.InputMode() != 666)
         SharedInputMode() = editor.InputMode();
@@ -538,7 +568,8 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
             return 0;
         case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
+            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam),
+                                Header());
             return 1;
         case MSG_LIST_ENTER:
             OnDefaultAction();
