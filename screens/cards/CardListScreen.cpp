@@ -203,6 +203,8 @@ void CardListScreen::Delete() {
     const size_t at = format.find(u"%s");
     if (at != std::u16string::npos)
         format.replace(at, 2, card->Title());
+    // The question names the card: no copy of it stays while locked.
+    LockHolder question([&] { secure::WipeString(format); }, [] {});
     const INT_PTR answer =
         ShowMessageText(window, format.c_str(), u"Zafora", kMessageQuestion | kMessageDoneCancel);
     list.Repaint();

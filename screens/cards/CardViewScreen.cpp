@@ -430,6 +430,8 @@ void CardViewScreen::DeleteField() {
     const size_t at = question.find(u"%s");
     if (at != std::u16string::npos)
         question.replace(at, 2, card->FieldAt(static_cast<size_t>(row))->Name());
+    // The question names the field: no copy of it stays while locked.
+    LockHolder questionHolder([&] { secure::WipeString(question); }, [] {});
     const INT_PTR answer =
         ShowMessageText(window, question.c_str(), u"Zafora", kMessageQuestion | kMessageDoneCancel);
     list.Repaint();

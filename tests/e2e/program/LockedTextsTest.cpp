@@ -105,6 +105,11 @@ const LockedCase kCases[] = {
                        "expect Edit Note", "type Half"},
      {"type Z", "key left-soft"},
      "HalfZ"},
+    // A question that names the card comes back whole.
+    {"DeleteQuestion",
+     kCardList + Lines{"key right-soft", "tap-text Delete", "expect Delete the card"},
+     {},
+     "Delete the card \"Gym locker\"?"},
     {"NewCard",
      kCardList + Lines{"key right-soft", "tap-text New card", "expect Choose a card type",
                        "key enter", "type Half"},
