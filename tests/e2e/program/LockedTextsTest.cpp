@@ -49,7 +49,8 @@ const Lines kCardView = kCardList + Lines{"key enter", "expect Location"};
 
 struct LockedCase {
     const char* name;
-    Lines reach;        // from the folder list to the screen, typing included
+    Lines reach;        // from the folder list to the screen
+    std::string typed;  // typed there before the lock (kept sealed while locked)
     Lines afterwards;   // after the unlock: where the user is, what was typed
     const char* shown;  // on the screen at the end
 };
@@ -73,12 +74,18 @@ TEST_P(LockedProgram, HoldsNoCardValueAndUnlocksToTheSamePlace) {
     const auto& [c, way] = GetParam();
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
-    Lines script = e2e::Login("pw") + c.reach +
-                   // The scan finds a value that is on the screen.
-                   Lines{"memory-holds-text " + Hex("Gym locker")} + way.lock +
-                   Lines{"expect Enter the password"} + Scan("memory-lacks-text");
+    Lines script = e2e::Login("pw") + c.reach;
+    Lines lacks = Scan("memory-lacks-text");
+    if (!c.typed.empty()) {
+        script.push_back("type " + c.typed);
+        script.push_back("memory-holds-text " + Hex(c.typed));
+        lacks.push_back("memory-lacks-text " + Hex(c.typed));
+    }
+    // The scan finds a value that is on the screen.
+    script = script + Lines{"memory-holds-text " + Hex("Gym locker")} + way.lock +
+             Lines{"expect Enter the password"} + lacks;
     if (way.rotate)
-        script = script + Lines{"rotate"} + Scan("memory-lacks-text");
+        script = script + Lines{"rotate"} + lacks;
     script = script + Lines{"type pw", "key enter"} + c.afterwards +
              Lines{"texts " + device.Path("after.txt")};
     const auto run = device.Run(script);
@@ -88,33 +95,45 @@ TEST_P(LockedProgram, HoldsNoCardValueAndUnlocksToTheSamePlace) {
 
 const LockedCase kCases[] = {
     // The third folder (Samples) stays selected: Enter opens it.
-    {"FolderList", {"key down", "key down"}, {"key enter"}, "Harbor Trust"},
+    {"FolderList", {"key down", "key down"}, "", {"key enter"}, "Harbor Trust"},
     // The second card (Harbor Trust) stays selected.
-    {"CardList", kCardList + Lines{"key down"}, {"key enter", "expect Account"}, "40221958736"},
+    {"CardList", kCardList + Lines{"key down"}, "", {"key enter", "expect Account"}, "40221958736"},
+    // The third row (Code) stays selected.
     {"CardView",
      kCardView + Lines{"key down", "key down"},
+     "",
      {"key enter", "type 7", "key enter"},
      "24687"},
     // A value half typed onto the stored one.
     {"FieldEditor",
-     kCardView + Lines{"key enter", "type X"},
+     kCardView + Lines{"key enter"},
+     "Qz7k",
      {"type Y", "key enter"},
-     "Gym lockerXY"},
+     "Gym lockerQz7kY"},
+    {"FieldName",
+     kCardView + Lines{"key right-soft", "tap-text Rename Field"},
+     "Qz7k",
+     {"type Y", "key enter"},
+     "LockQz7kY"},
     {"NoteEditor",
-     kCardView + Lines{"key down", "key down", "key down", "key down", "key enter",
-                       "expect Edit Note", "type Half"},
+     kCardView +
+         Lines{"key down", "key down", "key down", "key down", "key enter", "expect Edit Note"},
+     "Qz7k",
      {"type Z", "key left-soft"},
-     "HalfZ"},
+     "Qz7kZ"},
     // A question that names the card comes back whole.
     {"DeleteQuestion",
      kCardList + Lines{"key right-soft", "tap-text Delete", "expect Delete the card"},
+     "",
      {},
      "Delete the card \"Gym locker\"?"},
+    // The card not stored yet, with its half-typed first value.
     {"NewCard",
-     kCardList + Lines{"key right-soft", "tap-text New card", "expect Choose a card type",
-                       "key enter", "type Half"},
+     kCardList +
+         Lines{"key right-soft", "tap-text New card", "expect Choose a card type", "key enter"},
+     "Qz7k",
      {"type Z", "key left-soft", "key left-soft"},
-     "HalfZ"},
+     "Qz7kZ"},
 };
 
 const LockWay kWays[] = {
