@@ -168,6 +168,10 @@ void CardListScreen::Open() {
     for (;;) {
         CardViewScreen view(card, false);
         view.DoModal(window, kScreenTemplate);
+        // Exit chosen at the lock screen: the texts are wiped and the program
+        // ends; the card is not empty.
+        if (LockHoldersScrubbed())
+            return;
         list.SetItemText(row, card->Title().c_str());
         list.Repaint();
         TouchActivity();

@@ -76,7 +76,8 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
             end = view.DoModal(owner, kScreenTemplate);
         }
         TouchActivity();
-        if (end == kEndAbandoned || end < 0)
+        // Exit chosen at the lock screen ends the program: nothing is added.
+        if (end == kEndAbandoned || end < 0 || LockHoldersScrubbed())
             return false;
         bool anyValue = false;
         for (size_t i = 0; i < card->FieldCount(); ++i)

@@ -150,4 +150,32 @@ INSTANTIATE_TEST_SUITE_P(Screens, LockedProgram,
                                     std::get<1>(info.param).name;
                          });
 
+class LockedProgramExit : public ::testing::TestWithParam<LockedCase> {};
+
+// Exit from the lock screen: the screens unwind over the wiped texts, the
+// program ends, and the safe keeps every card as it was.
+TEST_P(LockedProgramExit, LeavesEveryCardInTheSafe) {
+    const LockedCase& c = GetParam();
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    const auto exited =
+        device.Run(e2e::Login("pw") + c.reach +
+                   Lines{"type " + c.typed, "wait 61", "expect Enter the password",
+                         "key right-soft", "tap-text Exit", "expect never reached"});
+    ASSERT_EQ(exited.exitCode, 0) << exited.errors;
+    const auto again = device.Run(e2e::Login("pw") + kCardList +
+                                  Lines{"texts " + device.Path("cards.txt"), "key enter",
+                                        "texts " + device.Path("card.txt")});
+    ASSERT_EQ(again.exitCode, 0) << again.errors;
+    const auto cards = device.Texts("cards.txt");
+    EXPECT_THAT(cards, testing::Not(testing::Contains(testing::HasSubstr(c.typed))));
+    for (const char* title : {"Gym locker", "Harbor Trust", "Office computer", "VISA"})
+        EXPECT_THAT(cards, testing::Contains(title));
+    EXPECT_THAT(device.Texts("card.txt"), testing::Contains("2468"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LockedProgramExit,
+                         ::testing::Values(kCases[3], kCases[5], kCases[7]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
