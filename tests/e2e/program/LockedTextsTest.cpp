@@ -134,6 +134,8 @@ const LockedCase kCases[] = {
      "Qz7k",
      {"type Z", "key left-soft", "key left-soft"},
      "Qz7kZ"},
+    // The folders to move a card into come back by name.
+    {"MoveScreen", kCardList + Lines{"key right-soft", "tap-text Move"}, "", {}, "Personal"},
 };
 
 const LockWay kWays[] = {
