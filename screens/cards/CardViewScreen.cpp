@@ -246,8 +246,19 @@ void CardViewScreen::CopyValue() {
 void CardViewScreen::ScrubForLock() {
     list.ScrubTexts();
     HWND editor = list.Editor();
-    if (!editor || list.EditingDate())
+    if (!editor)
         return;
+    if (list.EditingDate()) {
+        // The picker holds the date as numbers: sealed, and a neutral date
+        // in its place.
+        SYSTEMTIME date{};
+        SendMessage(editor, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+        typedDate.Seal(&date, sizeof date);
+        secure::Wipe(&date, sizeof date);
+        SYSTEMTIME neutral{2000, 1, 6, 1, 0, 0, 0, 0};
+        SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&neutral));
+        return;
+    }
     const int length = GetWindowTextLength(editor);
     secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
     GetWindowText(editor, text.data(), length + 1);
@@ -268,6 +279,9 @@ void CardViewScreen::RestoreAfterUnlock() {
         SetWindowText(editor, text.c_str());
         SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
     }
+    std::vector<uint8_t, secure::WipingAllocator<uint8_t>> date;
+    if (typedDate.Open(&date) && editor && list.EditingDate() && date.size() == sizeof(SYSTEMTIME))
+        SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(date.data()));
     list.Repaint();
 }
 

@@ -78,6 +78,7 @@ private:
     int editType = 0;
     int editEntries = 0;
     SealedText typed;
+    SealedText typedDate;  // the date picker's date (a SYSTEMTIME)
     DWORD typedStart = 0, typedEnd = 0;
     LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

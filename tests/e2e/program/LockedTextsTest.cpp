@@ -136,6 +136,13 @@ const LockedCase kCases[] = {
      "Qz7kZ"},
     // The folders to move a card into come back by name.
     {"MoveScreen", kCardList + Lines{"key right-soft", "tap-text Move"}, "", {}, "Personal"},
+    // The date being picked (the credit card's expiry) comes back.
+    {"DateEditor",
+     kCardList + Lines{"key down", "key down", "key down", "key enter", "expect Bank", "key down",
+                       "key down", "key down", "key down", "key down", "key enter"},
+     "",
+     {"key enter"},
+     "9/30/2029"},
 };
 
 const LockWay kWays[] = {
