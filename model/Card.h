@@ -54,6 +54,9 @@ public:
     void EnsureNote();
     // Appends a copy of every field of other (not its note) and takes its icon.
     bool CopyFrom(const Card& other);
+    // Wipes every field's texts and the note in place, keeping the fields
+    // (the program locks); nothing is saved. Load puts the texts back.
+    void Scrub();
     // The first non-empty field value, or "".
     const std::u16string& Title() const;
 

@@ -32,6 +32,8 @@ public:
     bool SetName(const char16_t* text);
     bool SetValue(const char16_t* text);
     void SetType(uint16_t type);
+    // Wipes the name and value in place (the program locks); nothing is saved.
+    void Scrub();
 
     bool Load(RecordReader& reader);
     bool Serialize(RecordWriter& writer) const;

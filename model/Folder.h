@@ -42,6 +42,9 @@ public:
     void RemoveCard(const Card* card);
     // Takes the card out without touching the safe; null outside the range.
     std::unique_ptr<Card> DetachCardAt(size_t index);
+    // Wipes the name and every card's texts in place (the program locks);
+    // nothing is saved.
+    void Scrub();
     // Orders the cards by Title, case-insensitively.
     void SortCards();
 

@@ -38,6 +38,10 @@ public:
     // stored and attached, then destroys the folder. False outside the range.
     bool RemoveAt(size_t index);
 
+    // Wipes every folder's and card's texts in place, keeping every object
+    // (the program locks). SafeDatabase::ReloadFolders puts them back.
+    void Scrub();
+
     SafeDatabase* Database() const { return database_; }
     void SetDatabase(SafeDatabase* database) { database_ = database; }
 

@@ -108,6 +108,11 @@ public:
     // of unknown kinds stay in the safe untouched and are left out of the
     // list; Damage() counts them.
     bool LoadFolders(FolderList& list);
+    // Reads every folder and stored card of list again from its record, into
+    // the same objects (their order and every pointer to them stay): the
+    // texts after a lock scrubbed them. False when a record could not be
+    // read or loaded (that object stays empty; the others are read).
+    bool ReloadFolders(FolderList& list);
     // Templates stored in the safe, then the built-in ones of resourceId.
     bool LoadTemplates(uint16_t resourceId, TemplateList* list);
     bool LoadCustomTemplates(TemplateList& list);

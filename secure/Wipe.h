@@ -29,6 +29,21 @@ inline void WipeString(String& s) {
     s.clear();
 }
 
+// Wipes up to kStackWipe bytes of the call stack below the caller: deeper
+// calls that ended may have left texts there.
+constexpr unsigned kStackWipe = 256 * 1024;
+__attribute__((noinline)) inline void WipeUnusedStack() {
+    volatile unsigned size = kStackWipe;  // volatile: the array cannot be proven unused
+    auto* below = static_cast<unsigned char*>(__builtin_alloca(size));
+    sodium_memzero(below, size);
+    __asm__ __volatile__("" : : "r"(below) : "memory");
+}
+
+// The program's executable also links secure_heap (WipeOnFree.cpp): its
+// global operator delete wipes every freed block, so strings and lists let
+// go of leave no copy behind. Memory of C libraries (malloc/free) is not
+// covered.
+
 template <typename T>
 struct WipingAllocator {
     using value_type = T;

@@ -110,6 +110,11 @@ bool CustomList::SetCount(int n) {
     return true;
 }
 
+void CustomList::ScrubTexts() {
+    for (auto& item : items)
+        item->Scrub();
+}
+
 bool CustomList::SetItemText(int index, const char16_t* text) {
     ListItem* item = Item(index);
     if (!item)

@@ -104,6 +104,9 @@ public:
 
     // Rows.
     bool SetCount(int n);
+    // Wipes every row's texts in place, keeping rows, heights, selection and
+    // scrolling (the program locks); the owner sets the texts again.
+    void ScrubTexts();
     void SetItemIcon(int index, int icon);
     int Count() const { return static_cast<int>(items.size()); }
     int Selection() const { return selected; }

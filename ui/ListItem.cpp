@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "secure/Wipe.h"
+
 namespace {
 
 bool Assign(std::u16string& target, bool& present, const char16_t* value) {
@@ -27,4 +29,9 @@ bool ListItem::SetText(const char16_t* value) {
 
 bool ListItem::SetSubText(const char16_t* value) {
     return Assign(subText, hasSubText, value);
+}
+
+void ListItem::Scrub() {
+    secure::WipeString(text);
+    secure::WipeString(subText);
 }

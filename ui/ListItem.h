@@ -19,6 +19,9 @@ public:
     // the old text stays.
     bool SetText(const char16_t* value);
     bool SetSubText(const char16_t* value);
+    // Wipes both texts in place (the program locks); the row keeps its
+    // height and whether it has texts.
+    void Scrub();
 
     int icon = -1;
     int value = 0;

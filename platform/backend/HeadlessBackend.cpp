@@ -64,6 +64,9 @@ void HeadlessBackend::OnIdle(int64_t nextTimerMs) {
     if (next_ >= steps_.size())
         End(0);
     if (RunStep(steps_[next_])) {
+        // A step's texts may be values of the safe: none stays after it ran.
+        secure::WipeString(steps_[next_].text);
+        secure::WipeString(steps_[next_].lineText);
         waiting_ = false;
         ++next_;
     }
@@ -181,7 +184,9 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
         }
         case ScriptStep::Kind::Memory: {
             bool scanned = false;
-            const bool holds = MemoryHolds(step.bytes, kMemoryMask, &scanned);
+            bool holds = MemoryHolds(step.bytes, kMemoryMask, &scanned, step.writableOnly);
+            if (!holds && !step.wideBytes.empty())
+                holds = MemoryHolds(step.wideBytes, kMemoryMask, &scanned, step.writableOnly);
             if (!scanned)
                 Fail(step, "the process's memory could not be read");
             if (holds != step.down)

@@ -1,8 +1,11 @@
 #include "platform/backend/MemoryScan.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,47 +27,91 @@ bool Matches(const uint8_t* at, const std::vector<uint8_t>& masked, uint8_t mask
     return true;
 }
 
+// A mapping of a file other than the program's own (a library's data): its
+// tables may hold any short byte string, and no text of the program's.
+bool IsOtherFile(const char* line, const char* self) {
+    const char* path = std::strchr(line, '/');
+    if (!path)
+        return false;
+    const size_t length = std::strlen(path);
+    return std::strncmp(path, self, length) != 0 || self[length] != 0;
+}
+
 }  // namespace
 
-bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned) {
+bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned,
+                 bool writableOnly) {
     *scanned = false;
     if (masked.empty())
         return false;
-    FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps)
-        return false;
     constexpr size_t kChunk = size_t{1} << 20;
-    std::vector<uint8_t> chunk(kChunk + masked.size());
+    constexpr size_t kMapsLimit = size_t{1} << 20;
+    constexpr size_t kPathLimit = 4096;
+    // Everything the scan reads (the memory, the list of mappings with its
+    // numbers, the program's path) goes into one mapping of its own, which
+    // the scan skips: no copy of any of it lands where it looks.
+    const size_t chunkSize = kChunk + masked.size();
+    const size_t total = chunkSize + kMapsLimit + kPathLimit;
+    void* mapped = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    struct Unmap {
+        void* at;
+        size_t size;
+        ~Unmap() { munmap(at, size); }
+    } unmap{mapped, total};
+    uint8_t* const chunk = static_cast<uint8_t*>(mapped);
+    char* const maps = reinterpret_cast<char*>(chunk + chunkSize);
+    char* const self = maps + kMapsLimit;
+    const ssize_t selfLength = readlink("/proc/self/exe", self, kPathLimit - 1);
+    self[selfLength > 0 ? selfLength : 0] = 0;
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t mapsLength = 0;
+    for (ssize_t got = 1; got > 0 && mapsLength < kMapsLimit - 1; mapsLength += got) {
+        got = read(fd, maps + mapsLength, kMapsLimit - 1 - mapsLength);
+        if (got < 0)
+            got = 0;
+    }
+    close(fd);
+    maps[mapsLength] = 0;
+    const auto own = reinterpret_cast<uintptr_t>(mapped);
     bool found = false;
-    char line[512];
-    while (!found && std::fgets(line, sizeof line, maps)) {
+    for (char* line = maps; !found && *line;) {
+        char* next = std::strchr(line, '\n');
+        if (next)
+            *next = 0;
         unsigned long start = 0, end = 0;
         char perms[8] = {};
-        if (std::sscanf(line, "%lx-%lx %7s", &start, &end, perms) != 3 || perms[0] != 'r')
-            continue;
-        // Reservations of terabytes (a sanitizer's shadow memory) hold no
-        // program data worth the hours a scan would take.
-        if (end - start > (1ul << 34))
-            continue;
-        // The scan's own buffer holds copies of what it read.
-        const auto own = reinterpret_cast<uintptr_t>(chunk.data());
-        for (uintptr_t at = start; !found && at < end; at += kChunk) {
-            const size_t want = std::min<size_t>(kChunk + masked.size() - 1, end - at);
-            const ssize_t got = ReadOwn(at, chunk.data(), want);
-            if (got <= 0)
-                break;
-            *scanned = true;
-            if (at + static_cast<size_t>(got) > own && at < own + chunk.size())
-                continue;
-            for (size_t i = 0; i + masked.size() <= static_cast<size_t>(got); ++i) {
-                if (Matches(chunk.data() + i, masked, mask)) {
-                    found = true;
+        const bool wanted = std::sscanf(line, "%lx-%lx %7s", &start, &end, perms) == 3 &&
+                            perms[0] == 'r' &&
+                            !(writableOnly && (perms[1] != 'w' || IsOtherFile(line, self))) &&
+                            // Reservations of terabytes (a sanitizer's shadow
+                            // memory) hold nothing worth a scan of hours.
+                            end - start <= (1ul << 34);
+        // The scan's own mapping may have been merged with a neighbour: only
+        // its own range is left out.
+        const uintptr_t ownEnd = own + total;
+        const uintptr_t ranges[2][2] = {{start, std::min<uintptr_t>(end, own)},
+                                        {std::max<uintptr_t>(start, ownEnd), end}};
+        for (const auto& range : ranges) {
+            for (uintptr_t at = range[0]; wanted && !found && at < range[1]; at += kChunk) {
+                const size_t want = std::min<size_t>(chunkSize - 1, range[1] - at);
+                const ssize_t got = ReadOwn(at, chunk, want);
+                if (got <= 0)
                     break;
+                *scanned = true;
+                for (size_t i = 0; i + masked.size() <= static_cast<size_t>(got); ++i) {
+                    if (Matches(chunk + i, masked, mask)) {
+                        found = true;
+                        break;
+                    }
                 }
             }
         }
+        line = next ? next + 1 : line + std::strlen(line);
     }
-    std::fclose(maps);
     return found;
 }
 

@@ -13,6 +13,11 @@ namespace platform {
 
 // True when some readable mapping of this process holds the bytes; false
 // also when nothing could be read (the caller treats that as an error).
-bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned);
+// writableOnly leaves out the read-only mappings (the program's files as
+// loaded, its compiled-in sample records among them) and the data of the
+// libraries, whose tables may hold any short byte string: what is left are
+// the program's own data, heap, stacks and anonymous mappings.
+bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned,
+                 bool writableOnly = false);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/backend/KeyTable.h"
 #include "platform/system/DevicePaths.h"
+#include "secure/Wipe.h"
 
 namespace platform {
 
@@ -153,6 +154,35 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             if (!args.empty())
                 return fail("takes no arguments");
             s.kind = ScriptStep::Kind::Clipboard;
+            steps->push_back(s);
+        } else if (command == "memory-lacks-text" || command == "memory-holds-text") {
+            // Test-only: HEX is a text in UTF-8 (e.g. a card's value); the
+            // program's writable memory must hold neither its UTF-8 nor its
+            // UTF-16 form (or one of them). Given in hexadecimal, so the
+            // script holds no copy.
+            std::string utf8;
+            if (args.empty() || args.size() % 2 != 0 || args.size() > 4096)
+                return fail("expected an even number of hexadecimal digits");
+            for (size_t i = 0; i < args.size(); i += 2) {
+                if (!std::isxdigit(static_cast<unsigned char>(args[i])) ||
+                    !std::isxdigit(static_cast<unsigned char>(args[i + 1])))
+                    return fail("expected an even number of hexadecimal digits");
+                utf8.push_back(
+                    static_cast<char>(std::strtol(args.substr(i, 2).c_str(), nullptr, 16)));
+            }
+            for (char c : utf8)
+                s.bytes.push_back(static_cast<uint8_t>(c) ^ kMemoryMask);
+            std::u16string wide = FromUtf8(utf8);
+            for (char16_t c : wide) {
+                s.wideBytes.push_back(static_cast<uint8_t>(c & 0xFF) ^ kMemoryMask);
+                s.wideBytes.push_back(static_cast<uint8_t>(c >> 8) ^ kMemoryMask);
+            }
+            secure::WipeString(wide);
+            secure::WipeString(utf8);
+            s.kind = ScriptStep::Kind::Memory;
+            s.down = command == "memory-holds-text";
+            s.writableOnly = true;
+            s.lineText = command + " (" + std::to_string(s.bytes.size()) + " bytes)";
             steps->push_back(s);
         } else if (command == "memory-holds" || command == "memory-lacks") {
             // Test-only: HEX is a byte string, e.g. a key schedule.

@@ -37,9 +37,11 @@ struct ScriptStep {
     int64_t ms = 0;
     std::u16string text;
     std::string file;
-    std::vector<uint8_t> bytes;  // Memory: masked with kMemoryMask
-    int line = 0;                // 1-based line of the script
-    std::string lineText;        // for messages
+    std::vector<uint8_t> bytes;      // Memory: masked with kMemoryMask
+    std::vector<uint8_t> wideBytes;  // Memory: a second form looked for (masked), or empty
+    bool writableOnly = false;       // Memory: only writable mappings are searched
+    int line = 0;                    // 1-based line of the script
+    std::string lineText;            // for messages
 };
 
 // The mask of ScriptStep::bytes (see MemoryScan.h).

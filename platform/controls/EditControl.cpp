@@ -474,6 +474,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 e->passwordChar = u'*';
             if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
                 e->model.SetText(cs->lpszName);
+            // The model holds the text from now on; the window's own copy
+            // (made at creation) would outlive a wipe of the model.
+            DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
             SetWindowLong(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(e));
             return 0;
         }

@@ -1,10 +1,21 @@
 #include "platform/gfx/Bitmap.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/gfx/PixelFormat.h"
+#include "secure/Wipe.h"
 
 namespace platform {
+
+namespace {
+
+std::unordered_set<Bitmap*>& LiveBitmaps() {
+    static std::unordered_set<Bitmap*> bitmaps;
+    return bitmaps;
+}
+
+}  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, int bitsPerPixel) {
     if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 24)
@@ -20,7 +31,28 @@ Bitmap::Bitmap(int width, int height, int bitsPerPixel)
       height_(height),
       bpp_(bitsPerPixel),
       stride_(((width * bitsPerPixel + 31) / 32) * 4),
-      pixels_(static_cast<size_t>(stride_) * height, 0) {}
+      pixels_(static_cast<size_t>(stride_) * height, 0) {
+    LiveBitmaps().insert(this);
+}
+
+Bitmap::~Bitmap() {
+    ForgetTexts();
+    LiveBitmaps().erase(this);
+}
+
+void Bitmap::ForgetAllTexts() {
+    for (Bitmap* bitmap : LiveBitmaps())
+        bitmap->ForgetTexts();
+}
+
+void Bitmap::ForgetTexts() {
+    for (TextMark& mark : marks_)
+        secure::WipeString(mark.text);
+    marks_.clear();
+    // Erased marks may have left short texts in the storage past the end.
+    secure::Wipe(static_cast<void*>(marks_.data()), marks_.capacity() * sizeof(TextMark));
+    std::vector<TextMark>().swap(marks_);
+}
 
 DWORD Bitmap::RawPixel(int x, int y) const {
     const BYTE* p = Row(y);

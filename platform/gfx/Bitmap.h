@@ -29,6 +29,11 @@ public:
     // Null for a depth other than 8, 16, 24, or a side outside 1 … kMaxSide.
     // Pixels start at zero (black).
     static std::unique_ptr<Bitmap> Create(int width, int height, int bitsPerPixel);
+    ~Bitmap() override;
+
+    // Wipes and forgets the texts drawn on every bitmap alive: the program
+    // is locked and what the screens showed must not stay in memory.
+    static void ForgetAllTexts();
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -64,6 +69,8 @@ public:
     void AddTextMark(TextMark mark);
     // Forgets the texts whose centre lies inside `area`.
     void ForgetTextsIn(const RECT& area);
+    // Wipes every text's characters and frees the list's storage.
+    void ForgetTexts();
 
 private:
     Bitmap(int width, int height, int bitsPerPixel);

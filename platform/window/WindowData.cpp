@@ -6,6 +6,7 @@
 #include "platform/window/Dialog.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
+#include "secure/Wipe.h"
 
 using platform::Window;
 using platform::WindowManager;
@@ -36,6 +37,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(hwnd);
             return 0;
         case WM_SETTEXT:
+            secure::WipeString(w->text);  // a window's text may be a card's value
             w->text = platform::ToU16(reinterpret_cast<LPCTSTR>(lParam));
             return TRUE;
         case WM_GETTEXT: {

@@ -381,3 +381,23 @@ INT_PTR ShowMessage(HWND owner, const char* textName, const char* captionName, i
 INT_PTR ShowMessageText(HWND owner, const char16_t* text, const char16_t* caption, int flags) {
     return RunMessage(owner, text ? text : u"", caption ? caption : u"Error", flags);
 }
+
+void MessageDialog::ScrubForLock() {
+    if (text.empty())
+        return;
+    sealedText.Seal(text);
+    secure::WipeString(text);
+    if (window)
+        SetDlgItemText(window, kMessageTextId, u"");
+}
+
+void MessageDialog::RestoreAfterUnlock() {
+    secure::SecretText opened;
+    if (!sealedText.Open(&opened))
+        return;
+    text.assign(opened.begin(), opened.end());
+    if (window) {
+        Layout();
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}

@@ -17,6 +17,7 @@
 
 #include "platform/Types.h"
 #include "platform/window/WindowApi.h"
+#include "screens/folders/LockHolders.h"
 #include "ui/ScrollBar.h"
 #include "ui/SkinImage.h"
 
@@ -67,6 +68,9 @@ private:
     int Page();
     int LineHeight();
     static LRESULT TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The lock: the text (it may name a card) sealed and wiped, then back.
+    void ScrubForLock();
+    void RestoreAfterUnlock();
 
     HWND window = nullptr;
     HWND owner = nullptr;
@@ -88,6 +92,8 @@ private:
     SkinImage picture;    // scaled to the dialog's width
     HFONT textFont = nullptr;
     HFONT captionFont = nullptr;
+    SealedText sealedText;
+    LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };
 
 // Looks both names up in the program's strings (a null name gives an

@@ -79,6 +79,10 @@ int CardListScreen::OnInitDialog() {
 
 void CardListScreen::Refill() {
     folder->SortCards();
+    FillItems();
+}
+
+void CardListScreen::FillItems() {
     const int count = static_cast<int>(folder->CardCount());
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
@@ -172,6 +176,10 @@ void CardListScreen::Open() {
     for (;;) {
         CardViewScreen view(card, false);
         view.DoModal(window, kScreenTemplate);
+        // Exit chosen at the lock screen: the texts are wiped and the program
+        // ends; the card is not empty.
+        if (LockHoldersScrubbed())
+            return;
         list.SetItemText(row, card->Title().c_str());
         list.Repaint();
         TouchActivity();
@@ -210,6 +218,8 @@ void CardListScreen::Delete() {
     const size_t at = format.find(u"%s");
     if (at != std::u16string::npos)
         format.replace(at, 2, card->Title());
+    // The question names the card: no copy of it stays while locked.
+    LockHolder question([&] { secure::WipeString(format); }, [] {});
     const INT_PTR answer =
         ShowMessageText(window, format.c_str(), u"Zafora", kMessageQuestion | kMessageDoneCancel);
     list.Repaint();

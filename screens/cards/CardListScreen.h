@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "screens/folders/LockHolders.h"
 #include "ui/BaseWindow.h"
 #include "ui/CustomList.h"
 #include "ui/IconSet.h"
@@ -46,6 +47,8 @@ private:
     void BringIntoView();
     // Re-sorts and refills every row.
     void Refill();
+    // Sets every row's icon and title from the folder, in its current order.
+    void FillItems();
     // Ends the screen because the folder has no card left.
     void EndEmptied();
     void Open();
@@ -59,4 +62,9 @@ private:
     CustomList list;
     PackIconSet icons;
     int cardCount = 0;
+    LockHolder lockHolder{[this] { list.ScrubTexts(); },
+                          [this] {
+                              if (list.Handle())
+                                  FillItems();
+                          }};
 };

@@ -251,6 +251,48 @@ void CardViewScreen::CopyValue() {
     CopySafeValue(window, text);
 }
 
+void CardViewScreen::ScrubForLock() {
+    list.ScrubTexts();
+    HWND editor = list.Editor();
+    if (!editor)
+        return;
+    if (list.EditingDate()) {
+        // The picker holds the date as numbers: sealed, and a neutral date
+        // in its place.
+        SYSTEMTIME date{};
+        SendMessage(editor, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+        typedDate.Seal(&date, sizeof date);
+        secure::Wipe(&date, sizeof date);
+        SYSTEMTIME neutral{2000, 1, 6, 1, 0, 0, 0, 0};
+        SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&neutral));
+        return;
+    }
+    const int length = GetWindowTextLength(editor);
+    secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
+    GetWindowText(editor, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
+                reinterpret_cast<LPARAM>(&typedEnd));
+    typed.Seal(text);
+    SetWindowText(editor, u"");
+}
+
+void CardViewScreen::RestoreAfterUnlock() {
+    if (!list.Handle())
+        return;
+    FillRows();
+    secure::SecretText text;
+    HWND editor = list.Editor();
+    if (typed.Open(&text) && editor) {
+        SetWindowText(editor, text.c_str());
+        SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
+    }
+    std::vector<uint8_t, secure::WipingAllocator<uint8_t>> date;
+    if (typedDate.Open(&date) && editor && list.EditingDate() && date.size() == sizeof(SYSTEMTIME))
+        SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(date.data()));
+    list.Repaint();
+}
+
 void CardViewScreen::BeginValueEdit(int row, bool selectText) {
     editRow = row, renaming = 0, adding = 0;
     editType = card->FieldAt(static_cast<size_t>(row))->Type();
@@ -410,6 +452,8 @@ void CardViewScreen::DeleteField() {
     const size_t at = question.find(u"%s");
     if (at != std::u16string::npos)
         question.replace(at, 2, card->FieldAt(static_cast<size_t>(row))->Name());
+    // The question names the field: no copy of it stays while locked.
+    LockHolder questionHolder([&] { secure::WipeString(question); }, [] {});
     const INT_PTR answer =
         ShowMessageText(window, question.c_str(), u"Zafora", kMessageQuestion | kMessageDoneCancel);
     list.Repaint();

@@ -13,6 +13,7 @@
 
 #include "localization/MenuEntry.h"
 #include "screens/cards/CardFieldList.h"
+#include "screens/folders/LockHolders.h"
 #include "ui/BaseWindow.h"
 
 class Card;
@@ -61,6 +62,9 @@ private:
     void EditNote();
     void BeginValueEdit(int row, bool selectText);
     bool IsNoteRow(int row) const;
+    // The lock: rows wiped, the value or name being typed sealed.
+    void ScrubForLock();
+    void RestoreAfterUnlock();
 
     Card* card;
     CardFieldList list;
@@ -73,4 +77,8 @@ private:
     int adding = 0;
     int editType = 0;
     int editEntries = 0;
+    SealedText typed;
+    SealedText typedDate;  // the date picker's date (a SYSTEMTIME)
+    DWORD typedStart = 0, typedEnd = 0;
+    LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

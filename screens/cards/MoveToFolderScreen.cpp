@@ -32,6 +32,14 @@ bool MoveToFolderScreen::FillList(CustomList& target) {
     return true;
 }
 
+void MoveToFolderScreen::SetNames() {
+    if (!folders || !hasList)
+        return;
+    for (int i = 0; i < list.Count() && i < static_cast<int>(folders->Count()); ++i)
+        list.SetItemText(i, folders->At(static_cast<size_t>(i))->Name().c_str());
+    list.Repaint();
+}
+
 bool MoveSelectedCard(HWND owner, Folder* shown, Card* card) {
     FolderList* folders = cards::Folders();
     if (!folders || !shown || !card)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "screens/cards/ChoiceScreen.h"
+#include "screens/folders/LockHolders.h"
 #include "ui/IconPack.h"
 #include "ui/IconSet.h"
 
@@ -23,6 +24,9 @@ private:
     FolderList* folders;
     IconPack pack;
     PackIconSet icons;
+    // The folder names are wiped while locked and set again afterwards.
+    LockHolder lockHolder{[this] { list.ScrubTexts(); }, [this] { SetNames(); }};
+    void SetNames();
 };
 
 // Runs the move for `card` of `shown` over owner: false when nothing moved

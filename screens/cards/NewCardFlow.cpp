@@ -5,12 +5,15 @@
 #include "model/Card.h"
 #include "model/CardTemplate.h"
 #include "model/Folder.h"
+#include "model/RecordReader.h"
+#include "model/RecordWriter.h"
 #include "model/TemplateList.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CardViewScreen.h"
 #include "screens/cards/DateValue.h"
 #include "screens/cards/SelectTypeScreen.h"
+#include "screens/folders/LockHolders.h"
 #include "shell/ActivityWatch.h"
 #include "ui/CustomControl.h"
 #include "ui/IconPack.h"
@@ -46,6 +49,26 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
         if (card->FieldAt(i)->Type() == 3)
             card->FieldAt(i)->SetValue(todayText);
 
+    // The card is in no record until the user is done: while the program is
+    // locked it is kept sealed, and its texts are wiped.
+    SealedText sealed;
+    LockHolder holder(
+        [&] {
+            if (!card)
+                return;
+            RecordWriter writer;
+            if (card->Serialize(writer))
+                sealed.Seal(writer.Data(), writer.Length());
+            card->Scrub();
+        },
+        [&] {
+            std::vector<uint8_t, secure::WipingAllocator<uint8_t>> bytes;
+            if (!card || !sealed.Open(&bytes))
+                return;
+            RecordReader reader(bytes.data(), bytes.size());
+            card->Load(reader);
+        });
+
     for (;;) {
         INT_PTR end = 0;
         {
@@ -53,7 +76,8 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
             end = view.DoModal(owner, kScreenTemplate);
         }
         TouchActivity();
-        if (end == kEndAbandoned || end < 0)
+        // Exit chosen at the lock screen ends the program: nothing is added.
+        if (end == kEndAbandoned || end < 0 || LockHoldersScrubbed())
             return false;
         bool anyValue = false;
         for (size_t i = 0; i < card->FieldCount(); ++i)

@@ -1,9 +1,9 @@
 #include "screens/cards/NoteEditor.h"
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
 #include "screens/cards/CardScreenKit.h"
 #include "shell/ActivityWatch.h"
@@ -77,6 +77,31 @@ int NoteEditor::OnInitDialog() {
     }
     TouchActivity();
     return 0;
+}
+
+void NoteEditor::ScrubForLock() {
+    // Done replaces the caller's text and Cancel leaves it unused: it need
+    // not come back.
+    if (text)
+        secure::WipeString(*text);
+    if (!edit)
+        return;
+    const int length = GetWindowTextLength(edit);
+    secure::SecretText typedText(static_cast<size_t>(length) + 1, u'\0');
+    GetWindowText(edit, typedText.data(), length + 1);
+    typedText.resize(static_cast<size_t>(length));
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
+                reinterpret_cast<LPARAM>(&typedEnd));
+    typed.Seal(typedText);
+    SetWindowText(edit, u"");
+}
+
+void NoteEditor::RestoreAfterUnlock() {
+    secure::SecretText typedText;
+    if (typed.Open(&typedText) && edit) {
+        SetWindowText(edit, typedText.c_str());
+        SendMessage(edit, EM_SETSEL, typedStart, typedEnd);
+    }
 }
 
 int NoteEditor::OnEraseBackground(HDC) {
@@ -188,8 +213,10 @@ int NoteEditor::OnBackKey(WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
-int NoteEditor::OnActivate(int active, LPARAM) {
+int NoteEditor::OnActivate(int active, LPARAM lParam) {
     AppProfile().ShowInputPanel(active != 0);
+    // Going to another program from the note locks, as from every screen.
+    BaseWindow::OnActivate(active, lParam);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "localization/MenuEntry.h"
+#include "screens/folders/LockHolders.h"
 #include "ui/BaseWindow.h"
 
 class NoteEditor : public BaseWindow, public MenuItemState {
@@ -39,6 +40,10 @@ private:
     int HeaderHeight();
     void RememberInputMode();
     static LRESULT NoteKeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The lock: the note being typed sealed, the editor and the caller's
+    // copy of the note wiped.
+    void ScrubForLock();
+    void RestoreAfterUnlock();
 
     std::u16string title;
     std::u16string* text = nullptr;
@@ -50,4 +55,7 @@ private:
     LRESULT inputMode = 666;
     int selectionMode = 0;
     bool shiftHeld = false;
+    SealedText typed;
+    DWORD typedStart = 0, typedEnd = 0;
+    LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

@@ -10,6 +10,7 @@
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/system/SystemApi.h"
 #include "platform/window/Shell.h"
@@ -172,7 +173,10 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
         return false;
     }
     watch->Start(window, -1);
-    watch->SetAwayHandler([] { Shared().safe->Close(); });
+    watch->SetAwayHandler([this] {
+        ScrubForLock();
+        Shared().safe->Close();
+    });
     RECT client;
     GetClientRect(window, &client);
     if (!list.Create(window, u"", 0, topBand, client.right, client.bottom - topBand,
@@ -229,12 +233,14 @@ void FolderListWindow::Lock() {
     watch->Stop();
     platform::ForgetCopiedText();  // a copied value does not outlive the lock
     contentVisible = false;
+    ScrubForLock();
     // A locked program holds no key: the password dialog opens the safe anew.
     Shared().safe->Close();
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
     if (result == kCommandExit)
         return;
+    RestoreAfterUnlock();
     if (focus && IsWindow(focus)) {
         SetActiveWindow(focus);
         SetFocus(focus);
@@ -243,6 +249,50 @@ void FolderListWindow::Lock() {
     // have turned): draw every window again rather than wait for a key.
     InvalidateRect(nullptr, nullptr, TRUE);
     watch->Touch();
+}
+
+void FolderListWindow::ScrubForLock() {
+    if (LockHoldersScrubbed())
+        return;
+    ScrubLockHolders();
+    if (Shared().folders)
+        Shared().folders->Scrub();
+    platform::Bitmap::ForgetAllTexts();
+    secure::WipeUnusedStack();
+}
+
+void FolderListWindow::RestoreAfterUnlock() {
+    if (!LockHoldersScrubbed())
+        return;
+    // Read into the same objects: every screen keeps its folder and card,
+    // and the first load's clean-ups do not run again.
+    if (Shared().folders && !Shared().safe->ReloadFolders(*Shared().folders))
+        LoadingError();
+    RestoreLockHolders();
+}
+
+void FolderListWindow::ScrubOwnTexts() {
+    list.ScrubTexts();
+    if (HWND editor = list.Editor()) {
+        const int length = GetWindowTextLength(editor);
+        secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
+        GetWindowText(editor, text.data(), length + 1);
+        text.resize(static_cast<size_t>(length));
+        SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
+                    reinterpret_cast<LPARAM>(&typedEnd));
+        typedName.Seal(text);
+        SetWindowText(editor, u"");
+    }
+}
+
+void FolderListWindow::RestoreOwnTexts() {
+    FillList();
+    secure::SecretText text;
+    HWND editor = list.Editor();
+    if (typedName.Open(&text) && editor) {
+        SetWindowText(editor, text.c_str());
+        SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
+    }
 }
 
 int FolderListWindow::OnEraseBackground(HDC) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Types.h"
+#include "screens/folders/LockHolders.h"
 #include "ui/CustomControl.h"
 #include "ui/CustomList.h"
 #include "ui/IconPack.h"
@@ -79,6 +80,15 @@ private:
     // The password dialog until it ends with something else than Cancel;
     // its result.
     INT_PTR RunPasswordDialog();
+    // The lock: every screen and the model wipe the safe's texts (the typed
+    // ones sealed), and the drawn texts and the unused stack are wiped.
+    // Does nothing when already done (going away, then the lock).
+    void ScrubForLock();
+    // After the right password: the model read again in place, the screens
+    // filled again.
+    void RestoreAfterUnlock();
+    void ScrubOwnTexts();
+    void RestoreOwnTexts();
 
     CustomList list;
     IconPack folderPack;
@@ -92,4 +102,8 @@ private:
     bool foldersPending = true;
     bool loadFailed = false;
     bool openOnActivate = true;
+    SealedText typedName;  // the folder name being typed, while locked
+    DWORD typedStart = 0, typedEnd = 0;
+    // Made with the window, before any screen: the outermost holder.
+    LockHolder lockHolder{[this] { ScrubOwnTexts(); }, [this] { RestoreOwnTexts(); }};
 };

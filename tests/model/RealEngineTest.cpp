@@ -47,6 +47,51 @@ TEST_F(RealEngine, SeedSamplesGivesThreeFoldersAndFourCardsAllWithTimeZero) {
     EXPECT_GT(added->Id(), 65535u);
 }
 
+// The lock wipes every text in place; after the safe is opened again the
+// same objects get their texts back from their records, in the same order,
+// and a card without values is kept (only the first load removes those).
+TEST_F(RealEngine, ScrubbedFoldersAreReadBackIntoTheSameObjects) {
+    ASSERT_TRUE(safe->SeedSamples(SafeDatabase::kSampleRecords));
+    Reopen();
+    folders->Sort();
+    Folder* samples = folders->At(2);
+    Card* empty = AddCard(samples, {u""});
+    Card* lock = samples->CardAt(0);
+    ASSERT_EQ(lock->Title(), u"Gym locker");
+    const Field* code = lock->FieldAt(2);
+    ASSERT_EQ(code->Value(), u"2468");
+
+    folders->Scrub();
+    EXPECT_EQ(samples->Name(), u"");
+    for (size_t i = 0; i < samples->CardCount(); ++i) {
+        EXPECT_EQ(samples->CardAt(i)->Title(), u"");
+        EXPECT_EQ(samples->CardAt(i)->FieldAt(0)->Name(), u"");
+    }
+    EXPECT_EQ(lock->FieldCount(), 4u);  // the fields stay, empty
+
+    safe->Close();
+    EXPECT_FALSE(safe->ReloadFolders(*folders));  // nothing open
+    ASSERT_TRUE(safe->Open(path.c_str()));
+    ASSERT_TRUE(safe->CheckPassword(kFakePassword));
+    ASSERT_TRUE(safe->ReloadFolders(*folders));
+    ASSERT_EQ(folders->At(2), samples);
+    EXPECT_EQ(samples->Name(), u"Samples");
+    ASSERT_EQ(samples->CardCount(), 5u);
+    EXPECT_EQ(samples->CardAt(0), lock);
+    EXPECT_EQ(lock->Title(), u"Gym locker");
+    EXPECT_EQ(lock->FieldAt(2)->Value(), u"2468");
+    EXPECT_EQ(samples->CardAt(4), empty);
+    EXPECT_EQ(empty->FieldAt(0)->Name(), u"Name");
+
+    // A record that cannot be read: its card stays empty, the others are read.
+    empty->SetId(999999);
+    folders->Scrub();
+    EXPECT_FALSE(safe->ReloadFolders(*folders));
+    EXPECT_EQ(lock->Title(), u"Gym locker");
+    EXPECT_EQ(empty->FieldCount(), 1u);
+    EXPECT_EQ(empty->FieldAt(0)->Name(), u"");
+}
+
 TEST_F(RealEngine, MovedCardLeavesADeletedRecordUnderTheTarget) {
     Folder* from = AddFolder(u"From");
     Folder* to = AddFolder(u"To");
@@ -67,7 +112,7 @@ TEST_F(RealEngine, MovedCardLeavesADeletedRecordUnderTheTarget) {
     ASSERT_EQ(moved->CardCount(), 1u);
     EXPECT_NE(moved->CardAt(0)->Id(), oldId);
     EXPECT_EQ(folders->At(0)->Name() == u"From" ? folders->At(0)->CardCount()
-                                                 : folders->At(1)->CardCount(),
+                                                : folders->At(1)->CardCount(),
               0u);
 }
 

@@ -368,6 +368,24 @@ TEST(PlatformTypeTest, EditionDecidesThePlatformType) {
     EXPECT_FALSE(SystemParametersInfo(SPI_GETPLATFORMTYPE, 4, type, 0));
 }
 
+// A text to look for in memory is given in hexadecimal UTF-8 and kept only
+// masked, in its UTF-8 and UTF-16 forms; the step's name tells no byte of it.
+TEST(ScriptTest, MemoryTextStepsKeepTheTextMaskedInBothForms) {
+    std::vector<platform::ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(
+        platform::ParseScript("memory-lacks-text 41c3a9\nmemory-holds-text 41\n", &steps, &error))
+        << error;
+    ASSERT_EQ(steps.size(), 2u);
+    const uint8_t m = platform::kMemoryMask;
+    EXPECT_EQ(steps[0].bytes, (std::vector<uint8_t>{0x41 ^ m, 0xC3 ^ m, 0xA9 ^ m}));
+    EXPECT_EQ(steps[0].wideBytes, (std::vector<uint8_t>{0x41 ^ m, 0x00 ^ m, 0xE9 ^ m, 0x00 ^ m}));
+    EXPECT_FALSE(steps[0].down);
+    EXPECT_TRUE(steps[0].writableOnly);
+    EXPECT_EQ(steps[0].lineText, "memory-lacks-text (3 bytes)");
+    EXPECT_TRUE(steps[1].down);
+}
+
 TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
     std::vector<platform::ScriptStep> steps;
     std::string error;
@@ -385,9 +403,16 @@ TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
     struct Bad {
         const char* text;
         const char* part;
-    } bad[] = {{"tap 10", "line 1"},        {"wait soon", "seconds"}, {"key F13", "unknown key"},
-               {"\n\nfly 1 2", "line 3"},   {"shot", "file"},         {"wait -1", "seconds"},
-               {"away now", "no arguments"}};
+    } bad[] = {{"tap 10", "line 1"},
+               {"wait soon", "seconds"},
+               {"key F13", "unknown key"},
+               {"\n\nfly 1 2", "line 3"},
+               {"shot", "file"},
+               {"wait -1", "seconds"},
+               {"away now", "no arguments"},
+               {"memory-lacks-text", "hexadecimal"},
+               {"memory-lacks-text 4g", "hexadecimal"},
+               {"memory-holds-text 414", "hexadecimal"}};
     for (const auto& b : bad) {
         steps.clear();
         EXPECT_FALSE(platform::ParseScript(b.text, &steps, &error)) << b.text;

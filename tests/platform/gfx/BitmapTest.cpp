@@ -102,3 +102,26 @@ TEST(Bitmap, StockObjectsSurviveDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lock forgets what every bitmap alive shows; bitmaps made afterwards
+// record their texts as before.
+TEST(BitmapTexts, ForgetAllTextsEmptiesEveryBitmapAlive) {
+    auto first = platform::Bitmap::Create(20, 20, 16);
+    auto second = platform::Bitmap::Create(20, 20, 24);
+    ASSERT_TRUE(first && second);
+    first->AddTextMark({u"a card value long enough for the heap", RECT{0, 0, 10, 10}});
+    first->AddTextMark({u"2468", RECT{10, 10, 20, 20}});
+    second->AddTextMark({u"Gym locker", RECT{0, 0, 10, 10}});
+    platform::Bitmap::ForgetAllTexts();
+    EXPECT_TRUE(first->TextMarks().empty());
+    EXPECT_TRUE(second->TextMarks().empty());
+    first->AddTextMark({u"Folders", RECT{0, 0, 10, 10}});
+    EXPECT_EQ(first->TextMarks().size(), 1u);
+    second.reset();
+    platform::Bitmap::ForgetAllTexts();  // a bitmap that ended is not touched
+    EXPECT_TRUE(first->TextMarks().empty());
+}
+
+}  // namespace
