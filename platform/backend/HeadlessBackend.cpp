@@ -184,7 +184,9 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
         }
         case ScriptStep::Kind::Memory: {
             bool scanned = false;
-            bool holds = MemoryHolds(step.bytes, kMemoryMask, &scanned, step.writableOnly);
+            bool holds = false;
+            if (!step.bytes.empty())
+                holds = MemoryHolds(step.bytes, kMemoryMask, &scanned, step.writableOnly);
             if (!holds && !step.wideBytes.empty())
                 holds = MemoryHolds(step.wideBytes, kMemoryMask, &scanned, step.writableOnly);
             if (!scanned)

@@ -170,8 +170,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
                 utf8.push_back(
                     static_cast<char>(std::strtol(args.substr(i, 2).c_str(), nullptr, 16)));
             }
-            for (char c : utf8)
-                s.bytes.push_back(static_cast<uint8_t>(c) ^ kMemoryMask);
+            // A UTF-8 form shorter than 8 bytes turns up by chance in tens of
+            // megabytes of memory (a 4-digit PIN in about one scan in a
+            // hundred): such texts are looked for in UTF-16 only, the form in
+            // which the program keeps its texts.
+            if (utf8.size() >= 8) {
+                for (char c : utf8)
+                    s.bytes.push_back(static_cast<uint8_t>(c) ^ kMemoryMask);
+            }
             std::u16string wide = FromUtf8(utf8);
             for (char16_t c : wide) {
                 s.wideBytes.push_back(static_cast<uint8_t>(c & 0xFF) ^ kMemoryMask);
@@ -182,7 +188,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
             s.kind = ScriptStep::Kind::Memory;
             s.down = command == "memory-holds-text";
             s.writableOnly = true;
-            s.lineText = command + " (" + std::to_string(s.bytes.size()) + " bytes)";
+            s.lineText = command + " (" + std::to_string(s.wideBytes.size() / 2) + " characters)";
             steps->push_back(s);
         } else if (command == "memory-holds" || command == "memory-lacks") {
             // Test-only: HEX is a byte string, e.g. a key schedule.

@@ -369,21 +369,26 @@ TEST(PlatformTypeTest, EditionDecidesThePlatformType) {
 }
 
 // A text to look for in memory is given in hexadecimal UTF-8 and kept only
-// masked, in its UTF-8 and UTF-16 forms; the step's name tells no byte of it.
+// masked, in its UTF-16 form and (from 8 bytes on, where a chance match is
+// rare) its UTF-8 form; the step's name tells no byte of it.
 TEST(ScriptTest, MemoryTextStepsKeepTheTextMaskedInBothForms) {
     std::vector<platform::ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(
-        platform::ParseScript("memory-lacks-text 41c3a9\nmemory-holds-text 41\n", &steps, &error))
+    ASSERT_TRUE(platform::ParseScript(
+        "memory-lacks-text 41c3a9\nmemory-holds-text 41\nmemory-lacks-text 3132333435363738\n",
+        &steps, &error))
         << error;
-    ASSERT_EQ(steps.size(), 2u);
+    ASSERT_EQ(steps.size(), 3u);
     const uint8_t m = platform::kMemoryMask;
-    EXPECT_EQ(steps[0].bytes, (std::vector<uint8_t>{0x41 ^ m, 0xC3 ^ m, 0xA9 ^ m}));
+    EXPECT_TRUE(steps[0].bytes.empty()) << "3 bytes of UTF-8 would match by chance";
     EXPECT_EQ(steps[0].wideBytes, (std::vector<uint8_t>{0x41 ^ m, 0x00 ^ m, 0xE9 ^ m, 0x00 ^ m}));
     EXPECT_FALSE(steps[0].down);
     EXPECT_TRUE(steps[0].writableOnly);
-    EXPECT_EQ(steps[0].lineText, "memory-lacks-text (3 bytes)");
+    EXPECT_EQ(steps[0].lineText, "memory-lacks-text (2 characters)");
     EXPECT_TRUE(steps[1].down);
+    EXPECT_EQ(steps[2].bytes.size(), 8u);
+    EXPECT_EQ(steps[2].bytes[0], 0x31 ^ m);
+    EXPECT_EQ(steps[2].wideBytes.size(), 16u);
 }
 
 TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
