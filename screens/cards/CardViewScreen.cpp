@@ -267,26 +267,15 @@ void CardViewScreen::ScrubForLock() {
         SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&neutral));
         return;
     }
-    const int length = GetWindowTextLength(editor);
-    secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
-    GetWindowText(editor, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
-                reinterpret_cast<LPARAM>(&typedEnd));
-    typed.Seal(text);
-    SetWindowText(editor, u"");
+    typed.Seal(editor);
 }
 
 void CardViewScreen::RestoreAfterUnlock() {
     if (!list.Handle())
         return;
     FillRows();
-    secure::SecretText text;
     HWND editor = list.Editor();
-    if (typed.Open(&text) && editor) {
-        SetWindowText(editor, text.c_str());
-        SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
-    }
+    typed.Restore(editor);
     std::vector<uint8_t, secure::WipingAllocator<uint8_t>> date;
     if (typedDate.Open(&date) && editor && list.EditingDate() && date.size() == sizeof(SYSTEMTIME))
         SendMessage(editor, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(date.data()));

@@ -77,8 +77,7 @@ private:
     int adding = 0;
     int editType = 0;
     int editEntries = 0;
-    SealedText typed;
+    SealedEditorText typed;
     SealedText typedDate;  // the date picker's date (a SYSTEMTIME)
-    DWORD typedStart = 0, typedEnd = 0;
     LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

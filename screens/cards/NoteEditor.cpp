@@ -86,22 +86,11 @@ void NoteEditor::ScrubForLock() {
         secure::WipeString(*text);
     if (!edit)
         return;
-    const int length = GetWindowTextLength(edit);
-    secure::SecretText typedText(static_cast<size_t>(length) + 1, u'\0');
-    GetWindowText(edit, typedText.data(), length + 1);
-    typedText.resize(static_cast<size_t>(length));
-    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
-                reinterpret_cast<LPARAM>(&typedEnd));
-    typed.Seal(typedText);
-    SetWindowText(edit, u"");
+    typed.Seal(edit);
 }
 
 void NoteEditor::RestoreAfterUnlock() {
-    secure::SecretText typedText;
-    if (typed.Open(&typedText) && edit) {
-        SetWindowText(edit, typedText.c_str());
-        SendMessage(edit, EM_SETSEL, typedStart, typedEnd);
-    }
+    typed.Restore(edit);
 }
 
 int NoteEditor::OnEraseBackground(HDC) {

@@ -55,7 +55,6 @@ private:
     LRESULT inputMode = 666;
     int selectionMode = 0;
     bool shiftHeld = false;
-    SealedText typed;
-    DWORD typedStart = 0, typedEnd = 0;
+    SealedEditorText typed;
     LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

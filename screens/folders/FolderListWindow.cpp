@@ -274,25 +274,13 @@ void FolderListWindow::RestoreAfterUnlock() {
 void FolderListWindow::ScrubOwnTexts() {
     list.ScrubTexts();
     if (HWND editor = list.Editor()) {
-        const int length = GetWindowTextLength(editor);
-        secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
-        GetWindowText(editor, text.data(), length + 1);
-        text.resize(static_cast<size_t>(length));
-        SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&typedStart),
-                    reinterpret_cast<LPARAM>(&typedEnd));
-        typedName.Seal(text);
-        SetWindowText(editor, u"");
+        typedName.Seal(editor);
     }
 }
 
 void FolderListWindow::RestoreOwnTexts() {
     FillList();
-    secure::SecretText text;
-    HWND editor = list.Editor();
-    if (typedName.Open(&text) && editor) {
-        SetWindowText(editor, text.c_str());
-        SendMessage(editor, EM_SETSEL, typedStart, typedEnd);
-    }
+    typedName.Restore(list.Editor());
 }
 
 int FolderListWindow::OnEraseBackground(HDC) {

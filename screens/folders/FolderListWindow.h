@@ -102,8 +102,7 @@ private:
     bool foldersPending = true;
     bool loadFailed = false;
     bool openOnActivate = true;
-    SealedText typedName;  // the folder name being typed, while locked
-    DWORD typedStart = 0, typedEnd = 0;
+    SealedEditorText typedName;  // the folder name being typed, while locked
     // Made with the window, before any screen: the outermost holder.
     LockHolder lockHolder{[this] { ScrubOwnTexts(); }, [this] { RestoreOwnTexts(); }};
 };

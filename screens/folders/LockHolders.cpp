@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/Messages.h"
+#include "platform/window/WindowApi.h"
 #include "secure/SecureBuffer.h"
 
 namespace {
@@ -104,4 +106,23 @@ bool SealedText::Open(secure::SecretText* text) {
 
 void SealedText::Forget() {
     std::vector<uint8_t>().swap(box_);
+}
+
+void SealedEditorText::Seal(HWND editor) {
+    const int length = GetWindowTextLength(editor);
+    secure::SecretText text(static_cast<size_t>(length) + 1, u'\0');
+    GetWindowText(editor, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    SendMessage(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start_),
+                reinterpret_cast<LPARAM>(&end_));
+    text_.Seal(text);
+    SetWindowText(editor, u"");
+}
+
+void SealedEditorText::Restore(HWND editor) {
+    secure::SecretText text;
+    if (text_.Open(&text) && editor) {
+        SetWindowText(editor, text.c_str());
+        SendMessage(editor, EM_SETSEL, start_, end_);
+    }
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Types.h"
 #include "secure/Wipe.h"
 
 // Registered for its whole life; holders made later are nested deeper.
@@ -63,4 +64,17 @@ public:
 
 private:
     std::vector<uint8_t> box_;  // nonce, then the enciphered bytes with their tag
+};
+
+// What was typed into an edit control, with its selection: sealed and the
+// control emptied at the lock, put back after the unlock.
+class SealedEditorText {
+public:
+    void Seal(HWND editor);
+    // Puts the text back into editor (when there is one) and forgets it.
+    void Restore(HWND editor);
+
+private:
+    SealedText text_;
+    DWORD start_ = 0, end_ = 0;
 };
