@@ -177,11 +177,7 @@ int32_t ArkDatabase::Settle() {
     deferred_.createJournal = false;
     if (deferred_.replayJournal) {
         // The journal's complete copy becomes the index file, as it is.
-        if (int32_t r = indexFile_->Truncate(0))
-            return r;
-        if (int32_t r = WriteIndexCopy(indexFile_.get(), false))
-            return r;
-        if (int32_t r = indexFile_->Flush())
+        if (int32_t r = RewriteIndexFile())
             return r;
         if (int32_t r = journalFile_->Truncate(0))
             return r;

@@ -117,6 +117,7 @@ private:
     [[nodiscard]] bool JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader,
                                      bool indexHeaderRead, bool* setAside);
     [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
+    [[nodiscard]] int32_t RewriteIndexFile();
     void SealHeader();
     void SetDigest(int32_t index, const void* data, int32_t length);
     [[nodiscard]] int32_t FindEntry(uint32_t id);

@@ -48,6 +48,15 @@ int32_t ArkDatabase::WriteIndexCopy(StoreFile* file, bool journal) {
     return file->Write(kHeaderSize, entries_.data(), EntryCount() * kEntrySize);
 }
 
+// The index file cut and written whole from memory, durably.
+int32_t ArkDatabase::RewriteIndexFile() {
+    if (int32_t r = indexFile_->Truncate(0))
+        return r;
+    if (int32_t r = WriteIndexCopy(indexFile_.get(), false))
+        return r;
+    return indexFile_->Flush();
+}
+
 void ArkDatabase::MarkDurable() {
     durable_.assign(entries_.begin(), entries_.begin() + EntryCount());
     durableValid_ = true;
@@ -84,11 +93,7 @@ int32_t ArkDatabase::SaveIndex() {
     // The journal holds a complete copy from here on: the index file may be
     // cut and rewritten.
     indexSuspect_ = true;
-    if (int32_t r = indexFile_->Truncate(0))
-        return r;
-    if (int32_t r = WriteIndexCopy(indexFile_.get(), false))
-        return r;
-    if (int32_t r = indexFile_->Flush())
+    if (int32_t r = RewriteIndexFile())
         return r;
     indexSuspect_ = false;
     MarkDurable();
