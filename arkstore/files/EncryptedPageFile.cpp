@@ -43,6 +43,8 @@ void EncryptedPageFile::Forget() {
     slots_ = 0;
     cachedPage_.clear();
     cachedLength_.clear();
+    dirty_.clear();
+    dirtyCount_ = 0;
 }
 
 int32_t EncryptedPageFile::Create(const char16_t* path) {
@@ -79,12 +81,16 @@ int32_t EncryptedPageFile::GetSize(int32_t* size) {
     return Size(size);
 }
 int32_t EncryptedPageFile::Flush() {
+    if (int32_t r = WriteBack())
+        return r;
     return file_->Flush();
 }
 int32_t EncryptedPageFile::Truncate(int32_t size) {
+    // Pages past the cut would be written back past it again.
+    const int32_t r = WriteBack();
     Forget();
     size_ = -1;
-    return file_->Truncate(size);
+    return r != 0 ? r : file_->Truncate(size);
 }
 
 bool EncryptedPageFile::EnsureCache(int32_t size) {
@@ -99,6 +105,8 @@ bool EncryptedPageFile::EnsureCache(int32_t size) {
     slots_ = slots;
     cachedPage_.assign(static_cast<size_t>(slots), -1);
     cachedLength_.assign(static_cast<size_t>(slots), 0);
+    dirty_.assign(static_cast<size_t>(slots), 0);
+    dirtyCount_ = 0;
     return true;
 }
 
@@ -135,6 +143,10 @@ int32_t EncryptedPageFile::CachedPage(int32_t page, uint8_t** clear, int32_t* n)
     const int32_t slot = page % slots_;
     *clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
     if (cachedPage_[slot] != page) {
+        if (dirty_[slot] != 0) {
+            if (int32_t r = StoreSlot(slot))
+                return r;
+        }
         if (int32_t r = LoadInto(cipher_.get(), page, size))
             return r;
     }
@@ -149,6 +161,8 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     const int32_t pages = (size + kPageSize - 1) / kPageSize;
     if (!EnsureCache(size) || pages > slots_)
         return 0;
+    if (int32_t r = WriteBack())
+        return r;
     for (int32_t p = 0; p < pages; ++p)
         cachedPage_[p] = -1;
     // Page p sits in slot p here: a thread's pages are one stretch of the
@@ -189,20 +203,89 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     return mine != 0 ? mine : theirs;
 }
 
-int32_t EncryptedPageFile::StorePage(int32_t page, const uint8_t* clear, int32_t n) {
+int32_t EncryptedPageFile::EncipherPage(int32_t page, const uint8_t* clear, int32_t n,
+                                        uint8_t* out) {
     n = RoundUp8(n);
-    std::memcpy(page_.data(), clear, static_cast<size_t>(n));
+    std::memcpy(out, clear, static_cast<size_t>(n));
     uint8_t iv[8];
     PageIv(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
-    int32_t r = cipher_->Encrypt(page_.data(), n) == kCryptOk ? 0 : kArkIoError;
+    return cipher_->Encrypt(out, n) == kCryptOk ? 0 : kArkIoError;
+}
+
+void EncryptedPageFile::DropDirty() {
+    for (int32_t slot = 0; dirtyCount_ > 0 && slot < slots_; ++slot) {
+        if (dirty_[slot] == 0)
+            continue;
+        dirty_[slot] = 0;
+        cachedPage_[slot] = -1;
+        --dirtyCount_;
+    }
+    dirtyCount_ = 0;
+    size_ = -1;  // the disk may end before the pages that were appended
+}
+
+int32_t EncryptedPageFile::StoreSlot(int32_t slot) {
+    const int32_t page = cachedPage_[slot];
+    const int32_t n = cachedLength_[slot];
+    const uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
+    int32_t r = EncipherPage(page, clear, n, page_.data());
     if (r == 0)
-        r = file_->Write(page * kPageSize, page_.data(), n);
-    if (r == 0)
-        r = file_->Flush();
+        r = file_->Write(page * kPageSize, page_.data(), RoundUp8(n));
     page_.Wipe();
-    return r;
+    if (r != 0) {
+        DropDirty();
+        return r;
+    }
+    dirty_[slot] = 0;
+    --dirtyCount_;
+    return 0;
+}
+
+int32_t EncryptedPageFile::WriteBack() {
+    if (dirtyCount_ == 0)
+        return 0;
+    if (!run_ && !run_.Allocate(size_t{kPageSize} * kRunPages))
+        return kArkNoMemory;
+    // The dirty pages in page order; a run of adjacent ones goes out in one
+    // write. Only the last page of the file may be shorter than a page, so a
+    // run never has a gap.
+    std::vector<int32_t> pages;
+    pages.reserve(static_cast<size_t>(dirtyCount_));
+    for (int32_t slot = 0; slot < slots_; ++slot) {
+        if (dirty_[slot] != 0)
+            pages.push_back(cachedPage_[slot]);
+    }
+    std::sort(pages.begin(), pages.end());
+    int32_t r = 0;
+    for (size_t i = 0; r == 0 && i < pages.size();) {
+        const int32_t first = pages[i];
+        int32_t bytes = 0;
+        int32_t count = 0;
+        while (i < pages.size() && pages[i] == first + count && count < kRunPages) {
+            const int32_t slot = pages[i] % slots_;
+            const uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
+            const int32_t n = RoundUp8(cachedLength_[slot]);
+            if ((r = EncipherPage(pages[i], clear, n, run_.data() + bytes)) != 0)
+                break;
+            bytes += n;
+            ++count;
+            ++i;
+            if (n < kPageSize)
+                break;
+        }
+        if (r == 0)
+            r = file_->Write(first * kPageSize, run_.data(), bytes);
+    }
+    run_.Wipe();
+    if (r != 0) {
+        DropDirty();
+        return r;
+    }
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    dirtyCount_ = 0;
+    return 0;
 }
 
 int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
@@ -272,13 +355,12 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
             end >= pageEnd ? kPageSize : static_cast<int32_t>(end - int64_t{page} * kPageSize);
         std::memcpy(clear + within, in, static_cast<size_t>(e - within));
         const int32_t stored = RoundUp8(std::max(n, e));
-        if (int32_t r = StorePage(page, clear, stored)) {
-            // The disk may hold the old page or part of the new: read it again.
-            cachedPage_[page % slots_] = -1;
-            size_ = -1;
-            return r;
+        const int32_t slot = page % slots_;
+        cachedLength_[slot] = stored;
+        if (dirty_[slot] == 0) {
+            dirty_[slot] = 1;
+            ++dirtyCount_;
         }
-        cachedLength_[page % slots_] = stored;
         size_ = std::max(size_, page * kPageSize + stored);
         in += e - within;
         within = 0;

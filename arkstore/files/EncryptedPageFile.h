@@ -1,6 +1,11 @@
 // The data file (EncryptedPageFile): clear offsets over 1024-byte
 // pages, each enciphered on its own in CBC mode with the vector PageIv(p).
-// Every Write re-enciphers, rewrites and flushes each page it touches.
+// Write changes the clear page in the cache and marks it dirty; WriteBack
+// enciphers each dirty page once and writes runs of adjacent pages in one
+// write each, in no particular order, and Flush does that and then flushes.
+// So an operation that changes several blocks of a page writes the page
+// once, and one flush covers all of them. (A dirty page that must leave the
+// cache early, in a file larger than the cache, is written at that moment.)
 // Deciphered pages are kept in a bounded cache of guarded memory (one read
 // and one decipher per miss); the file's size is kept while it is open,
 // since the database's lock keeps every other writer out. The data key is
@@ -47,8 +52,14 @@ public:
     int32_t Read(int32_t offset, void* buffer, int32_t length) override;
     int32_t Write(int32_t offset, const void* data, int32_t length) override;
     int32_t GetSize(int32_t* size) override;
+    // Writes back, then flushes the file.
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
+
+    // Enciphers and writes every dirty page (not flushed). After an error
+    // the pages that were dirty are dropped from the cache, so that reads
+    // see what the disk holds.
+    int32_t WriteBack();
 
     // Drops every cached page (wiped): after a new key, and on Close.
     void Forget();
@@ -64,12 +75,18 @@ private:
     // The cache holds up to this many pages (8 MiB: every page of a safe of
     // 10,000 cards); it is sized to the file when first used.
     static constexpr int32_t kMaxCachePages = 8192;
+    // WriteBack writes at most this many adjacent pages at once.
+    static constexpr int32_t kRunPages = 16;
 
     // The clear bytes of page p in the cache: *n valid bytes (a multiple of
     // 8, 0 for a page past the end of the file).
     int32_t CachedPage(int32_t page, uint8_t** clear, int32_t* n);
-    // Enciphers the n clear bytes of page p into page_, writes and flushes.
-    int32_t StorePage(int32_t page, const uint8_t* clear, int32_t n);
+    // Enciphers the n clear bytes of page p into out (n rounded up to 8).
+    int32_t EncipherPage(int32_t page, const uint8_t* clear, int32_t n, uint8_t* out);
+    // Writes the dirty page in slot alone (when it must leave the cache).
+    int32_t StoreSlot(int32_t slot);
+    // Drops every dirty page from the cache after a failed write.
+    void DropDirty();
     int32_t Size(int32_t* size);
     bool EnsureCache(int32_t size);
     int32_t LoadInto(CAlgorithm* cipher, int32_t page, int32_t size);
@@ -84,6 +101,11 @@ private:
     int32_t slots_ = 0;
     std::vector<int32_t> cachedPage_;
     std::vector<int32_t> cachedLength_;
+    // Slots whose clear page differs from the disk, and their number.
+    std::vector<uint8_t> dirty_;
+    int32_t dirtyCount_ = 0;
+    // Enciphered pages on their way to the disk (guarded, wiped after use).
+    secure::SecureBuffer run_;
     int32_t size_ = -1;  // -1: not known yet
 };
 

@@ -25,6 +25,7 @@ int32_t OpenError(int error) {
 
 class PlainFileFactory final : public StoreFileFactory {
 public:
+    bool AllowsThreads() const override { return true; }
     StoreFile* NewFile(FileRole) override { return new (std::nothrow) PlainFile(); }
 
     int32_t Exists(const char16_t* path) override {

@@ -54,6 +54,11 @@ public:
     // Durable: the names in the folder of path (created, renamed, removed)
     // survive a power loss from here on.
     virtual int32_t FlushFolder(const char16_t* path) = 0;
+    // Whether its files may be used from two threads at once (one file per
+    // thread): the engine then flushes the data file beside the journal and
+    // finishes a save's last flush in the background. Factories that count
+    // or fake operations answer no and get one fixed order.
+    virtual bool AllowsThreads() const { return false; }
 };
 
 // The factory of real POSIX files (PlainFile). Lives for the whole process.

@@ -1,5 +1,6 @@
 // Block chains in the data file: a block is a 4-byte next offset
 // (-1 at the end of the chain) and payloadSize data bytes.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -77,12 +78,34 @@ bool ArkDatabase::FreeOnDisk(int32_t index) const {
            durable_[index].IsDeleted() && durable_[index].firstBlock == entries_[index].firstBlock;
 }
 
-// Takes the whole chain of the first deleted entry (holders included) whose
-// chain is free on disk too; otherwise, or with appendOnly, appends a block.
-int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block) {
+// How many whole blocks inside the file the chain from first has, counted
+// up to wanted.
+int32_t ArkDatabase::ChainBlocks(int32_t first, int32_t wanted, int32_t size) {
+    chain_.clear();
+    for (int32_t block = first; static_cast<int32_t>(chain_.size()) < wanted &&
+                                BlockInFile(block, size) &&
+                                std::find(chain_.begin(), chain_.end(), block) == chain_.end();) {
+        chain_.push_back(block);
+        if (dataFile_->Read(block, &block, 4) != 0)
+            break;
+    }
+    return static_cast<int32_t>(chain_.size());
+}
+
+// For a record of length bytes: takes the whole chain of the first deleted
+// entry (holders included) whose chain is free on disk too and long enough;
+// otherwise, or with appendOnly, appends a block.
+//
+// A reused chain is never lengthened: the pages of one save reach the disk
+// in no particular order, and a reused block linked to an appended one whose
+// page was lost would leave a free chain on disk pointing past the end of
+// the file, into whatever block is appended there next.
+int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t length,
+                                   int32_t* block) {
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
+    const int32_t wanted = std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
     for (int32_t i = 0; !appendOnly && i < EntryCount(); ++i) {
         IndexEntry& e = entries_[i];
         if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i))
@@ -91,6 +114,8 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* bl
             e.firstBlock = -1;  // a damaged pointer: forget it rather than follow it
             continue;
         }
+        if (ChainBlocks(e.firstBlock, wanted, size) < wanted)
+            continue;
         *block = e.firstBlock;
         e.firstBlock = -1;
         e.length = 0;
@@ -99,19 +124,25 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t* bl
     std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[header_.payloadSize]());
     if (!scratch)
         return kArkNoMemory;
+    // Past every block handed out before: after a failed write the file may
+    // end before blocks that an entry in memory still names.
+    const int32_t at = std::max(size, appendAt_);
     int32_t next = 0;
-    if (int32_t r = WriteBlock(size, scratch.get(), &next))
+    if (int32_t r = WriteBlock(at, scratch.get(), &next))
         return r;
-    *block = size;
+    appendAt_ = at + 4 + header_.payloadSize;
+    *block = at;
     return 0;
 }
 
-int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock) {
+int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock, int32_t* holder) {
     int32_t index = 0;
     if (int32_t r = AllocateEntry(false, &index))
         return r;
     entries_[index].firstBlock = firstBlock;
     entries_[index].flags = kEntryDeleted;
+    if (holder != nullptr)
+        *holder = index;
     return 0;
 }
 
@@ -153,7 +184,7 @@ int32_t ArkDatabase::WriteChain(int32_t first, int32_t exclude, const uint8_t* d
             continue;
         }
         int32_t added = 0;
-        if (int32_t r = AllocateBlock(exclude, true, &added))
+        if (int32_t r = AllocateBlock(exclude, true, 0, &added))
             return r;
         if (int32_t r = dataFile_->Write(block, &added, 4))
             return r;

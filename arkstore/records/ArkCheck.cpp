@@ -164,6 +164,37 @@ int32_t ArkDatabase::SetJournalAside() {
     return journalFile_->Create(paths_.journal.c_str());
 }
 
+// The journal made the mirror of the index file, unless it is that already
+// (the index file as this object holds it, the journal the same with its
+// checksum and flags bit 0 clear). An older build's empty journal, a
+// replayed one and one an interrupted save left half updated are all
+// written whole.
+int32_t ArkDatabase::SettleMirror() {
+    mirrorInSync_ = false;
+    std::vector<uint8_t> expected, found;
+    const int32_t size = EntryOffset(EntryCount());
+    int32_t indexSize = 0, journalSize = 0;
+    if (indexFile_->GetSize(&indexSize) != 0 || indexSize != size) {
+        if (int32_t r = RewriteIndexFile())
+            return r;
+    }
+    if (journalFile_->GetSize(&journalSize) == 0 && journalSize == size) {
+        DatabaseHeader copy = header_;
+        std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
+        JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
+        expected.resize(static_cast<size_t>(size));
+        found.resize(static_cast<size_t>(size));
+        std::memcpy(expected.data(), &copy, kHeaderSize);
+        std::memcpy(expected.data() + kHeaderSize, entries_.data(),
+                    static_cast<size_t>(size - kHeaderSize));
+        if (journalFile_->Read(0, found.data(), size) == 0 && found == expected) {
+            mirrorInSync_ = true;
+            return 0;
+        }
+    }
+    return RewriteMirror();
+}
+
 // Does what Open deferred, now that the database has passed the check.
 int32_t ArkDatabase::Settle() {
     if (deferred_.setAsideJournal) {
@@ -179,12 +210,10 @@ int32_t ArkDatabase::Settle() {
         // The journal's complete copy becomes the index file, as it is.
         if (int32_t r = RewriteIndexFile())
             return r;
-        if (int32_t r = journalFile_->Truncate(0))
-            return r;
-        if (int32_t r = journalFile_->Flush())
-            return r;
         deferred_.replayJournal = false;
     }
+    if (int32_t r = SettleMirror())
+        return r;
     if (deferred_.completeSwitch) {
         if (int32_t r = CompleteSwitch())
             return r;

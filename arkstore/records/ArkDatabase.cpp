@@ -15,7 +15,9 @@
 namespace ark {
 
 ArkDatabase::ArkDatabase(StoreFileFactory* files)
-    : header_(DatabaseHeader::Fresh()), files_(files != nullptr ? files : DefaultFileFactory()) {}
+    : header_(DatabaseHeader::Fresh()), files_(files != nullptr ? files : DefaultFileFactory()) {
+    background_.SetThreads(files_->AllowsThreads());
+}
 
 ArkDatabase::~ArkDatabase() {
     CloseAll();
@@ -23,6 +25,10 @@ ArkDatabase::~ArkDatabase() {
 }
 
 void ArkDatabase::CloseAll() {
+    // A save's last flush may still run: closing finishes it.
+    (void)FinishBackground();
+    mirrorInSync_ = indexSuspect_ = false;
+    appendAt_ = 0;
     open_ = false;
     if (indexFile_ != nullptr)
         indexFile_->Close();

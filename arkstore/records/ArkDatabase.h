@@ -22,6 +22,7 @@
 #include "arkstore/files/StoreFile.h"
 #include "arkstore/format/DatabaseHeader.h"
 #include "arkstore/format/IndexEntry.h"
+#include "arkstore/util/BackgroundTask.h"
 #include "arkstore/util/Clock.h"
 #include "crypt/Crypt.h"
 #include "secure/SecureBuffer.h"
@@ -118,6 +119,11 @@ private:
                                      bool indexHeaderRead, bool* setAside);
     [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
     [[nodiscard]] int32_t RewriteIndexFile();
+    [[nodiscard]] int32_t RewriteMirror();
+    [[nodiscard]] int32_t WriteChangedEntries(StoreFile* file, bool journal);
+    // Waits for the save's background flush; its error only puts the mirror
+    // out of step.
+    int32_t FinishBackground();
     void SealHeader();
     void SetDigest(int32_t index, const void* data, int32_t length);
     [[nodiscard]] int32_t FindEntry(uint32_t id);
@@ -137,17 +143,22 @@ private:
 
     // ArkCheck.cpp
     void RunCheck();
+    [[nodiscard]] int32_t SettleMirror();
     [[nodiscard]] int32_t Settle();
     [[nodiscard]] int32_t SetJournalAside();
 
     // ArkBlocks.cpp
-    [[nodiscard]] int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t* block);
+    [[nodiscard]] int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t length,
+                                        int32_t* block);
+    [[nodiscard]] int32_t ChainBlocks(int32_t first, int32_t wanted, int32_t size);
     [[nodiscard]] int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
     [[nodiscard]] bool BlockBuffers();
     [[nodiscard]] int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);
-    [[nodiscard]] int32_t HoldFreeChain(int32_t firstBlock);
+    [[nodiscard]] int32_t HoldFreeChain(int32_t firstBlock, int32_t* holder = nullptr);
     [[nodiscard]] int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
                                      int32_t length);
+    void KeepUndo(int32_t index);
+    void Undo(int32_t index);
     [[nodiscard]] int32_t WriteInPlace(int32_t index, const uint8_t* data, int32_t length);
     [[nodiscard]] int32_t WriteCopy(int32_t index, const uint8_t* data, int32_t length);
     [[nodiscard]] bool FreeOnDisk(int32_t index) const;
@@ -217,6 +228,20 @@ private:
     // holds the last complete copy and must not be cut before the index file
     // has been written whole again.
     bool indexSuspect_ = false;
+    // The journal holds the index file's bytes with flags bit 0 clear (or
+    // will, once the background clearing of the mark is done): a save may
+    // write only the changed entries into it.
+    bool mirrorInSync_ = false;
+    // Whether the last SaveIndex got past its commit point: after a failure
+    // before it, the disk holds the index as it was before the change.
+    bool committed_ = false;
+    // The entries before the write under way, and its entry's digest.
+    std::vector<IndexEntry> undo_;
+    uint8_t undoDigest_[16] = {};
+    // The end of the last block appended while open (see AllocateBlock).
+    int32_t appendAt_ = 0;
+    // The save's flushes that run beside the caller (see SaveIndex).
+    BackgroundTask background_;
     // The entries as the last completed save (or the load) left them on disk.
     // Only chains that are free there may be overwritten before the next
     // save: a chain that a saved live record still owns is never touched.

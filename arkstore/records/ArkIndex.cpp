@@ -57,50 +57,155 @@ int32_t ArkDatabase::RewriteIndexFile() {
     return indexFile_->Flush();
 }
 
+// The journal cut and written whole as the mirror of the index (flag clear),
+// durably.
+int32_t ArkDatabase::RewriteMirror() {
+    mirrorInSync_ = false;
+    if (int32_t r = journalFile_->Truncate(0))
+        return r;
+    if (int32_t r = WriteIndexCopy(journalFile_.get(), true))
+        return r;
+    if (int32_t r = journalFile_->Flush())
+        return r;
+    mirrorInSync_ = true;
+    return 0;
+}
+
+// The header and the entries that differ from the last save, written in
+// place over a file that holds the last save (not flushed). Entries that
+// lie close together go out in one write.
+int32_t ArkDatabase::WriteChangedEntries(StoreFile* file, bool journal) {
+    DatabaseHeader copy = header_;
+    std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
+    if (journal)
+        JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
+    if (int32_t r = file->Write(0, &copy, kHeaderSize))
+        return r;
+    constexpr int32_t kGap = 8;  // entries; a write costs more than 192 bytes
+    const int32_t saved = static_cast<int32_t>(durable_.size());
+    auto changed = [&](int32_t i) {
+        return i >= saved || std::memcmp(&entries_[i], &durable_[i], kEntrySize) != 0;
+    };
+    for (int32_t i = 0; i < EntryCount();) {
+        if (!changed(i)) {
+            ++i;
+            continue;
+        }
+        int32_t last = i;
+        for (int32_t k = i + 1; k < EntryCount() && k <= last + kGap; ++k) {
+            if (changed(k))
+                last = k;
+        }
+        if (int32_t r = file->Write(EntryOffset(i), &entries_[i], (last - i + 1) * kEntrySize))
+            return r;
+        i = last + 1;
+    }
+    return 0;
+}
+
 void ArkDatabase::MarkDurable() {
     durable_.assign(entries_.begin(), entries_.begin() + EntryCount());
     durableValid_ = true;
 }
 
+int32_t ArkDatabase::FinishBackground() {
+    const int32_t r = background_.Wait();
+    if (r != 0)
+        mirrorInSync_ = false;  // its flag may still be set: rewrite it whole
+    return r;
+}
+
+// The journal keeps a mirror of the index file: the same bytes with flags
+// bit 0 clear (and its checksum). A save brings the mirror up to date in
+// place, flushes it beside the data file, marks it complete (the commit),
+// writes the same into the index file in place, and clears the mark again;
+// that last flush runs in the background until the next save or the close.
+// A crash before the commit leaves the index file as it was and the mirror
+// unmarked; after it, the marked mirror is the index. Whenever a file may
+// not hold what the last save left (after an error, a replay, a re-key, an
+// older build's empty journal) it is written whole instead.
 int32_t ArkDatabase::SaveIndex() {
+    committed_ = false;
     if (int32_t r = WriteAllowed())
         return r;
     header_.modified = Now();
     if (batch_ != 0)
         return 0;
-    if (indexFile_ == nullptr || journalFile_ == nullptr)
+    if (indexFile_ == nullptr || journalFile_ == nullptr || dataFile_ == nullptr)
         return kArkNotOpen;
     // A current-scheme header is saved only with its integrity code.
     if (scheme_.version == kSchemeCurrent && HasPassword() != 0 && !integrityKey_)
         return kArkNotOpen;
+    (void)FinishBackground();  // a failed clearing only means a whole mirror
     // Until a save completes, the disk may hold either index: reuse nothing.
     durableValid_ = false;
     header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
     SealHeader();
-    if (!indexSuspect_) {
-        if (int32_t r = journalFile_->Truncate(0))
+    // The records' pages first: their flush runs beside the journal's, and
+    // both are durable before the commit.
+    if (int32_t r = dataFile_->WriteBack())
+        return r;
+    background_.Start([this] { return dataFile_->Flush(); });
+    const bool shrunk = EntryCount() < static_cast<int32_t>(durable_.size());
+    const bool inPlace = mirrorInSync_ && !indexSuspect_ && !shrunk;
+    if (indexSuspect_) {
+        // The journal still holds the last complete copy and is left alone
+        // until the index file is whole again.
+        if (int32_t r = FinishBackground())
             return r;
-        if (int32_t r = WriteIndexCopy(journalFile_.get(), true))
+        if (int32_t r = RewriteIndexFile())
             return r;
-        if (int32_t r = journalFile_->Flush())
+        indexSuspect_ = false;
+        mirrorInSync_ = false;
+        if (int32_t r = RewriteMirror())
             return r;
-        const uint16_t complete = header_.flags | kFlagJournalComplete;
-        if (int32_t r = journalFile_->Write(kFlagsOffset, &complete, sizeof complete))
-            return r;
-        if (int32_t r = journalFile_->Flush())
-            return r;
+        committed_ = true;
+        MarkDurable();
+        return 0;
     }
-    // The journal holds a complete copy from here on: the index file may be
-    // cut and rewritten.
+    int32_t r = 0;
+    if (inPlace) {
+        mirrorInSync_ = false;  // until the index file has the same
+        r = WriteChangedEntries(journalFile_.get(), true);
+        if (r == 0)
+            r = journalFile_->Flush();
+    } else {
+        r = RewriteMirror();
+        mirrorInSync_ = false;
+    }
+    const int32_t data = FinishBackground();
+    if (r == 0)
+        r = data;
+    if (r != 0)
+        return r;
+    const uint16_t complete = header_.flags | kFlagJournalComplete;
+    r = journalFile_->Write(kFlagsOffset, &complete, sizeof complete);
+    if (r == 0)
+        r = journalFile_->Flush();
+    if (r != 0)
+        return r;
+    // The commit: the journal is a complete copy from here on, and the index
+    // file may be rewritten.
+    committed_ = true;
     indexSuspect_ = true;
-    if (int32_t r = RewriteIndexFile())
+    if (inPlace) {
+        r = WriteChangedEntries(indexFile_.get(), false);
+        if (r == 0)
+            r = indexFile_->Flush();
+    } else {
+        r = RewriteIndexFile();
+    }
+    if (r != 0)
         return r;
     indexSuspect_ = false;
     MarkDurable();
-    // The empty journal is made durable too, so that after a power loss a
-    // stale complete copy cannot be replayed over a later save's first writes.
-    if (journalFile_->Truncate(0) == 0)
-        journalFile_->Flush();
+    mirrorInSync_ = true;
+    // The mark must be gone, durably, before the next save writes into the
+    // mirror: a marked, half-updated mirror would be replayed.
+    background_.Start([file = journalFile_.get(), clear = header_.flags] {
+        int32_t r = file->Write(kFlagsOffset, &clear, sizeof clear);
+        return r != 0 ? r : file->Flush();
+    });
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "arkstore/util/Clock.h"
 
@@ -165,51 +166,85 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     return WriteCopy(i, bytes, length);
 }
 
+// The entries as they are before a write, and the written entry's digest,
+// put back when the write or its save fails before the commit: the disk
+// then holds the index as it was, and so does memory again (a chain taken
+// for reuse goes back to its holder, a surplus holder disappears, appended
+// blocks, which may never have reached the disk, are left to nobody).
+void ArkDatabase::KeepUndo(int32_t i) {
+    undo_.assign(entries_.begin(), entries_.begin() + EntryCount());
+    std::memcpy(undoDigest_, digests_.data() + kDigestSize * i, kDigestSize);
+}
+
+void ArkDatabase::Undo(int32_t i) {
+    std::copy(undo_.begin(), undo_.end(), entries_.begin());
+    header_.entryCount = static_cast<int16_t>(undo_.size());
+    std::memcpy(digests_.data() + kDigestSize * i, undoDigest_, kDigestSize);
+}
+
 // The plain WriteRecord, for chains that hold nothing a crash could lose.
+// The pages go to the disk with the index's save, which flushes them before
+// its commit.
 int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length) {
-    if (entries_[i].firstBlock < 0) {
+    KeepUndo(i);
+    int32_t r = 0;
+    // A deleted record's chain being revived is lengthened only when it is
+    // not on disk (see AllocateBlock); one too short goes to a holder.
+    if (entries_[i].firstBlock >= 0) {
+        int32_t size = 0;
+        const int32_t wanted =
+            std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
+        if ((r = DataSize(&size)) == 0 && ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted &&
+            (r = HoldFreeChain(entries_[i].firstBlock)) == 0) {
+            entries_[i].firstBlock = -1;
+        }
+    }
+    if (r == 0 && entries_[i].firstBlock < 0) {
         int32_t block = 0;
-        if (int32_t r = AllocateBlock(i, false, &block))
-            return r;
-        entries_[i].firstBlock = block;
+        if ((r = AllocateBlock(i, false, length, &block)) == 0)
+            entries_[i].firstBlock = block;
     }
-    int32_t r = WriteChain(entries_[i].firstBlock, i, data, length);
     if (r == 0)
-        r = dataFile_->Flush();
-    if (r != 0) {
-        entries_[i].flags = kEntryDeleted;
-        entries_[i].length = 0;
-        (void)SaveIndex();  // the write's own error is the one to report
-        return r;
+        r = WriteChain(entries_[i].firstBlock, i, data, length);
+    if (r == 0) {
+        entries_[i].length = length;
+        entries_[i].time = Now();
+        SetDigest(i, data, length);
+        r = SaveIndex();
+        if (r == 0 || committed_)
+            return r;
     }
-    entries_[i].length = length;
-    entries_[i].time = Now();
-    SetDigest(i, data, length);
-    return SaveIndex();
+    Undo(i);
+    entries_[i].flags = kEntryDeleted;
+    entries_[i].length = 0;
+    (void)SaveIndex();  // the write's own error is the one to report
+    return r;
 }
 
 // Issue 9: the new bytes go to a chain the record does not own and are made
-// durable before the entry points at them; the old chain becomes a holder in
-// the same save. A crash or an error anywhere leaves the old record whole.
+// durable before the entry points at them (the save flushes the data file
+// before its commit); the old chain becomes a holder in the same save. A
+// crash or an error anywhere leaves the old record whole.
 int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
-    int32_t fresh = 0;
-    if (int32_t r = AllocateBlock(i, false, &fresh))
-        return r;
-    int32_t r = WriteChain(fresh, i, data, length);
-    if (r == 0)
-        r = dataFile_->Flush();
-    if (r != 0) {
-        (void)HoldFreeChain(fresh);  // the blocks go back; the record is untouched
-        (void)SaveIndex();           // the write's own error is the one to report
-        return r;
-    }
+    KeepUndo(i);
     const int32_t old = entries_[i].firstBlock;
-    entries_[i].firstBlock = fresh;
-    entries_[i].length = length;
-    entries_[i].time = Now();
-    SetDigest(i, data, length);
-    (void)HoldFreeChain(old);  // a full index only leaks the old blocks
-    return SaveIndex();
+    int32_t fresh = 0;
+    int32_t r = AllocateBlock(i, false, length, &fresh);
+    if (r == 0)
+        r = WriteChain(fresh, i, data, length);
+    if (r == 0) {
+        entries_[i].firstBlock = fresh;
+        entries_[i].length = length;
+        entries_[i].time = Now();
+        SetDigest(i, data, length);
+        (void)HoldFreeChain(old);  // a full index only leaks the old blocks
+        r = SaveIndex();
+        if (r == 0 || committed_)
+            return r;
+    }
+    Undo(i);
+    (void)SaveIndex();  // the write's own error is the one to report
+    return r;
 }
 
 int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length, uint32_t* id,

@@ -98,6 +98,8 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     // Step 1.
     if (int32_t r = SaveIndex())
         return r;
+    (void)FinishBackground();  // the journal is cut next either way
+    mirrorInSync_ = false;
     if (int32_t r = journalFile_->Truncate(0))
         return r;
     if (int32_t r = journalFile_->Flush())

@@ -159,15 +159,22 @@ TEST_F(Format, ReadBeyondTheEndOfTheDataFileIsEndOfFile) {
     EXPECT_EQ(file.Read(4096, buffer, 8), kArkEndOfFile);
 }
 
-TEST_F(Format, IndexFileLengthFollowsTheEntryCountAndJournalIsEmptyAtRest) {
+TEST_F(Format, IndexFileLengthFollowsTheEntryCountAndJournalMirrorsItAtRest) {
     MemFs fs;
     auto db = CreateDb(fs);
+    std::string why;
     for (int i = 1; i <= 7; ++i) {
-        Add(db.get(), Pattern(10, i));
-        EXPECT_EQ(fs.Contents(kInd).size(), 240u + 24u * i);
+        uint32_t id = Add(db.get(), Pattern(10, i));
+        const Bytes next = Pattern(300, i);
+        ASSERT_EQ(db->WriteRecord(id, next.data(), 300), 0);
+        const auto count = static_cast<size_t>(HeaderOf(fs.Contents(kInd)).entryCount);
+        EXPECT_GE(count, static_cast<size_t>(i));
+        EXPECT_EQ(fs.Contents(kInd).size(), 240u + 24u * count);
         EXPECT_EQ(fs.Contents(kInd)[0x4C] & 1, 0);
-        EXPECT_TRUE(fs.Contents(kTmp).empty());
+        EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why)) << why;
     }
+    db.reset();
+    EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why)) << why;
 }
 
 // A journal copy that the save marked complete, holding the state `with`.
@@ -191,25 +198,32 @@ TEST_F(Format, CompleteJournalReplacesIndex) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ReadAll(again.get(), a), Text("first"));
     EXPECT_EQ(ReadAll(again.get(), b), Text("second"));
-    EXPECT_TRUE(fs.Contents(kTmp).empty());
     EXPECT_EQ(fs.Contents(kInd).size(), 240u + 48u);
     EXPECT_EQ(fs.Contents(kInd)[0x4C] & 1, 0);
+    std::string why;
+    EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why)) << why;
 }
 
-TEST_F(Format, IncompleteJournalIsIgnoredAndEmptiedByTheNextSave) {
+// An unmarked journal that is not the index's mirror (a save interrupted
+// before its commit, or an older build's) is ignored, and the first unlock
+// writes the mirror whole; the next save keeps it.
+TEST_F(Format, IncompleteJournalIsIgnoredAndMadeTheMirror) {
     MemFs fs;
     auto db = CreateDb(fs);
     uint32_t a = Add(db.get(), Text("first"));
     db.reset();
-    Bytes journal = fs.Contents(kInd);
-    journal[0x5C] = 5;  // claims more entries; flag bit 0 clear
-    fs.Contents(kTmp) = journal;
-    auto again = OpenDb(fs);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(ReadAll(again.get(), a), Text("first"));
-    EXPECT_FALSE(fs.Contents(kTmp).empty());
-    Add(again.get(), Text("next"));
-    EXPECT_TRUE(fs.Contents(kTmp).empty());
+    for (const bool older : {false, true}) {
+        Bytes journal = fs.Contents(kInd);
+        journal[0x5C] = 5;  // claims more entries; flag bit 0 clear
+        fs.Contents(kTmp) = older ? Bytes{} : journal;
+        auto again = OpenDb(fs);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(ReadAll(again.get(), a), Text("first"));
+        std::string why;
+        EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why)) << why;
+        Add(again.get(), Text("next"));
+        EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why)) << why;
+    }
 }
 
 TEST_F(Format, JournalShorterThanItsEntriesIsIgnored) {

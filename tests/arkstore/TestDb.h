@@ -221,9 +221,37 @@ inline bool PatchData(MemFs& fs, const char16_t* password, int32_t offset, const
                       int32_t length) {
     ark::EncryptedPageFile file(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
     bool ok = InstallDataKey(fs.Contents(kInd), password, file.cipher()) &&
-              file.Open(kDat.c_str()) == 0 && file.Write(offset, bytes, length) == 0;
+              file.Open(kDat.c_str()) == 0 && file.Write(offset, bytes, length) == 0 &&
+              file.Flush() == 0;
     file.Close();
     return ok;
+}
+
+// Whether journal is the mirror of index that the engine keeps at rest: the
+// same bytes with flags bit 0 clear and, in place of the zero journal
+// checksum, the checksum of the copy.
+inline bool IsMirror(const Bytes& journal, const Bytes& index, std::string* why) {
+    if (journal.size() != index.size() || index.size() < 240) {
+        *why = "the journal is " + std::to_string(journal.size()) + " bytes, the index " +
+               std::to_string(index.size());
+        return false;
+    }
+    if ((journal[0x4C] & 1) != 0) {
+        *why = "the journal is marked complete";
+        return false;
+    }
+    Bytes expected = index;
+    const ark::DatabaseHeader h = HeaderOf(index);
+    const int32_t count = std::min<int32_t>(h.entryCount, (index.size() - 240) / 24);
+    std::vector<ark::IndexEntry> entries(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        entries[i] = EntryOf(index, i);
+    ark::JournalChecksum(h, entries.data(), count, expected.data() + 0xE4);
+    if (journal != expected) {
+        *why = "the journal's bytes differ from the index file's";
+        return false;
+    }
+    return true;
 }
 
 // Every block reachable from each entry's chain, following the next offsets
