@@ -212,13 +212,13 @@ int32_t ArkDatabase::Settle() {
             return r;
         deferred_.replayJournal = false;
     }
-    if (int32_t r = SettleMirror())
-        return r;
     if (deferred_.completeSwitch) {
         if (int32_t r = CompleteSwitch())
             return r;
         deferred_.completeSwitch = false;
     }
+    if (int32_t r = SettleMirror())
+        return r;
     if (deferred_.removeSwitchFiles) {
         RemoveSwitchFiles();
         deferred_.removeSwitchFiles = false;

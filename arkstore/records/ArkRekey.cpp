@@ -170,8 +170,12 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     if (r != 0) {
         CloseAll();
         unlocked_ = false;
+        return r;
     }
-    return r;
+    // The journal, cut in step 1, becomes the new index's mirror; if that
+    // fails the next save writes it.
+    (void)RewriteMirror();
+    return 0;
 }
 
 }  // namespace ark

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "OldLoader.h"
 #include "TestDb.h"
 
 namespace arktest {
@@ -151,6 +152,28 @@ bool BeforeOrAfter(const State& got, const State& before, const State& after) {
     return got == before || got == after;
 }
 
+OldState AsOldState(const State& state) {
+    OldState old;
+    for (const auto& [id, rec] : state)
+        old[id] = OldRecord{rec.parent, rec.kind, rec.data};
+    return old;
+}
+
+// A build that follows the plain journal rules reads the files as they are
+// (before this build's open touches them) and finds the state before or
+// after too. (A re-key's switch of files is beyond those rules.)
+void CheckOldLoader(const Disk& disk, const Op& op, const State& before, const State& after,
+                    const std::string& where) {
+    if (op.rekeys)
+        return;
+    std::optional<OldState> got = LoadTheOldWay(disk, u"pw");
+    if (!got)
+        got = LoadTheOldWay(disk, op.passwordAfter);
+    ASSERT_TRUE(got.has_value()) << where << ": the old rules cannot read the files";
+    EXPECT_TRUE(*got == AsOldState(before) || *got == AsOldState(after))
+        << where << ": the old rules read neither the state before nor the one after";
+}
+
 // Reopens disk and checks it; then rewrites every record, adds two and reads
 // everything back, which fails if any two chains share a block.
 void CheckReopened(const Disk& disk, const Op& op, const State& before, const State& after,
@@ -170,9 +193,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     if (mustBeAfter) {
         ASSERT_EQ(got, after) << where << ": a reported success was lost";
     }
-    const Bytes& journal = fs.Contents(kTmp);
-    EXPECT_TRUE(journal.size() < 240 || (journal[0x4C] & 1) == 0)
-        << where << ": a complete journal outlived the open";
+    EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why))
+        << where << ": after the open, " << why;
     EXPECT_FALSE(fs.Has(u"/safe.nid") || fs.Has(u"/safe.ndt"))
         << where << ": the files of a re-key outlived the open";
     if (op.rekeys && mustBeAfter) {
@@ -197,6 +219,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
         expected[id] = rec;
     }
     db.reset();
+    EXPECT_TRUE(IsMirror(fs.Contents(kTmp), fs.Contents(kInd), &why))
+        << where << ": after the close, " << why;
     auto again = OpenDb(fs, u"pw");
     if (again == nullptr)
         again = OpenDb(fs, op.passwordAfter);
@@ -281,10 +305,74 @@ TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
                 disk = fs.Current();
             }
             db.reset();
+            CheckOldLoader(disk, op, before, after, where);
             CheckReopened(disk, op, before, after, where,
                           mode.fault != Fault::kCrash && result == 0);
             if (HasFatalFailure())
                 return;
+        }
+    }
+}
+
+// The mark's clearing, the save's last write and flush, runs after the save
+// has returned (in the background when the files allow threads). When it
+// fails, the mirror may still be marked complete: the next save must not
+// write into it in place. Every fault point of that next save then still
+// gives the state before or after it, to this build and to the old rules.
+class FailedClearing : public CheapStretch {};
+
+TEST_F(FailedClearing, IsMadeGoodByTheNextSave) {
+    const Fixture f = MakeFixture();
+    const Bytes first = Pattern(300, 41), second = Pattern(800, 42);
+    auto writeFirst = [&](MArkDatabase* db) { return db->WriteRecord(f.mid, first.data(), 300); };
+    const Op secondOp{"second write", [&](MArkDatabase* db) {
+                          return db->WriteRecord(f.large, second.data(), 800);
+                      }};
+    int64_t points = 0;
+    {
+        MemFs fs(f.disk);
+        auto db = OpenDb(fs);
+        fs.Arm(Fault::kNone, 0);
+        ASSERT_EQ(writeFirst(db.get()), 0);
+        points = fs.mutations();
+    }
+    // The clearing's write and its flush are the first write's last two.
+    for (const int64_t failing : {points - 1, points}) {
+        State before, after;
+        int64_t secondPoints = 0;
+        {
+            MemFs fs(f.disk);
+            auto db = OpenDb(fs);
+            fs.Arm(Fault::kErrorOnce, failing);
+            ASSERT_EQ(writeFirst(db.get()), 0) << "the save itself had committed";
+            ASSERT_TRUE(fs.faultHit());
+            before = ReadState(db.get());
+            fs.Arm(Fault::kNone, 0);
+            ASSERT_EQ(secondOp.run(db.get()), 0);
+            secondPoints = fs.mutations();
+            after = ReadState(db.get());
+        }
+        for (const Mode& mode : kModes) {
+            if (mode.fault != Fault::kCrash)
+                continue;
+            for (int64_t k = 1; k <= secondPoints; ++k) {
+                const std::string where = "clearing failed at point " + std::to_string(failing) +
+                                          ", then " + mode.name + " at point " +
+                                          std::to_string(k) + " of the next save";
+                MemFs fs(f.disk);
+                auto db = OpenDb(fs);
+                fs.Arm(Fault::kErrorOnce, failing);
+                ASSERT_EQ(writeFirst(db.get()), 0);
+                fs.Arm(mode.fault, k);
+                (void)secondOp.run(db.get());
+                const Disk disk =
+                    fs.DiskAfterCrash(mode.loss, mode.seed * 1000 + static_cast<uint32_t>(k));
+                db.reset();
+                CheckOldLoader(disk, secondOp, before, after, where);
+                CheckReopened(disk, secondOp, before, after, where, false);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 }

@@ -8,6 +8,24 @@
 namespace arktest {
 namespace {
 
+// A write cut at every 1024-byte boundary of the file (a truncate whole).
+std::vector<PendingOp> SplitAtPages(const PendingOp& op) {
+    constexpr int32_t kPage = 1024;
+    if (op.truncate || op.bytes.empty())
+        return {op};
+    std::vector<PendingOp> pieces;
+    const int32_t end = op.offset + static_cast<int32_t>(op.bytes.size());
+    for (int32_t at = op.offset; at < end;) {
+        const int32_t stop = std::min(end, (at / kPage + 1) * kPage);
+        PendingOp piece;
+        piece.offset = at;
+        piece.bytes.assign(op.bytes.begin() + (at - op.offset), op.bytes.begin() + (stop - op.offset));
+        pieces.push_back(std::move(piece));
+        at = stop;
+    }
+    return pieces;
+}
+
 void Apply(Bytes& bytes, const PendingOp& op) {
     if (op.truncate) {
         bytes.resize(static_cast<size_t>(op.offset));
@@ -304,8 +322,12 @@ Disk MemFs::DiskAfterCrash(Loss loss, uint32_t seed) const {
         Bytes bytes = d->durable;
         if (loss == Loss::kRandomSubset) {
             for (const PendingOp& op : d->pending) {
-                if (random() & 1)
-                    Apply(bytes, op);
+                // A write reaches the disk 1 KiB page by page: each aligned
+                // page of it survives or not on its own.
+                for (const PendingOp& piece : SplitAtPages(op)) {
+                    if (random() & 1)
+                        Apply(bytes, piece);
+                }
             }
         }
         disk[path] = std::move(bytes);

@@ -35,7 +35,8 @@ enum class Fault { kNone, kCrash, kErrorOnce, kErrorFromThenOn };
 enum class Loss {
     kProcessCrash,   // everything written survives (the kernel had it)
     kDropUnflushed,  // power loss: only what was flushed survives
-    kRandomSubset,   // power loss: each unflushed change survives or not, at random
+    kRandomSubset,   // power loss: each unflushed change, and each 1 KiB page of a
+                     // write, survives or not, at random
 };
 
 struct PendingOp {
