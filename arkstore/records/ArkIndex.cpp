@@ -61,8 +61,18 @@ int32_t ArkDatabase::RewriteIndexFile() {
 // durably.
 int32_t ArkDatabase::RewriteMirror() {
     mirrorInSync_ = false;
+    // A journal that may be marked complete is emptied durably first: after
+    // a power loss, its marked header must not survive beside the new
+    // copy's later pages.
+    int32_t size = 0;
+    if (int32_t r = journalFile_->GetSize(&size))
+        return r;
     if (int32_t r = journalFile_->Truncate(0))
         return r;
+    if (size >= kHeaderSize) {
+        if (int32_t r = journalFile_->Flush())
+            return r;
+    }
     if (int32_t r = WriteIndexCopy(journalFile_.get(), true))
         return r;
     if (int32_t r = journalFile_->Flush())

@@ -187,6 +187,11 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
     ASSERT_NE(db, nullptr) << where << ": the database no longer opens (" << result << ")";
     std::string why;
     EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
+    // Nothing to set aside or to refuse: no fault leaves a journal marked
+    // complete that is not whole.
+    ArkCheckReport report{};
+    db->GetExtendedAccess()->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u) << where << ": the check found problems";
     const State got = ReadState(db.get());
     ASSERT_TRUE(BeforeOrAfter(got, before, after))
         << where << ": neither the state before nor the one after";
@@ -325,8 +330,10 @@ TEST_F(FailedClearing, IsMadeGoodByTheNextSave) {
     const Fixture f = MakeFixture();
     const Bytes first = Pattern(300, 41), second = Pattern(800, 42);
     auto writeFirst = [&](MArkDatabase* db) { return db->WriteRecord(f.mid, first.data(), 300); };
-    const Op secondOp{"second write", [&](MArkDatabase* db) {
-                          return db->WriteRecord(f.large, second.data(), 800);
+    // An add: the header (a new count) and the new entry are two writes.
+    const Op secondOp{"add", [&](MArkDatabase* db) {
+                          uint32_t id = 0;
+                          return db->AddRecord(f.folder, second.data(), 800, &id, 0);
                       }};
     int64_t points = 0;
     {
