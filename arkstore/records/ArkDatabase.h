@@ -120,7 +120,16 @@ private:
     [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
     [[nodiscard]] int32_t RewriteIndexFile();
     [[nodiscard]] int32_t RewriteMirror();
-    [[nodiscard]] int32_t WriteChangedEntries(StoreFile* file, bool journal);
+    // Writes to make into one file, in order.
+    struct IndexPatch {
+        struct Piece {
+            int32_t offset, length;
+        };
+        std::vector<Piece> pieces;
+        std::vector<uint8_t> bytes;
+        [[nodiscard]] int32_t WriteTo(StoreFile* file) const;
+    };
+    void ChangedEntries(bool journal, IndexPatch* patch);
     // Waits for the save's background flush; its error only puts the mirror
     // out of step.
     int32_t FinishBackground();
@@ -240,8 +249,6 @@ private:
     uint8_t undoDigest_[16] = {};
     // The end of the last block appended while open (see AllocateBlock).
     int32_t appendAt_ = 0;
-    // The save's flushes that run beside the caller (see SaveIndex).
-    BackgroundTask background_;
     // The entries as the last completed save (or the load) left them on disk.
     // Only chains that are free there may be overwritten before the next
     // save: a chain that a saved live record still owns is never touched.
@@ -251,6 +258,15 @@ private:
     // (WriteChain) in guarded memory; wiped after every use.
     secure::SecureBuffer blockBuffer_;
     secure::SecureBuffer chainBuffer_;
+
+    // The state of a save's tail (see SaveIndex): its index writes, then
+    // the mark cleared; and the flushes that run beside the caller. The task
+    // is declared last: it is joined before what it uses goes away.
+    enum class TailStage { kIndex, kClearing };
+    bool tailPending_ = false;
+    TailStage tailStage_ = TailStage::kIndex;
+    IndexPatch patch_;
+    BackgroundTask background_;
 };
 
 }  // namespace ark

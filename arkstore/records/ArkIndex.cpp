@@ -81,16 +81,22 @@ int32_t ArkDatabase::RewriteMirror() {
     return 0;
 }
 
-// The header and the entries that differ from the last save, written in
-// place over a file that holds the last save (not flushed). Entries that
-// lie close together go out in one write.
-int32_t ArkDatabase::WriteChangedEntries(StoreFile* file, bool journal) {
+// The header and the entries that differ from the last save, as writes to
+// make in place over a file that holds the last save. Entries that lie close
+// together go out in one write.
+void ArkDatabase::ChangedEntries(bool journal, IndexPatch* patch) {
+    patch->pieces.clear();
+    patch->bytes.clear();
+    auto add = [patch](int32_t offset, const void* bytes, int32_t length) {
+        patch->pieces.push_back({offset, length});
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        patch->bytes.insert(patch->bytes.end(), b, b + length);
+    };
     DatabaseHeader copy = header_;
     std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
     if (journal)
         JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
-    if (int32_t r = file->Write(0, &copy, kHeaderSize))
-        return r;
+    add(0, &copy, kHeaderSize);
     constexpr int32_t kGap = 8;  // entries; a write costs more than 192 bytes
     const int32_t saved = static_cast<int32_t>(durable_.size());
     auto changed = [&](int32_t i) {
@@ -106,9 +112,17 @@ int32_t ArkDatabase::WriteChangedEntries(StoreFile* file, bool journal) {
             if (changed(k))
                 last = k;
         }
-        if (int32_t r = file->Write(EntryOffset(i), &entries_[i], (last - i + 1) * kEntrySize))
-            return r;
+        add(EntryOffset(i), &entries_[i], (last - i + 1) * kEntrySize);
         i = last + 1;
+    }
+}
+
+int32_t ArkDatabase::IndexPatch::WriteTo(StoreFile* file) const {
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+        if (int32_t r = file->Write(p.offset, bytes.data() + at, p.length))
+            return r;
+        at += static_cast<size_t>(p.length);
     }
     return 0;
 }
@@ -120,20 +134,27 @@ void ArkDatabase::MarkDurable() {
 
 int32_t ArkDatabase::FinishBackground() {
     const int32_t r = background_.Wait();
+    if (tailPending_) {
+        // A save's tail: the index file is whole once its stage is past.
+        tailPending_ = false;
+        if (r == 0 || tailStage_ == TailStage::kClearing)
+            indexSuspect_ = false;
+    }
     if (r != 0)
-        mirrorInSync_ = false;  // its flag may still be set: rewrite it whole
+        mirrorInSync_ = false;  // its mark may still be set: rewrite it whole
     return r;
 }
 
 // The journal keeps a mirror of the index file: the same bytes with flags
 // bit 0 clear (and its checksum). A save brings the mirror up to date in
-// place, flushes it beside the data file, marks it complete (the commit),
-// writes the same into the index file in place, and clears the mark again;
-// that last flush runs in the background until the next save or the close.
-// A crash before the commit leaves the index file as it was and the mirror
-// unmarked; after it, the marked mirror is the index. Whenever a file may
-// not hold what the last save left (after an error, a replay, a re-key, an
-// older build's empty journal) it is written whole instead.
+// place, flushes it beside the data file and marks it complete (the
+// commit); it then returns, and the rest runs in the background until the
+// next save or the close: the same writes into the index file in place, a
+// flush, the mark cleared, a flush. A crash before the commit leaves the
+// index file as it was and the mirror unmarked; after it, the marked mirror
+// is the index. Whenever a file may not hold what the last save left (after
+// an error, a replay, a re-key, an older build's empty journal) it is
+// written whole instead, on the caller's thread.
 int32_t ArkDatabase::SaveIndex() {
     committed_ = false;
     if (int32_t r = WriteAllowed())
@@ -176,7 +197,8 @@ int32_t ArkDatabase::SaveIndex() {
     int32_t r = 0;
     if (inPlace) {
         mirrorInSync_ = false;  // until the index file has the same
-        r = WriteChangedEntries(journalFile_.get(), true);
+        ChangedEntries(true, &patch_);
+        r = patch_.WriteTo(journalFile_.get());
         if (r == 0)
             r = journalFile_->Flush();
     } else {
@@ -199,22 +221,33 @@ int32_t ArkDatabase::SaveIndex() {
     committed_ = true;
     indexSuspect_ = true;
     if (inPlace) {
-        r = WriteChangedEntries(indexFile_.get(), false);
-        if (r == 0)
-            r = indexFile_->Flush();
+        ChangedEntries(false, &patch_);
     } else {
-        r = RewriteIndexFile();
+        if (int32_t r = RewriteIndexFile())
+            return r;
+        indexSuspect_ = false;
+        patch_.pieces.clear();
     }
-    if (r != 0)
-        return r;
-    indexSuspect_ = false;
     MarkDurable();
     mirrorInSync_ = true;
-    // The mark must be gone, durably, before the next save writes into the
-    // mirror: a marked, half-updated mirror would be replayed.
-    background_.Start([file = journalFile_.get(), clear = header_.flags] {
-        int32_t r = file->Write(kFlagsOffset, &clear, sizeof clear);
-        return r != 0 ? r : file->Flush();
+    // The index file gets the same writes, and then the mark must go,
+    // durably, before the next save writes into the mirror: a marked,
+    // half-updated mirror would be replayed. The task owns patch_ until
+    // FinishBackground.
+    tailPending_ = true;
+    tailStage_ = TailStage::kIndex;
+    background_.Start([index = indexFile_.get(), journal = journalFile_.get(), patch = &patch_,
+                       stage = &tailStage_, clear = header_.flags] {
+        if (!patch->pieces.empty()) {
+            int32_t r = patch->WriteTo(index);
+            if (r == 0)
+                r = index->Flush();
+            if (r != 0)
+                return r;
+        }
+        *stage = TailStage::kClearing;
+        int32_t r = journal->Write(kFlagsOffset, &clear, sizeof clear);
+        return r != 0 ? r : journal->Flush();
     });
     return 0;
 }

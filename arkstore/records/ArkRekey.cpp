@@ -98,7 +98,11 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     // Step 1.
     if (int32_t r = SaveIndex())
         return r;
-    (void)FinishBackground();  // the journal is cut next either way
+    // The journal is cut next: the index file must be whole by then (a
+    // failed clearing of the mark does not matter).
+    (void)FinishBackground();
+    if (indexSuspect_)
+        return kArkIoError;
     mirrorInSync_ = false;
     if (int32_t r = journalFile_->Truncate(0))
         return r;

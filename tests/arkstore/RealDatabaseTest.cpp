@@ -151,6 +151,49 @@ TEST_F(RealDatabase, TheCommittedFirstSchemeSafeOpensAndIsUpgraded) {
     EXPECT_EQ(Records(db.get()), before);
 }
 
+// Over real files a save returns at its commit and finishes in the
+// background (the index written in place, the mark cleared); the next save
+// and the close wait for it. Many mixed writes in a row, then the close:
+// the journal is the index's mirror, and a new object reads every record.
+TEST_F(RealDatabase, SavesFinishedInTheBackgroundLeaveTheMirrorAndEveryRecord) {
+    std::map<uint32_t, std::string> expected;
+    {
+        auto db = New();
+        ASSERT_EQ(db->GetExtendedAccess()->SetKeyCost(1, 8), 0);
+        ASSERT_EQ(db->Create(path.c_str(), kType, u"Safe", 1, 256), 0);
+        ASSERT_EQ(db->SetPassword(u"pw"), 0);
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 120; ++i) {
+            std::string text(40 + (i * 97) % 900, static_cast<char>('a' + i % 26));
+            if (i % 3 != 0 || ids.empty()) {
+                uint32_t id = 0;
+                ASSERT_EQ(db->AddRecord(0, text.data(), static_cast<int32_t>(text.size()), &id, 0),
+                          0);
+                ids.push_back(id);
+            } else if (i % 9 == 0) {
+                ASSERT_EQ(db->DeleteRecord(ids[static_cast<size_t>(i) % ids.size()], 0), 0);
+            } else {
+                const uint32_t id = ids[static_cast<size_t>(i * 7) % ids.size()];
+                const int32_t r = db->WriteRecord(id, text.data(), static_cast<int32_t>(text.size()));
+                ASSERT_TRUE(r == 0 || r == kArkNotFound) << r;
+            }
+        }
+        expected = Records(db.get());
+    }
+    auto index = FileBytes(dir + "/safe.ind"), journal = FileBytes(dir + "/safe.tmp");
+    ASSERT_EQ(journal.size(), index.size());
+    EXPECT_EQ(journal[0x4C] & 1, 0) << "the mark was cleared before the close returned";
+    std::fill(journal.begin() + 0xE4, journal.begin() + 0xEC, 0);  // the copy's checksum
+    EXPECT_EQ(journal, index);
+    auto db = New();
+    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
+    ASSERT_EQ(db->CheckPassword(u"pw"), 1);
+    ArkCheckReport report{};
+    db->GetExtendedAccess()->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(Records(db.get()), expected);
+}
+
 TEST_F(RealDatabase, TheFilesAreNeverOpenedThroughASymbolicLink) {
     {
         auto db = New();

@@ -49,7 +49,7 @@ namespace {
 // device's safe, in hexadecimal: what a memory dump would need to read
 // Safe.dat without the password.
 std::string DataKeySchedule(const Device& device, const char16_t* password) {
-    const std::string index = testkit::ReadFile(device.ProgramFolder() + "/Safe.ind");
+    const std::string index = device.SafeIndex();
     ark::DatabaseHeader header{};
     if (index.size() < sizeof header)
         return "";

@@ -16,7 +16,7 @@ using testing::Not;
 namespace {
 
 std::string Header(const Device& device) {
-    return testkit::ReadFile(device.ProgramFolder() + "/Safe.ind").substr(0, 240);
+    return device.SafeIndex().substr(0, 240);
 }
 
 }  // namespace

@@ -136,4 +136,11 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
+std::string Device::SafeIndex() const {
+    const std::string journal = testkit::ReadFile(ProgramFolder() + "/Safe.tmp");
+    if (journal.size() >= 240 && (static_cast<unsigned char>(journal[0x4C]) & 1) != 0)
+        return journal;
+    return testkit::ReadFile(ProgramFolder() + "/Safe.ind");
+}
+
 }  // namespace e2e

@@ -28,6 +28,10 @@ public:
     std::vector<std::string> Texts(const std::string& file) const;
     std::string Path(const std::string& name) const { return Folder() + "/" + name; }
     bool SafeFileExists(const std::string& extension) const;
+    // The safe's index as a loader finds it: the journal while it is marked
+    // complete (a run that ended right after a save leaves the index file to
+    // be finished from it at the next start), else the index file.
+    std::string SafeIndex() const;
     // The colour (0x00BBGGRR) of a pixel of a "shot FILE" picture; -1 when
     // the file or the pixel is missing.
     long Pixel(const std::string& file, int x, int y) const;

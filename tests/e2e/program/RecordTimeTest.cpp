@@ -29,8 +29,7 @@ struct IndexTimes {
     std::vector<uint32_t> records;  // live records' times, 0 left out
 };
 
-IndexTimes ReadTimes(const std::string& path) {
-    const std::string bytes = testkit::ReadFile(path);
+IndexTimes ReadTimes(const std::string& bytes) {
     IndexTimes times;
     if (bytes.size() < 240)
         return times;
@@ -61,7 +60,7 @@ TEST(RecordTimes, FollowTheDeviceClock) {
                                                  "type Archive", "key left-soft", "expect Archive"},
                    {}, {{"ZAFORA_START_TIME", "2021-06-01T12:00:00"}});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
-    const IndexTimes before = ReadTimes(device.ProgramFolder() + "/Safe.ind");
+    const IndexTimes before = ReadTimes(device.SafeIndex());
     // Within an hour of the start: the virtual clock hardly moves.
     EXPECT_THAT(before.created, testing::AllOf(testing::Ge(first), testing::Le(first + 3600)));
     EXPECT_THAT(before.modified, testing::AllOf(testing::Ge(first), testing::Le(first + 3600)));
@@ -77,7 +76,7 @@ TEST(RecordTimes, FollowTheDeviceClock) {
                                             "key left-soft", "expect Business2"},
                    {}, {{"ZAFORA_START_TIME", "2023-02-01T08:30:00"}});
     ASSERT_EQ(renamed.exitCode, 0) << renamed.errors;
-    const IndexTimes after = ReadTimes(device.ProgramFolder() + "/Safe.ind");
+    const IndexTimes after = ReadTimes(device.SafeIndex());
     EXPECT_EQ(after.created, before.created);
     EXPECT_THAT(after.modified, testing::AllOf(testing::Ge(second), testing::Le(second + 3600)));
     EXPECT_THAT(after.records,
