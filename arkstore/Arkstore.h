@@ -61,6 +61,10 @@ enum : uint32_t {
     // The integrity code does not match: the files were changed outside the
     // engine (or damaged in a way the structure does not show).
     kArkProblemIntegrity = 1u << 3,
+    // The index file's key fields failed their checksum and were taken from
+    // the journal's copy (the mirror of the index), which is whole and the
+    // same database's: nothing is lost, and the index file is written anew.
+    kArkProblemKeyFieldsRepaired = 1u << 4,
 };
 
 struct ArkCheckReport {

@@ -27,6 +27,8 @@ void ArkDatabase::RunCheck() {
     report_ = {};
     if (!deferred_.keyFieldsOk)
         report_.problems |= kArkProblemKeyFields;
+    if (deferred_.keyFieldsRepaired)
+        report_.problems |= kArkProblemKeyFieldsRepaired;
     if (deferred_.setAsideJournal)
         report_.problems |= kArkProblemJournalSetAside;
     digests_.assign(static_cast<size_t>(Capacity()) * kDigestSize, 0);
@@ -206,11 +208,12 @@ int32_t ArkDatabase::Settle() {
             return r;
     }
     deferred_.createJournal = false;
-    if (deferred_.replayJournal) {
-        // The journal's complete copy becomes the index file, as it is.
+    if (deferred_.replayJournal || deferred_.keyFieldsRepaired) {
+        // The journal's complete copy becomes the index file, as it is; or
+        // the index file gets the key fields that were taken from the mirror.
         if (int32_t r = RewriteIndexFile())
             return r;
-        deferred_.replayJournal = false;
+        deferred_.replayJournal = deferred_.keyFieldsRepaired = false;
     }
     if (deferred_.completeSwitch) {
         if (int32_t r = CompleteSwitch())

@@ -1,5 +1,6 @@
 #include "arkstore/records/ArkDatabase.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -111,6 +112,7 @@ int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
     }
     if (int32_t r = LoadIndex(typeId))
         return r;
+    KeyFieldsFromMirror();
     if (!ReadKeyScheme(header_, &scheme_)) {
         lastFailure_ = kArkDamaged;
         return kArkOpenFailed;
@@ -131,6 +133,44 @@ int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
         deferred_.removeSwitchFiles = true;
     }
     return read ? dataFile_->OpenReadOnly(data) : dataFile_->Open(data);
+}
+
+// The journal at rest is the index's mirror, and so a second copy of the key
+// fields (key blob, key scheme, salt, cost, key checksum): when the index
+// file's fail their checksum (or cannot be a key scheme at all) and the
+// mirror's are whole and belong to the same database, they are used, and
+// the index file is written anew after the check. The integrity code, which
+// covers them, then shows whether they are the right ones.
+void ArkDatabase::KeyFieldsFromMirror() {
+    if (deferred_.replayJournal || deferred_.createJournal)
+        return;
+    KeyScheme scheme;
+    uint8_t checksum[kKeyChecksumSize];
+    if (ReadKeyScheme(header_, &scheme)) {
+        if (scheme.version != kSchemeCurrent)
+            return;  // the first scheme has no checksum to fail
+        KeyChecksum(header_, checksum);
+        if (std::memcmp(checksum, header_.keyChecksum, sizeof checksum) == 0)
+            return;
+    }
+    int32_t size = 0;
+    DatabaseHeader mirror{};
+    if (journalFile_->GetSize(&size) != 0 || size < kHeaderSize ||
+        journalFile_->Read(0, &mirror, kHeaderSize) != 0 || !ReadKeyScheme(mirror, &scheme) ||
+        scheme.version != kSchemeCurrent) {
+        return;
+    }
+    KeyChecksum(mirror, checksum);
+    if (std::memcmp(checksum, mirror.keyChecksum, sizeof checksum) != 0 ||
+        mirror.typeId != header_.typeId || mirror.idBase != header_.idBase ||
+        mirror.created != header_.created) {
+        return;
+    }
+    constexpr size_t kFrom = offsetof(DatabaseHeader, keyBlob);
+    constexpr size_t kTo = offsetof(DatabaseHeader, integrity);
+    std::memcpy(reinterpret_cast<uint8_t*>(&header_) + kFrom,
+                reinterpret_cast<const uint8_t*>(&mirror) + kFrom, kTo - kFrom);
+    deferred_.keyFieldsRepaired = true;
 }
 
 int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly) {

@@ -106,6 +106,7 @@ private:
     [[nodiscard]] int32_t OpenFiles(uint32_t typeId);
     [[nodiscard]] int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly);
     [[nodiscard]] int32_t Lock(bool shared);
+    void KeyFieldsFromMirror();
     // 0 when writes are allowed, else kArkReadOnly.
     [[nodiscard]] int32_t WriteAllowed() const {
         return writable_ && !readOnly_ ? 0 : kArkReadOnly;
@@ -203,6 +204,7 @@ private:
         bool completeSwitch = false;   // keyFlags bit 0
         bool removeSwitchFiles = false;
         bool keyFieldsOk = true;
+        bool keyFieldsRepaired = false;  // taken from the mirror
     } deferred_;
     bool checked_ = false;
     bool helperKeyed_ = false;

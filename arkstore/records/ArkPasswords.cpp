@@ -122,7 +122,7 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
     unlocked_ = true;
     RunCheck();
     checked_ = true;
-    if ((report_.problems & ~kArkProblemJournalSetAside) != 0) {
+    if ((report_.problems & ~(kArkProblemJournalSetAside | kArkProblemKeyFieldsRepaired)) != 0) {
         readOnly_ = true;
     } else if (!readOnlyOpen_) {
         if (int32_t r = Settle()) {

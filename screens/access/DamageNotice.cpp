@@ -70,7 +70,8 @@ void TellDamage(HWND owner, SafeDatabase* safe, const char16_t* password) {
     }
     if (damage.problems & kArkProblemIntegrity)
         AddParagraph(text, texts.Text("IDS_DAMAGE_CHANGED"));
-    else if ((damage.problems & (kArkProblemStructure | kArkProblemKeyFields)) &&
+    else if ((damage.problems &
+              (kArkProblemStructure | kArkProblemKeyFields | kArkProblemKeyFieldsRepaired)) &&
              damage.LostRecords() == 0)
         AddParagraph(text, texts.Text("IDS_SAFE_DAMAGED_READABLE"));
     if (damage.problems & kArkProblemJournalSetAside)

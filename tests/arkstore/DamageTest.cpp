@@ -47,7 +47,7 @@ void SetEntry(MemFs& fs, uint32_t id, const std::function<void(ark::IndexEntry&)
     }
 }
 
-enum class Told { kOpenRefused, kDamagedKey, kReadOnly, kJournalSetAside, kNothingLost };
+enum class Told { kOpenRefused, kDamagedKey, kReadOnly, kJournalSetAside, kKeyRepaired, kNothingLost };
 
 struct Case {
     const char* name;
@@ -57,9 +57,28 @@ struct Case {
 };
 
 const Case kCases[] = {
+    // The journal's mirror of the index holds a second copy of the key fields.
     {"a flipped bit in the key blob", [](MemFs& fs, const Made&) { fs.Contents(kInd)[0x70] ^= 4; },
-     Told::kDamagedKey},
+     Told::kKeyRepaired},
     {"a flipped bit in the salt", [](MemFs& fs, const Made&) { fs.Contents(kInd)[0xB3] ^= 1; },
+     Told::kKeyRepaired},
+    {"an impossible key scheme and memory cost",
+     [](MemFs& fs, const Made&) {
+         fs.Contents(kInd)[0xAE] = 7;
+         fs.Contents(kInd)[0xC7] = 0x7F;
+     },
+     Told::kKeyRepaired},
+    {"a flipped bit in the key blob of the index and of its mirror",
+     [](MemFs& fs, const Made&) {
+         fs.Contents(kInd)[0x70] ^= 4;
+         fs.Contents(kTmp)[0x70] ^= 4;
+     },
+     Told::kDamagedKey},
+    {"a flipped bit in the key blob, the mirror another database's",
+     [](MemFs& fs, const Made&) {
+         fs.Contents(kInd)[0x70] ^= 4;
+         fs.Contents(kTmp)[0x40] ^= 0x10;  // its id base
+     },
      Told::kDamagedKey},
     {"an impossible entry count",
      [](MemFs& fs, const Made&) {
@@ -187,6 +206,11 @@ TEST_P(Damage, IsToldAndChangesNothingOrLosesNothing) {
     // Nothing lost: every record whole and right, and the database writable.
     if (c.told == Told::kJournalSetAside) {
         EXPECT_EQ(report.problems, kArkProblemJournalSetAside);
+    } else if (c.told == Told::kKeyRepaired) {
+        EXPECT_EQ(report.problems, kArkProblemKeyFieldsRepaired);
+        EXPECT_EQ(Bytes(fs.Contents(kInd).begin() + 0x64, fs.Contents(kInd).begin() + 0xD4),
+                  Bytes(made.disk.at(kInd).begin() + 0x64, made.disk.at(kInd).begin() + 0xD4))
+            << "the index file has its key fields back";
     } else {
         EXPECT_EQ(report.problems, 0u);
     }

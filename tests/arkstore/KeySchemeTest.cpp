@@ -76,6 +76,8 @@ TEST_F(KeySchemes, ImpossibleSchemeFieldsAreRefusedAsDamage) {
     for (const Case& c : cases) {
         MemFs fs(made.Current());
         std::copy(c.bytes.begin(), c.bytes.end(), fs.Contents(kInd).begin() + c.offset);
+        // Without the journal's mirror, whose key fields would stand in.
+        fs.Contents(kTmp).clear();
         auto db = NewDb(fs);
         EXPECT_EQ(db->Open(kPath, kType), kArkOpenFailed) << c.what;
         EXPECT_EQ(db->GetExtendedAccess()->LastFailure(), kArkDamaged) << c.what;

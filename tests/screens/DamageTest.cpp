@@ -237,6 +237,9 @@ const DamageCase kCases[] = {
     {"JournalSetAsideStaysWritable",
      [](DamageTest& t) { Report(t.store, kArkProblemJournalSetAside, 0, 0, false); }, kFakePassword,
      u"An unfinished save was found", Outcome::kWritable},
+    {"KeyFieldsRepairedStaysWritable",
+     [](DamageTest& t) { Report(t.store, kArkProblemKeyFieldsRepaired, 0, 0, false); },
+     kFakePassword, u"everything in them could be read", Outcome::kWritable},
     {"RecordsThatDoNotParse",
      [](DamageTest& t) {
          t.store.records[70001] = FakeRecord{t.bankId, 0, false, 0, {1, 2, 3}};  // cut short

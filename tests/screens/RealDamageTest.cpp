@@ -167,11 +167,21 @@ void FlipInPage2(RealDamageTest& t) {
 }
 
 const RealCase kCases[] = {
+    // The journal keeps a mirror of the index, key fields included.
     {"FlippedBitInTheKeyBlob",
      [](RealDamageTest& t) {
          std::string index = t.Read("Safe.ind");
          index[0x70] ^= 4;
          t.WriteFile("Safe.ind", index);
+     },
+     u"everything in them could be read", Outcome::kWritable},
+    {"FlippedBitInTheKeyBlobAndItsMirror",
+     [](RealDamageTest& t) {
+         for (const char* name : {"Safe.ind", "Safe.tmp"}) {
+             std::string bytes = t.Read(name);
+             bytes[0x70] ^= 4;
+             t.WriteFile(name, bytes);
+         }
      },
      u"This is not a wrong password", Outcome::kRefused},
     {"DataFileDeleted", [](RealDamageTest& t) { fs::remove(t.program + "Safe.dat"); },
