@@ -83,6 +83,20 @@ std::string DeviceHash(const std::string& deviceFolder) {
     return name;
 }
 
+// Where the sockets of the device's copies live, without making anything.
+std::string SocketFolderPath(const std::string& deviceFolder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base;
+    if (runtime && runtime[0] == '/') {
+        base = runtime;
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
+               std::to_string(geteuid());
+    }
+    return base + "/zafora-" + DeviceHash(deviceFolder);
+}
+
 bool SocketFolder(const std::string& deviceFolder, std::string* folder, std::string* error) {
     std::string base;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -315,6 +329,26 @@ LRESULT InstanceLink::SendRemote(HWND proxy, UINT message, WPARAM, LPARAM) {
                                                   std::to_string(message) + " 0 0\n");
     long long result = 0;
     return std::sscanf(reply.c_str(), "OK %lld", &result) == 1 ? static_cast<LRESULT>(result) : 0;
+}
+
+bool InstanceLink::IsWindowRunning(const std::string& deviceFolder, LPCTSTR className) {
+    const std::string folder = SocketFolderPath(deviceFolder);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool sharedBase = !(runtime && runtime[0] == '/');
+    if ((sharedBase && !CheckPrivateFolder(folder.substr(0, folder.rfind('/')), nullptr)) ||
+        !CheckPrivateFolder(folder, nullptr))
+        return false;
+    const std::string request = "FIND " + Hex(className ? className : u"") + " -\n";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".sock" || entry.path().string() == g_socketPath)
+            continue;
+        unsigned long long token = 0, pid = 0;
+        if (std::sscanf(Ask(entry.path().string(), request).c_str(), "OK %llu %llu", &token,
+                        &pid) == 2)
+            return true;
+    }
+    return false;
 }
 
 BOOL InstanceLink::ForegroundRemote(HWND proxy, bool lastActivePopup) {

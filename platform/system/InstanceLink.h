@@ -37,6 +37,11 @@ public:
     static HWND FindRemote(LPCTSTR className, LPCTSTR windowName);
     static LRESULT SendRemote(HWND proxy, UINT message, WPARAM wParam, LPARAM lParam);
     static BOOL ForegroundRemote(HWND proxy, bool lastActivePopup);
+
+    // Whether a running copy for `deviceFolder` has a top-level window of
+    // `className`, asked without starting to listen and without making any
+    // folder (for helper programs that must not disturb the running copy).
+    static bool IsWindowRunning(const std::string& deviceFolder, LPCTSTR className);
 };
 
 }  // namespace platform
