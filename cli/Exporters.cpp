@@ -59,10 +59,12 @@ std::string ExportJson(const FolderList& folders) {
 }
 
 std::string ExportCsv(const FolderList& folders) {
-    size_t pairs = 1;
+    size_t pairs = 0;
     for (size_t f = 0; f < folders.Count(); ++f)
-        for (size_t c = 0; c < folders.At(f)->CardCount(); ++c)
-            pairs = std::max(pairs, folders.At(f)->CardAt(c)->FieldCount() + 1);
+        for (size_t c = 0; c < folders.At(f)->CardCount(); ++c) {
+            const Card* card = folders.At(f)->CardAt(c);
+            pairs = std::max(pairs, card->FieldCount() + (card->Note().empty() ? 0 : 1));
+        }
     std::string out = "Folder,Card";
     for (size_t i = 1; i <= pairs; ++i)
         out += ",Name " + std::to_string(i) + ",Value " + std::to_string(i);

@@ -6,6 +6,7 @@
 #include "platform/system/DevicePaths.h"
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
+#include "resources/ProgramResources.h"
 #include "shell/SettingsStore.h"
 
 namespace cli {
@@ -27,6 +28,9 @@ uint32_t ChosenLanguage() {
 }  // namespace
 
 std::unique_ptr<TemplateList> LoadInterfaceTemplates() {
+    // The English templates are compiled in.
+    static const bool registered = (RegisterZaforaResources(), true);
+    (void)registered;
     const std::u16string programFolder =
         platform::FromUtf8(platform::DeviceToHostPath(platform::ProgramFolderDevicePath()));
     platform::SetModuleSearchFolder(programFolder.c_str());

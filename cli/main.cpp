@@ -10,7 +10,6 @@
 #include "cli/CliMain.h"
 #include "cli/Password.h"
 #include "platform/system/ProcessGuard.h"
-#include "resources/ProgramResources.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zafora-cli: %s\n", error.c_str());
         return cli::kExitDamaged;
     }
-    RegisterZaforaResources();
     cli::CliEnvironment env;
     env.out = &std::cout;
     env.err = &std::cerr;
