@@ -122,6 +122,8 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
         if (!item.Is(Type::Object))
             r.Fail(item, "an item is not an object");
         const JsonValue& typeValue = r.Need(item, "type", Type::Number);
+        if (typeValue.number != static_cast<double>(static_cast<int>(typeValue.number)))
+            r.Fail(typeValue, "an item type that is not a whole number");
         const std::u16string name = r.Text(item, "name");
         std::vector<ItemValue> values;
         ItemTemplate which = ItemTemplate::kNoteCard;
@@ -146,8 +148,15 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
                           {2, u"Password", login ? r.Text(*login, "password") : u""}};
                 for (size_t i = 0; i < uris.size(); ++i)
                     values.push_back({i == 0 ? 3 : -1, u"URL", uris[i]});
-                if (login)
+                if (login) {
                     values.push_back({-1, u"TOTP", r.Text(*login, "totp")});
+                    // A passkey is bound to its device's authenticator: it cannot move.
+                    if (const JsonValue* passkeys = login->Find("fido2Credentials");
+                        passkeys && passkeys->Is(Type::Array) && !passkeys->items.empty())
+                        plan.warnings.push_back(source.file + ":" + std::to_string(item.line) +
+                                                ": the passkey of \"" + EncodeUtf8(name) +
+                                                "\" is not imported (a safe cannot use it)");
+                }
                 break;
             }
             case 2:  // secure note -> Note card: Note

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,24 +15,44 @@ namespace cli {
 
 namespace {
 
+// The terminal as it was before echo was turned off, for the signal handler.
+int g_terminal = -1;
+termios g_saved{};
+
+// Ctrl-C or a kill while the password is typed must not leave the terminal
+// without echo.
+void RestoreAndRaise(int signal) {
+    if (g_terminal >= 0)
+        tcsetattr(g_terminal, TCSAFLUSH, &g_saved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Echo off for the life of the object.
 class NoEcho {
 public:
     explicit NoEcho(int fd) : fd_(fd) {
-        if (tcgetattr(fd_, &saved_) != 0)
+        if (tcgetattr(fd_, &g_saved) != 0)
             return;
-        termios quiet = saved_;
+        termios quiet = g_saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
+        g_terminal = fd_;
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            previous_[i] = std::signal(kSignals[i], RestoreAndRaise);
         active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
     }
     ~NoEcho() {
         if (active_)
-            tcsetattr(fd_, TCSAFLUSH, &saved_);
+            tcsetattr(fd_, TCSAFLUSH, &g_saved);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            std::signal(kSignals[i], previous_[i]);
+        g_terminal = -1;
     }
 
 private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
     int fd_;
-    termios saved_{};
+    void (*previous_[std::size(kSignals)])(int) = {};
     bool active_ = false;
 };
 
@@ -44,9 +66,10 @@ bool ReadPassword(int fd, const char* prompt, secure::SecretText& password) {
     {
         std::unique_ptr<NoEcho> quiet;
         if (terminal) {
+            // Echo goes off first: nothing typed after the prompt may show.
+            quiet = std::make_unique<NoEcho>(fd);
             std::fputs(prompt, stderr);
             std::fflush(stderr);
-            quiet = std::make_unique<NoEcho>(fd);
         }
         // One byte at a time: nothing after the first line is taken from the input.
         for (;;) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "arkstore/Arkstore.h"
 #include "cli/CliError.h"
@@ -97,18 +98,15 @@ int ListCommand(const CommandLine&, const CliEnvironment& env) {
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
         *env.out << Utf8(folder->Name()) << "\n";
+        // Cards of one name are numbered in list order, as show takes them.
+        std::map<std::u16string, size_t> total, seen;
+        for (size_t c = 0; c < folder->CardCount(); ++c)
+            ++total[folder->CardAt(c)->Title()];
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
-            size_t same = 0, number = 0;
-            for (size_t k = 0; k < folder->CardCount(); ++k)
-                if (folder->CardAt(k)->Title() == card->Title()) {
-                    ++same;
-                    if (k <= c)
-                        ++number;
-                }
             *env.out << "  " << CardLabel(*card);
-            if (same > 1)
-                *env.out << "  #" << number;
+            if (total[card->Title()] > 1)
+                *env.out << "  #" << ++seen[card->Title()];
             *env.out << "\n";
         }
     }

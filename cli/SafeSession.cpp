@@ -1,5 +1,7 @@
 #include "cli/SafeSession.h"
 
+#include <sys/stat.h>
+
 #include "arkstore/Arkstore.h"
 #include "cli/CliError.h"
 #include "model/Card.h"
@@ -7,6 +9,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/InstanceLink.h"
+#include "platform/system/PrivateFolder.h"
 
 namespace cli {
 
@@ -45,6 +48,11 @@ SafeLocation LocateSafe() {
                                                        : config.deviceDir);
     SafeLocation location;
     location.deviceFolder = platform::DeviceFolder();
+    // Whoever can write to the device folder can swap the safe's files.
+    struct stat info {};
+    if (stat(location.deviceFolder.c_str(), &info) == 0 &&
+        !platform::CheckDeviceFolder(location.deviceFolder, &error))
+        throw CliError(kExitDamaged, error);
     location.safePath = std::u16string(platform::ProgramFolderDevicePath()) + u"\\Safe";
     return location;
 }

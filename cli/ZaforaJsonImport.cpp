@@ -15,6 +15,9 @@ namespace {
 
 using Type = JsonValue::Type;
 
+// What a field name holds; longer values continue in further fields, names cannot.
+constexpr size_t kMaxFieldName = 255;
+
 class Reader {
 public:
     explicit Reader(const std::string& file) : file_(file) {}
@@ -99,8 +102,10 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
             planned.icon = r.Word(card, "icon");
             for (const JsonValue& field : r.Need(card, "fields", Type::Array).items) {
                 r.Members(field, {"kind", "name", "value"});
-                planned.fields.push_back(PlannedField{r.Kind(field),
-                                                      r.Need(field, "name", Type::String).text,
+                const JsonValue& name = r.Need(field, "name", Type::String);
+                if (name.text.size() > kMaxFieldName)
+                    r.Fail(name, "a field name longer than 255 characters");
+                planned.fields.push_back(PlannedField{r.Kind(field), name.text,
                                                       r.Need(field, "value", Type::String).text});
             }
             planned.note = r.Need(card, "note", Type::String).text;

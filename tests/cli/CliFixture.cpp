@@ -109,7 +109,8 @@ std::string Device::WriteFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
-CliRun Device::Run(const std::vector<std::string>& args, const std::string& password) const {
+CliRun Device::Run(const std::vector<std::string>& args, const std::string& password,
+                   SafeDatabase::EngineFactory factory) const {
     Use();
     CliRun run;
     std::ostringstream out, err;
@@ -123,7 +124,7 @@ CliRun Device::Run(const std::vector<std::string>& args, const std::string& pass
         text.assign(decoded.begin(), decoded.end());
         return true;
     };
-    env.engineFactory = &CheapEngine;
+    env.engineFactory = factory ? factory : &CheapEngine;
     run.code = cli::RunCli(args, env);
     run.out = out.str();
     run.err = err.str();

@@ -59,7 +59,9 @@ public:
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
 
     // Runs a command line in-process; the password source answers `password`.
-    CliRun Run(const std::vector<std::string>& args, const std::string& password = "pw") const;
+    // factory makes the engine objects (empty: CheapEngine).
+    CliRun Run(const std::vector<std::string>& args, const std::string& password = "pw",
+               SafeDatabase::EngineFactory factory = {}) const;
 
 private:
     testkit::TempFolder temp_;

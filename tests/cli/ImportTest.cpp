@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CliFixture.h"
+#include "FailingEngine.h"
 #include "cli/Json.h"
 #include "cli/Text.h"
 #include "model/Field.h"
@@ -351,4 +352,30 @@ TEST(Import, ARefusedFileLeavesTheSafeByteForByteAsItWas) {
         EXPECT_FALSE(run.askedPassword);
         EXPECT_EQ(device.Files(), files);
     }
+}
+
+TEST(Import, AFailedWriteImportsNothing) {
+    Device device;
+    const std::vector<FolderSpec> before = {
+        {u"Kept", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u"n"}}}};
+    device.MakeSafe(u"pw", before);
+    const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
+    // Fail the first, second, ... record the import adds, until it adds them all.
+    for (int failing = 1;; ++failing) {
+        SCOPED_TRACE(failing);
+        ASSERT_LT(failing, 20);
+        const CliRun run =
+            device.Run({"import", "--format", "bitwarden-json", file}, "pw",
+                       [failing] { return new FailingEngine(CheapEngine(), failing); });
+        if (run.code == 0)
+            break;
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("nothing was imported"), std::string::npos) << run.err;
+        const auto after = device.Read(u"pw");
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].name, u"Kept");
+        EXPECT_EQ(after[0].cards.size(), 1u);
+    }
+    EXPECT_EQ(device.Read(u"pw").size(), 4u);
+    EXPECT_EQ(device.Run({"check"}).code, 0);
 }

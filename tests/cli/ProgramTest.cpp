@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,7 +127,72 @@ std::pair<std::string, std::string> CoreLimit(pid_t pid) {
     return {soft, hard};
 }
 
+// Reads what the terminal shows until `text` appears, the child ends or
+// ten seconds pass.
+std::string ReadUntil(int master, const std::string& text) {
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<size_t>(n));
+    }
+    return shown;
+}
+
+// zafora-cli list on a new pseudo-terminal; the master side in `master`.
+pid_t ListOnTerminal(const std::string& deviceDir, int* master) {
+    const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("ZAFORA_DEVICE_DIR", deviceDir.c_str(), 1);
+        execl(ZAFORA_CLI, ZAFORA_CLI, "list", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+bool Echoes(int master) {
+    termios t{};
+    return tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
 }  // namespace
+
+TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("secretpw")).exitCode, 0);
+    const std::string deviceDir = device.Folder() + "/device";
+    int master = -1;
+    pid_t pid = ListOnTerminal(deviceDir, &master);
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(ReadUntil(master, "Password: ").find("Password: "), std::string::npos);
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "secretpw\n", 9), 9);
+    const std::string shown = ReadUntil(master, "Samples");
+    EXPECT_NE(shown.find("Samples"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("secretpw"), std::string::npos) << shown;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+
+    // Interrupted while the password is typed: the terminal echoes again.
+    pid = ListOnTerminal(deviceDir, &master);
+    ASSERT_GT(pid, 0);
+    ReadUntil(master, "Password: ");
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "sec\x03", 4), 4);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+}
 
 TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
     e2e::Device device;
