@@ -1,5 +1,6 @@
 #include "cli/CardBuilder.h"
 
+#include "cli/CliError.h"
 #include "cli/Text.h"
 #include "model/Card.h"
 #include "model/CardTemplate.h"
@@ -116,6 +117,17 @@ void FitCard(PlannedCard& card, const std::u16string& noteFieldName) {
         card.note.resize(keep);
     }
     card.fields = std::move(fitted);
+}
+
+void RefuseUnstorable(const ImportPlan& plan, const std::string& file) {
+    for (const PlannedFolder& folder : plan.folders) {
+        const size_t line = folder.cards.empty() ? 1 : folder.cards.front().line;
+        if (folder.name.find(u'\0') != std::u16string::npos)
+            throw BadInput(file, line, "a NUL character in a folder name cannot be stored");
+        for (const PlannedCard& card : folder.cards)
+            if (card.note.find(u'\0') != std::u16string::npos)
+                throw BadInput(file, card.line, "a NUL character in a note cannot be stored");
+    }
 }
 
 std::u16string FolderName(const std::u16string& name, const std::u16string& fallback,

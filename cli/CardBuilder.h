@@ -57,6 +57,11 @@ private:
 // noteFieldName, in place.
 void FitCard(PlannedCard& card, const std::u16string& noteFieldName);
 
+// Throws CliError (exit 65) naming file and the card's line when the plan
+// holds a text the safe cannot keep whole: a NUL character in a note or a
+// folder name (they end at the first NUL).
+void RefuseUnstorable(const ImportPlan& plan, const std::string& file);
+
 // A folder name as the program keeps it: trimmed, at most 254 units (a
 // warning is added to `warnings` when it had to be shortened); `fallback`
 // when nothing is left.

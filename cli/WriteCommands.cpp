@@ -123,6 +123,7 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
         ImportPlan read = format == "json" ? ReadZaforaJson(source, builder.NoteFieldName())
                           : format == "keepassxc-csv" ? ReadKeePassXcCsv(source, builder)
                                                       : ReadBitwardenJson(source, builder);
+        RefuseUnstorable(read, source.file);
         read.warnings.insert(read.warnings.begin(), plan.warnings.begin(), plan.warnings.end());
         plan = std::move(read);
     } catch (...) {

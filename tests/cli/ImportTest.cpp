@@ -336,6 +336,8 @@ TEST(Import, ARefusedFileLeavesTheSafeByteForByteAsItWas) {
         {"bitwarden-json", "{\"folders\": []}", ":1:", "\"items\" is missing"},
         {"bitwarden-json", "{\"items\": [{\"type\": 1, \"login\": \"carol\"}]}",
          ":1:", "not an object"},
+        {"bitwarden-json", "{\"items\": [\n{\"type\": 2, \"notes\": \"cut\\u0000here\"}]}",
+         ":2:", "NUL character"},
     };
     Device device;
     device.MakeSafe(u"pw", {{u"Kept", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u"n"}}}});
