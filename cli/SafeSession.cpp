@@ -15,10 +15,6 @@ namespace cli {
 
 namespace {
 
-// The program's main window class: it exists while the program runs,
-// also while it is locked.
-constexpr char16_t kProgramWindowClass[] = u"Zafora";
-
 const char* FailureText(SafeFailure failure) {
     switch (failure) {
         case SafeFailure::kDamaged:
@@ -58,7 +54,7 @@ SafeLocation LocateSafe() {
 }
 
 void RefuseWhenInUse(const SafeLocation& location) {
-    if (platform::InstanceLink::IsWindowRunning(location.deviceFolder, kProgramWindowClass))
+    if (platform::InstanceLink::IsRunning(location.deviceFolder))
         throw CliError(kExitInUse,
                        "the safe is in use: a zafora program runs for the device folder " +
                            location.deviceFolder + " (locked or not); end it first");

@@ -331,22 +331,31 @@ LRESULT InstanceLink::SendRemote(HWND proxy, UINT message, WPARAM, LPARAM) {
     return std::sscanf(reply.c_str(), "OK %lld", &result) == 1 ? static_cast<LRESULT>(result) : 0;
 }
 
-bool InstanceLink::IsWindowRunning(const std::string& deviceFolder, LPCTSTR className) {
+bool InstanceLink::IsRunning(const std::string& deviceFolder) {
     const std::string folder = SocketFolderPath(deviceFolder);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const bool sharedBase = !(runtime && runtime[0] == '/');
     if ((sharedBase && !CheckPrivateFolder(folder.substr(0, folder.rfind('/')), nullptr)) ||
         !CheckPrivateFolder(folder, nullptr))
         return false;
-    const std::string request = "FIND " + Hex(className ? className : u"") + " -\n";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.path().extension() != ".sock" || entry.path().string() == g_socketPath)
+        const std::string path = entry.path().string();
+        sockaddr_un addr;
+        if (entry.path().extension() != ".sock" || path == g_socketPath ||
+            !FillAddress(path, &addr))
             continue;
-        unsigned long long token = 0, pid = 0;
-        if (std::sscanf(Ask(entry.path().string(), request).c_str(), "OK %llu %llu", &token,
-                        &pid) == 2)
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        // A copy that listens accepts, even while it is busy or has no window yet.
+        const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        const int err = errno;
+        close(fd);
+        if (listening)
             return true;
+        if (err == ECONNREFUSED)
+            unlink(path.c_str());  // a copy that ended without cleaning up
     }
     return false;
 }

@@ -38,10 +38,10 @@ public:
     static LRESULT SendRemote(HWND proxy, UINT message, WPARAM wParam, LPARAM lParam);
     static BOOL ForegroundRemote(HWND proxy, bool lastActivePopup);
 
-    // Whether a running copy for `deviceFolder` has a top-level window of
-    // `className`, asked without starting to listen and without making any
-    // folder (for helper programs that must not disturb the running copy).
-    static bool IsWindowRunning(const std::string& deviceFolder, LPCTSTR className);
+    // Whether a copy of the program runs for `deviceFolder` (one listens
+    // there, whatever it shows), asked without listening and without making
+    // any folder: for helper programs that must leave a running copy alone.
+    static bool IsRunning(const std::string& deviceFolder);
 };
 
 }  // namespace platform

@@ -86,7 +86,7 @@ TEST(Json, StringsWrittenReadBackUnitForUnit) {
                                     u"\"quotes\" and \\ back",
                                     u"two\nlines\r\n\ttab \x01 ctl",
                                     u"\u00fc\u4e2d\U0001F511",
-                                    std::u16string(u"lone \xDC00 low and high \xD800", 27)};
+                                    std::u16string(u"lone \xDC00 low and high \xD800")};
     for (const std::u16string& text : texts) {
         const std::string literal = JsonString(text);
         EXPECT_EQ(literal.find('\n'), std::string::npos);
