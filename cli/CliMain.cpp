@@ -21,14 +21,14 @@ constexpr const char* kUsage =
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
     "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input.\n";
 
-struct Spec {
+struct CommandShape {
     const char* name;
     size_t minOperands, maxOperands;
     bool format, output, folder;
     int (*run)(const CommandLine&, const CliEnvironment&);
 };
 
-constexpr Spec kCommands[] = {
+constexpr CommandShape kCommands[] = {
     {"list", 0, 0, false, false, false, ListCommand},
     {"show", 2, 3, false, false, false, ShowCommand},
     {"search", 1, 1, false, false, false, SearchCommand},
@@ -38,14 +38,14 @@ constexpr Spec kCommands[] = {
     {"backup", 1, 1, false, false, false, BackupCommand},
 };
 
-CommandLine Parse(const std::vector<std::string>& args, const Spec*& spec) {
+CommandLine Parse(const std::vector<std::string>& args, const CommandShape*& shape) {
     CommandLine line;
     line.command = args.front();
-    spec = nullptr;
-    for (const Spec& s : kCommands)
+    shape = nullptr;
+    for (const CommandShape& s : kCommands)
         if (line.command == s.name)
-            spec = &s;
-    if (!spec)
+            shape = &s;
+    if (!shape)
         throw CliError(kExitUsage, "unknown command \"" + line.command + "\"");
     bool operandsOnly = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -66,11 +66,11 @@ CommandLine Parse(const std::vector<std::string>& args, const Spec*& spec) {
             hasValue = true;
         }
         std::string* target = nullptr;
-        if (name == "--format" && spec->format)
+        if (name == "--format" && shape->format)
             target = &line.format;
-        else if ((name == "-o" || name == "--output") && spec->output)
+        else if ((name == "-o" || name == "--output") && shape->output)
             target = &line.output;
-        else if (name == "--folder" && spec->folder)
+        else if (name == "--folder" && shape->folder)
             target = &line.folder;
         if (!target)
             throw CliError(kExitUsage, "\"" + line.command + "\" has no option " + name);
@@ -81,9 +81,9 @@ CommandLine Parse(const std::vector<std::string>& args, const Spec*& spec) {
         }
         *target = value;
     }
-    if (line.operands.size() < spec->minOperands || line.operands.size() > spec->maxOperands)
+    if (line.operands.size() < shape->minOperands || line.operands.size() > shape->maxOperands)
         throw CliError(kExitUsage, "wrong number of operands for \"" + line.command + "\"");
-    if (spec->format && line.format.empty())
+    if (shape->format && line.format.empty())
         throw CliError(kExitUsage, "\"" + line.command + "\" needs --format");
     return line;
 }
@@ -101,9 +101,9 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         return kExitDone;
     }
     try {
-        const Spec* spec = nullptr;
-        const CommandLine line = Parse(args, spec);
-        return spec->run(line, env);
+        const CommandShape* shape = nullptr;
+        const CommandLine line = Parse(args, shape);
+        return shape->run(line, env);
     } catch (const CliError& e) {
         err << "zafora-cli: " << e.what() << "\n";
         if (e.Code() == kExitUsage)
