@@ -8,6 +8,7 @@
 #include "CliFixture.h"
 #include "cli/Json.h"
 #include "model/Field.h"
+#include "model/Folder.h"
 
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -117,6 +118,12 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
          64,
          none,
          "cannot read"},
+        {"malformed input",
+         {"import", "--format", "json", "/dev/null"},
+         "pw",
+         65,
+         none,
+         "/dev/null:1: unexpected end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +272,25 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     EXPECT_EQ(sound.code, 0) << sound.err;
     EXPECT_EQ(sound.out, "The safe is sound: 5 records, 2 folders, 3 cards.\n");
     EXPECT_EQ(device.Files(), files);
+
+    // A card record the program cannot read: the engine is content, the check is not.
+    {
+        device.Use();
+        SafeDatabase safe(&CheapEngine);
+        ASSERT_TRUE(safe.Open(u"\\Program Files\\Zafora\\Safe"));
+        ASSERT_TRUE(safe.CheckPassword(u"pw"));
+        FolderList list;
+        ASSERT_TRUE(safe.LoadFolders(list));
+        const uint8_t garbage[] = {1};
+        uint32_t id = 0;
+        ASSERT_TRUE(
+            safe.AddRecord(garbage, sizeof garbage, list.At(0)->Id(), SafeDatabase::kKindCard, id));
+    }
+    const CliRun unshown = device.Run({"check"});
+    EXPECT_EQ(unshown.code, 2);
+    EXPECT_NE(unshown.err.find("1 of 6 records (1 bytes) cannot be read or shown"),
+              std::string::npos)
+        << unshown.err;
 
     FlipDataByte(device);
     const auto damaged = device.Files();
