@@ -78,7 +78,7 @@ private:
                 if (!Eat(':'))
                     Fail("expected ':' after a member name");
                 Skip();
-                v.members.emplace_back(key, Value(depth + 1));
+                v.members.push_back(JsonMember{key, Value(depth + 1)});
                 Skip();
                 if (Eat(','))
                     continue;

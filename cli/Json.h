@@ -13,6 +13,8 @@
 
 namespace cli {
 
+struct JsonMember;
+
 class JsonValue {
 public:
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -25,11 +27,16 @@ public:
     std::u16string text;
     std::vector<JsonValue> items;
     // In the order written; a key given twice is refused by the reader.
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     bool Is(Type t) const { return type == t; }
     // The member's value, or null when absent.
     const JsonValue* Find(std::string_view key) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // Parses the whole text. Throws CliError (exit 65) naming `file`, the line
