@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitInUse = 3,
     kExitUsage = 64,
     kExitBadInput = 65,
+    kExitOutput = 74,  // the output (standard output or an export file) cannot be written
 };
 
 class CliError : public std::runtime_error {

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  check                         read everything and verify the safe; changes nothing\n"
     "  backup DIR                    copy the safe's files into DIR\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
-    "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input.\n";
+    "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input,\n"
+    "74 the output cannot be written.\n";
 
 struct CommandShape {
     const char* name;
@@ -103,7 +104,11 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     try {
         const CommandShape* shape = nullptr;
         const CommandLine line = Parse(args, shape);
-        return shape->run(line, env);
+        const int code = shape->run(line, env);
+        // A result that did not reach its reader is no success.
+        if (!env.out->flush())
+            throw CliError(kExitOutput, "cannot write the output");
+        return code;
     } catch (const CliError& e) {
         err << "zafora-cli: " << e.what() << "\n";
         if (e.Code() == kExitUsage)

@@ -85,9 +85,33 @@ void WriteAll(int fd, const std::string& data, const std::string& name) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw CliError(kExitDamaged, "cannot write " + name + ": " + std::strerror(errno));
+            throw CliError(kExitOutput, "cannot write " + name + ": " + std::strerror(errno));
         done += static_cast<size_t>(n);
     }
+}
+
+// Never through a link, and private before the first byte is written. Only
+// a regular file is made private and flushed: a device or a pipe (e.g.
+// /dev/stdout) is left as it is.
+void WriteExportFile(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw CliError(kExitUsage, "cannot create " + path + ": " + std::strerror(errno));
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        close(fd);
+        throw CliError(kExitUsage, "cannot make " + path + " private: " + std::strerror(err));
+    }
+    try {
+        WriteAll(fd, text, path);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if ((regular && fsync(fd) != 0) || close(fd) != 0)
+        throw CliError(kExitOutput, "cannot write " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -193,27 +217,12 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     std::string text =
         line.format == "json" ? ExportJson(session->Folders()) : ExportCsv(session->Folders());
     if (toFile) {
-        // Never through a link, and private from the first byte on.
-        const int fd =
-            open(line.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw CliError(kExitUsage,
-                           "cannot create " + line.output + ": " + std::strerror(errno));
-        if (fchmod(fd, 0600) != 0) {
-            close(fd);
-            throw CliError(kExitUsage,
-                           "cannot make " + line.output + " private: " + std::strerror(errno));
-        }
         try {
-            WriteAll(fd, text, line.output);
+            WriteExportFile(line.output, text);
         } catch (...) {
-            close(fd);
             secure::WipeString(text);
             throw;
         }
-        if (fsync(fd) != 0 || close(fd) != 0)
-            throw CliError(kExitDamaged,
-                           "cannot write " + line.output + ": " + std::strerror(errno));
     } else {
         env.out->write(text.data(), static_cast<std::streamsize>(text.size()));
         env.out->flush();

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "CliFixture.h"
+#include "cli/CliMain.h"
 #include "cli/Json.h"
 #include "model/Field.h"
 #include "model/Folder.h"
@@ -324,4 +327,42 @@ TEST(CliCommands, BackupIsACopyOfTheFilesThatOpensWithThePassword) {
     const CliRun again = device.Run({"backup", dir});
     EXPECT_EQ(again.code, 64);
     EXPECT_NE(again.err.find("already holds"), std::string::npos);
+}
+
+TEST(CliCommands, AnOutputThatCannotBeWrittenIsNoSuccess) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    device.Use();
+    std::ostream broken(nullptr);  // every write fails
+    std::ostringstream err;
+    cli::CliEnvironment env;
+    env.out = &broken;
+    env.err = &err;
+    env.readPassword = [](const char*, secure::SecretText& text) {
+        text = u"pw";
+        return true;
+    };
+    env.engineFactory = &CheapEngine;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, {"export", "--format", "json"}}) {
+        EXPECT_EQ(cli::RunCli(args, env), 74) << args[0];
+        broken.clear();
+    }
+    EXPECT_NE(err.str().find("cannot write the output"), std::string::npos);
+}
+
+TEST(CliCommands, AnExportIntoAPipeLeavesThePipeAsItIs) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    const std::string fifo = device.Folder() + "/../export.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadBytes(fifo); });
+    const CliRun run = device.Run({"export", "--format", "csv", "-o", fifo});
+    reader.join();
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(received.substr(0, 12), "Folder,Card,");
+    struct stat info {};
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
