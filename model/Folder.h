@@ -54,6 +54,8 @@ public:
     void SetId(uint32_t id) { id_ = id; }
     const std::u16string& Name() const { return name_; }
     uint16_t Icon() const { return icon_; }
+    // In memory only: the next Save stores it (a folder brought in keeps its icon).
+    void SetIcon(uint16_t icon) { icon_ = icon; }
     SafeDatabase* Database() const { return database_; }
     void SetDatabase(SafeDatabase* database) { database_ = database; }
 

@@ -104,6 +104,24 @@ bool SafeDatabase::Open(const char16_t* path) {
     return true;
 }
 
+bool SafeDatabase::OpenReadOnly(const char16_t* path) {
+    failure_ = SafeFailure::kOther;
+    if (!path || !NewEngine())
+        return false;
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (!extended)
+        return false;
+    hostPath_ = HostPath(path);
+    devicePath_ = path;
+    const int32_t result = extended->OpenReadOnly(hostPath_.c_str(), kTypeId);
+    if (result != 0) {
+        NoteOpenFailure(result);
+        return false;
+    }
+    failure_ = SafeFailure::kNone;
+    return true;
+}
+
 void SafeDatabase::Close() {
     delete engine_;
     engine_ = nullptr;

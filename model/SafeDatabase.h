@@ -60,6 +60,9 @@ public:
     bool Create(const char16_t* path);
     // False when the safe cannot be opened; LastFailure() tells why.
     bool Open(const char16_t* path);
+    // Like Open, for reading only (a shared lock): nothing is ever written or
+    // upgraded, and a writer holding the safe makes it fail with kInUse.
+    bool OpenReadOnly(const char16_t* path);
     // Ends the engine object: its keys and buffers are wiped and its files
     // closed. Every operation fails until the next Open.
     void Close();

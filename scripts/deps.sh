@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei fonts-symbola librsvg2-bin
   libicu-dev
   xvfb xauth xclip x11-utils
+  dpkg-dev file man-db
 )
 
 missing=()

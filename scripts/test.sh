@@ -8,3 +8,4 @@ bash "$root/scripts/build.sh"
 (cd "${ZAFORA_BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$(nproc)")
 bash "$root/scripts/fuzz.sh"
 echo "All tests passed."
+bash "$root/scripts/package.sh"

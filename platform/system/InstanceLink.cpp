@@ -83,6 +83,20 @@ std::string DeviceHash(const std::string& deviceFolder) {
     return name;
 }
 
+// Where the sockets of the device's copies live, without making anything.
+std::string SocketFolderPath(const std::string& deviceFolder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base;
+    if (runtime && runtime[0] == '/') {
+        base = runtime;
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
+               std::to_string(geteuid());
+    }
+    return base + "/zafora-" + DeviceHash(deviceFolder);
+}
+
 bool SocketFolder(const std::string& deviceFolder, std::string* folder, std::string* error) {
     std::string base;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -315,6 +329,35 @@ LRESULT InstanceLink::SendRemote(HWND proxy, UINT message, WPARAM, LPARAM) {
                                                   std::to_string(message) + " 0 0\n");
     long long result = 0;
     return std::sscanf(reply.c_str(), "OK %lld", &result) == 1 ? static_cast<LRESULT>(result) : 0;
+}
+
+bool InstanceLink::IsRunning(const std::string& deviceFolder) {
+    const std::string folder = SocketFolderPath(deviceFolder);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool sharedBase = !(runtime && runtime[0] == '/');
+    if ((sharedBase && !CheckPrivateFolder(folder.substr(0, folder.rfind('/')), nullptr)) ||
+        !CheckPrivateFolder(folder, nullptr))
+        return false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string path = entry.path().string();
+        sockaddr_un addr;
+        if (entry.path().extension() != ".sock" || path == g_socketPath ||
+            !FillAddress(path, &addr))
+            continue;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        // A copy that listens accepts, even while it is busy or has no window yet.
+        const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        const int err = errno;
+        close(fd);
+        if (listening)
+            return true;
+        if (err == ECONNREFUSED)
+            unlink(path.c_str());  // a copy that ended without cleaning up
+    }
+    return false;
 }
 
 BOOL InstanceLink::ForegroundRemote(HWND proxy, bool lastActivePopup) {

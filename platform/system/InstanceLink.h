@@ -37,6 +37,11 @@ public:
     static HWND FindRemote(LPCTSTR className, LPCTSTR windowName);
     static LRESULT SendRemote(HWND proxy, UINT message, WPARAM wParam, LPARAM lParam);
     static BOOL ForegroundRemote(HWND proxy, bool lastActivePopup);
+
+    // Whether a copy of the program runs for `deviceFolder` (one listens
+    // there, whatever it shows), asked without listening and without making
+    // any folder: for helper programs that must leave a running copy alone.
+    static bool IsRunning(const std::string& deviceFolder);
 };
 
 }  // namespace platform

@@ -1,0 +1,245 @@
+// Bitwarden's unencrypted JSON export: "folders" (id, name) and "items",
+// each of type 1 login, 2 secure note, 3 card or 4 identity.
+#include <map>
+
+#include "cli/CardBuilder.h"
+#include "cli/CliError.h"
+#include "cli/Importers.h"
+#include "cli/Json.h"
+#include "cli/Text.h"
+#include "platform/system/Locale.h"
+
+namespace cli {
+
+namespace {
+
+using Type = JsonValue::Type;
+
+class ItemReader {
+public:
+    explicit ItemReader(const std::string& file) : file_(file) {}
+
+    [[noreturn]] void Fail(const JsonValue& at, const std::string& why) const {
+        throw BadInput(file_, at.line, why);
+    }
+
+    const JsonValue& Need(const JsonValue& object, const char* key, Type type) const {
+        const JsonValue* v = object.Find(key);
+        if (!v)
+            Fail(object, std::string("the member \"") + key + "\" is missing");
+        if (!v->Is(type))
+            Fail(*v, std::string("the member \"") + key + "\" has the wrong type");
+        return *v;
+    }
+
+    // A text member: absent and null are empty; numbers keep their digits.
+    std::u16string Text(const JsonValue& object, const char* key) const {
+        const JsonValue* v = object.Find(key);
+        if (!v || v->Is(Type::Null))
+            return u"";
+        if (v->Is(Type::String))
+            return v->text;
+        if (v->Is(Type::Number)) {
+            std::u16string out;
+            for (char c : v->numberText)
+                out += static_cast<char16_t>(c);
+            return out;
+        }
+        if (v->Is(Type::Bool))
+            return v->boolean ? u"yes" : u"";
+        Fail(*v, std::string("the member \"") + key + "\" is not a text");
+    }
+
+    const JsonValue* Object(const JsonValue& item, const char* key) const {
+        const JsonValue* v = item.Find(key);
+        if (!v || v->Is(Type::Null))
+            return nullptr;
+        if (!v->Is(Type::Object))
+            Fail(*v, std::string("the member \"") + key + "\" is not an object");
+        return v;
+    }
+
+private:
+    const std::string& file_;
+};
+
+// "MM/YYYY" as the card screens' short date (the first of the month), or
+// empty when month or year is not a date.
+std::u16string ExpiryDate(const std::u16string& month, const std::u16string& year) {
+    auto number = [](const std::u16string& s) {
+        if (s.empty() || s.size() > 4)
+            return -1;
+        int n = 0;
+        for (char16_t c : s) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const int m = number(month);
+    int y = number(year);
+    if (y >= 0 && year.size() <= 2)
+        y += 2000;
+    if (m < 1 || m > 12 || y < 1601 || y > 9999)
+        return u"";
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(y);
+    date.wMonth = static_cast<WORD>(m);
+    date.wDay = 1;
+    char16_t text[64] = {};
+    if (GetDateFormat(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &date, nullptr, text, 64) <= 1)
+        return u"";
+    return text;
+}
+
+}  // namespace
+
+ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& builder) {
+    const JsonValue root = ParseJson(source.text, source.file);
+    const ItemReader r(source.file);
+    if (!root.Is(Type::Object))
+        r.Fail(root, "expected an object with \"folders\" and \"items\"");
+    if (const JsonValue* encrypted = root.Find("encrypted");
+        encrypted && !(encrypted->Is(Type::Bool) && !encrypted->boolean))
+        r.Fail(*encrypted, "an encrypted export: export the vault as unencrypted JSON");
+
+    std::map<std::u16string, std::u16string> folderNames;  // id -> name
+    ImportPlan plan;
+    if (const JsonValue* folders = root.Find("folders"); folders && !folders->Is(Type::Null)) {
+        if (!folders->Is(Type::Array))
+            r.Fail(*folders, "\"folders\" is not a list");
+        for (const JsonValue& folder : folders->items) {
+            if (!folder.Is(Type::Object))
+                r.Fail(folder, "a folder is not an object");
+            const std::u16string id = r.Need(folder, "id", Type::String).text;
+            folderNames[id] =
+                FolderName(r.Need(folder, "name", Type::String).text, u"Imported", plan.warnings);
+        }
+    }
+    const JsonValue& items = r.Need(root, "items", Type::Array);
+    for (const JsonValue& item : items.items) {
+        if (!item.Is(Type::Object))
+            r.Fail(item, "an item is not an object");
+        const JsonValue& typeValue = r.Need(item, "type", Type::Number);
+        if (typeValue.number != static_cast<double>(static_cast<int>(typeValue.number)))
+            r.Fail(typeValue, "an item type that is not a whole number");
+        const std::u16string name = r.Text(item, "name");
+        std::vector<ItemValue> values;
+        ItemTemplate which = ItemTemplate::kNoteCard;
+        switch (static_cast<int>(typeValue.number)) {
+            case 1: {  // login -> Web site: Site, Login, Password, URL, Other
+                const JsonValue* login = r.Object(item, "login");
+                std::vector<std::u16string> uris;
+                if (login)
+                    if (const JsonValue* list = login->Find("uris");
+                        list && !list->Is(Type::Null)) {
+                        if (!list->Is(Type::Array))
+                            r.Fail(*list, "\"uris\" is not a list");
+                        for (const JsonValue& uri : list->items) {
+                            if (!uri.Is(Type::Object))
+                                r.Fail(uri, "a URI is not an object");
+                            uris.push_back(r.Text(uri, "uri"));
+                        }
+                    }
+                which = uris.empty() ? ItemTemplate::kPassword : ItemTemplate::kWebSite;
+                values = {{0, u"Name", name},
+                          {1, u"Username", login ? r.Text(*login, "username") : u""},
+                          {2, u"Password", login ? r.Text(*login, "password") : u""}};
+                for (size_t i = 0; i < uris.size(); ++i)
+                    values.push_back({i == 0 ? 3 : -1, u"URL", uris[i]});
+                if (login) {
+                    values.push_back({-1, u"TOTP", r.Text(*login, "totp")});
+                    // A passkey is bound to its device's authenticator: it cannot move.
+                    if (const JsonValue* passkeys = login->Find("fido2Credentials");
+                        passkeys && passkeys->Is(Type::Array) && !passkeys->items.empty())
+                        plan.warnings.push_back(source.file + ":" + std::to_string(item.line) +
+                                                ": the passkey of \"" + EncodeUtf8(name) +
+                                                "\" is not imported (a safe cannot use it)");
+                }
+                break;
+            }
+            case 2:  // secure note -> Note card: Note
+                values = {{0, u"Name", name}};
+                break;
+            case 3: {  // card -> Credit card: Card, Bank, First name, Last name, Card#, Expires,
+                       // PIN, If lost
+                which = ItemTemplate::kCreditCard;
+                const JsonValue* card = r.Object(item, "card");
+                auto get = [&](const char* key) { return card ? r.Text(*card, key) : u""; };
+                const std::u16string expires = ExpiryDate(get("expMonth"), get("expYear"));
+                values = {{0, u"Name", name},
+                          {2, u"Cardholder", get("cardholderName")},
+                          {4, u"Number", get("number")},
+                          {-1, u"Brand", get("brand")},
+                          {-1, u"Security code", get("code")}};
+                if (!expires.empty()) {
+                    values.push_back({5, u"Expires", expires});
+                } else {
+                    values.push_back({-1, u"Expiry month", get("expMonth")});
+                    values.push_back({-1, u"Expiry year", get("expYear")});
+                }
+                break;
+            }
+            case 4: {  // identity -> Address: Place, First name, Last name, Address x3, City,
+                       // State, Zip, Country, Phone, Email
+                which = ItemTemplate::kAddress;
+                const JsonValue* id = r.Object(item, "identity");
+                auto get = [&](const char* key) { return id ? r.Text(*id, key) : u""; };
+                values = {{0, u"Name", name},
+                          {1, u"First name", get("firstName")},
+                          {2, u"Last name", get("lastName")},
+                          {3, u"Address 1", get("address1")},
+                          {4, u"Address 2", get("address2")},
+                          {5, u"Address 3", get("address3")},
+                          {6, u"City", get("city")},
+                          {7, u"State", get("state")},
+                          {8, u"Postal code", get("postalCode")},
+                          {9, u"Country", get("country")},
+                          {10, u"Phone", get("phone")},
+                          {11, u"Email", get("email")},
+                          {-1, u"Title", get("title")},
+                          {-1, u"Middle name", get("middleName")},
+                          {-1, u"Company", get("company")},
+                          {-1, u"Social security number", get("ssn")},
+                          {-1, u"Username", get("username")},
+                          {-1, u"Passport number", get("passportNumber")},
+                          {-1, u"License number", get("licenseNumber")}};
+                break;
+            }
+            default:
+                r.Fail(typeValue, "an item of unknown type " + typeValue.numberText +
+                                      " (known: 1 login, 2 secure note, 3 card, 4 identity)");
+        }
+        if (const JsonValue* fields = item.Find("fields"); fields && !fields->Is(Type::Null)) {
+            if (!fields->Is(Type::Array))
+                r.Fail(*fields, "\"fields\" is not a list");
+            for (const JsonValue& field : fields->items) {
+                if (!field.Is(Type::Object))
+                    r.Fail(field, "a custom field is not an object");
+                const std::u16string label = r.Text(field, "name");
+                values.push_back({-1, label.empty() ? u"Field" : label, r.Text(field, "value")});
+            }
+        }
+        if (const JsonValue* history = item.Find("passwordHistory");
+            history && history->Is(Type::Array))
+            for (const JsonValue& old : history->items)
+                if (old.Is(Type::Object))
+                    values.push_back({-1, u"Earlier password", r.Text(old, "password")});
+        values.push_back({-1, u"Favorite", r.Text(item, "favorite")});
+
+        PlannedCard planned = builder.Build(which, values, r.Text(item, "notes"), item.line);
+        std::u16string folder = source.folder;
+        if (folder.empty()) {
+            const std::u16string folderId = r.Text(item, "folderId");
+            const auto found = folderNames.find(folderId);
+            if (!folderId.empty() && found == folderNames.end())
+                r.Fail(item, "the item's folderId names no folder of the file");
+            folder = folderId.empty() ? u"Imported" : found->second;
+        }
+        plan.FolderNamed(folder).cards.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// zafora-cli: the safe's data in and out from the command line. See
+// docs/man/zafora-cli.1 for the commands, options and exit codes.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/SafeDatabase.h"
+#include "secure/Wipe.h"
+
+namespace cli {
+
+struct CliEnvironment {
+    std::ostream* out = nullptr;  // results
+    std::ostream* err = nullptr;  // messages and warnings
+    // Reads the password (the program: from the terminal or standard input).
+    std::function<bool(const char* prompt, secure::SecretText& password)> readPassword;
+    // Makes each engine object (empty: the engine library's own).
+    SafeDatabase::EngineFactory engineFactory;
+};
+
+// Runs one command line (args without the program name); the exit code.
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env);
+
+}  // namespace cli

@@ -1,0 +1,88 @@
+#include "cli/Exporters.h"
+
+#include <algorithm>
+
+#include "cli/Csv.h"
+#include "cli/Json.h"
+#include "model/Card.h"
+#include "model/Field.h"
+#include "model/Folder.h"
+#include "model/FolderList.h"
+
+namespace cli {
+
+namespace {
+
+std::string KindName(uint16_t kind) {
+    switch (kind) {
+        case kFieldText:
+            return "\"text\"";
+        case kFieldNumber:
+            return "\"number\"";
+        case kFieldPhone:
+            return "\"phone\"";
+        case kFieldDate:
+            return "\"date\"";
+        default:
+            return std::to_string(kind);
+    }
+}
+
+}  // namespace
+
+std::string ExportJson(const FolderList& folders) {
+    std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": 1,\n  \"folders\": [";
+    for (size_t f = 0; f < folders.Count(); ++f) {
+        const Folder* folder = folders.At(f);
+        out += f ? ",\n" : "\n";
+        out += "    {\n      \"name\": " + JsonString(folder->Name()) +
+               ",\n      \"icon\": " + std::to_string(folder->Icon()) + ",\n      \"cards\": [";
+        for (size_t c = 0; c < folder->CardCount(); ++c) {
+            const Card* card = folder->CardAt(c);
+            out += c ? ",\n" : "\n";
+            out += "        {\n          \"icon\": " + std::to_string(card->Icon()) +
+                   ",\n          \"fields\": [";
+            for (size_t i = 0; i < card->FieldCount(); ++i) {
+                const Field* field = card->FieldAt(i);
+                out += i ? ",\n" : "\n";
+                out += "            {\"kind\": " + KindName(field->Type()) +
+                       ", \"name\": " + JsonString(field->Name()) +
+                       ", \"value\": " + JsonString(field->Value()) + "}";
+            }
+            out += card->FieldCount() ? "\n          ],\n" : "],\n";
+            out += "          \"note\": " + JsonString(card->Note()) + "\n        }";
+        }
+        out += folder->CardCount() ? "\n      ]\n    }" : "]\n    }";
+    }
+    out += folders.Count() ? "\n  ]\n}\n" : "]\n}\n";
+    return out;
+}
+
+std::string ExportCsv(const FolderList& folders) {
+    size_t pairs = 0;
+    for (size_t f = 0; f < folders.Count(); ++f)
+        for (size_t c = 0; c < folders.At(f)->CardCount(); ++c) {
+            const Card* card = folders.At(f)->CardAt(c);
+            pairs = std::max(pairs, card->FieldCount() + (card->Note().empty() ? 0 : 1));
+        }
+    std::string out = "Folder,Card";
+    for (size_t i = 1; i <= pairs; ++i)
+        out += ",Name " + std::to_string(i) + ",Value " + std::to_string(i);
+    out += "\r\n";
+    for (size_t f = 0; f < folders.Count(); ++f) {
+        const Folder* folder = folders.At(f);
+        for (size_t c = 0; c < folder->CardCount(); ++c) {
+            const Card* card = folder->CardAt(c);
+            out += CsvField(folder->Name()) + "," + CsvField(card->Title());
+            for (size_t i = 0; i < card->FieldCount(); ++i)
+                out += "," + CsvField(card->FieldAt(i)->Name()) + "," +
+                       CsvField(card->FieldAt(i)->Value());
+            if (!card->Note().empty())
+                out += ",Note," + CsvField(card->Note());
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,17 @@
+// What `export` writes: every folder and card of the list, in its order.
+#pragma once
+
+#include <string>
+
+class FolderList;
+
+namespace cli {
+
+// Lossless: folders (name, icon), cards (icon, every field's kind, name and
+// value, the note). ReadZaforaJson reads it back.
+std::string ExportJson(const FolderList& folders);
+// For spreadsheets: a header row, then one row per card: folder, card, then
+// each field's name and value, the note last as a pair named "Note".
+std::string ExportCsv(const FolderList& folders);
+
+}  // namespace cli

@@ -1,0 +1,197 @@
+// The commands that change the safe (import) or hold the writer's lock
+// (backup).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cli/CardBuilder.h"
+#include "cli/CliError.h"
+#include "cli/Commands.h"
+#include "cli/ImportApply.h"
+#include "cli/Importers.h"
+#include "cli/InterfaceTemplates.h"
+#include "cli/Text.h"
+#include "cli/Unlock.h"
+#include "model/FolderList.h"
+#include "model/SafeFiles.h"
+#include "platform/system/DevicePaths.h"
+#include "platform/system/PrivateFolder.h"
+#include "secure/Wipe.h"
+
+namespace cli {
+
+namespace {
+
+// The built-in list has this many templates; the mapping needs them all.
+constexpr size_t kBuiltInTemplates = 34;
+
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CliError(kExitUsage, "cannot read " + path + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            close(fd);
+            secure::Wipe(buffer, sizeof buffer);
+            throw CliError(kExitUsage, "cannot read " + path + ": " + std::strerror(err));
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    secure::Wipe(buffer, sizeof buffer);
+    return text;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        throw CliError(kExitDamaged, "cannot read " + from + ": " + std::strerror(errno));
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        throw CliError(kExitDamaged, "cannot create " + to + ": " + std::strerror(err));
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ssize_t done = 0;
+        while (ok && done < n) {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok)
+            break;
+    }
+    const int err = errno;
+    ok = ok && fsync(out) == 0;
+    close(in);
+    if (close(out) != 0)
+        ok = false;
+    if (!ok)
+        throw CliError(kExitDamaged,
+                       "cannot copy " + from + " to " + to + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
+    const std::string& format = line.format;
+    if (format != "json" && format != "keepassxc-csv" && format != "bitwarden-json")
+        throw CliError(kExitUsage, "import --format must be json, keepassxc-csv or bitwarden-json");
+    const SafeLocation location = LocateSafe();
+    std::string text = ReadWholeFile(line.operands[0]);
+    ImportSource source{text, line.operands[0], {}};
+    ImportPlan plan;
+    if (!line.folder.empty()) {
+        std::u16string folder;
+        if (!DecodeUtf8(line.folder, folder))
+            throw CliError(kExitUsage, "the folder name is not UTF-8 text");
+        source.folder = FolderName(folder, u"Imported", plan.warnings);
+    }
+    // The whole file is read before the safe is opened: a refused file leaves it untouched.
+    const std::unique_ptr<TemplateList> templates = LoadInterfaceTemplates();
+    if (templates->Count() < kBuiltInTemplates)
+        throw CliError(kExitDamaged,
+                       "the card templates cannot be read from the program folder of " +
+                           location.deviceFolder);
+    const CardBuilder builder(*templates);
+    try {
+        ImportPlan read = format == "json" ? ReadZaforaJson(source, builder.NoteFieldName())
+                          : format == "keepassxc-csv" ? ReadKeePassXcCsv(source, builder)
+                                                      : ReadBitwardenJson(source, builder);
+        RefuseUnstorable(read, source.file);
+        read.warnings.insert(read.warnings.begin(), plan.warnings.begin(), plan.warnings.end());
+        plan = std::move(read);
+    } catch (...) {
+        secure::WipeString(text);
+        throw;
+    }
+    secure::WipeString(text);
+
+    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env);
+    if (session->Database().IsReadOnly())
+        throw CliError(kExitDamaged,
+                       "the safe is damaged and read-only; open it in zafora to "
+                       "repair it first\n" +
+                           DescribeDamage(session->Database().Damage()));
+    if (!ApplyPlan(session->Database(), session->Folders(), plan)) {
+        session->Close();  // the batch was never committed: nothing is imported
+        throw CliError(kExitDamaged, "the safe could not be written; nothing was imported");
+    }
+    for (const std::string& warning : plan.warnings)
+        *env.err << "zafora-cli: warning: " << warning << "\n";
+    *env.out << "Imported " << plan.CardCount() << " cards into " << plan.folders.size()
+             << " folders.\n";
+    return kExitDone;
+}
+
+int BackupCommand(const CommandLine& line, const CliEnvironment& env) {
+    const std::string& dir = line.operands[0];
+    const SafeLocation location = LocateSafe();
+    // The writer's lock keeps the program and other writers out while the files are copied.
+    SafeSession session(location, env.engineFactory);
+    session.Open(SafeSession::Mode::kWrite);
+    std::string error;
+    if (!platform::MakePrivateFolders(dir, &error))
+        throw CliError(kExitUsage, error);
+    const std::string source = location.HostPath();
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const char16_t* extension : kSafeExtensions) {
+        const std::string ext = platform::ToUtf8(extension);
+        struct stat info {};
+        if (stat((source + ext).c_str(), &info) != 0)
+            continue;
+        const std::string target = dir + "/Safe" + ext;
+        if (lstat(target.c_str(), &info) == 0)
+            throw CliError(kExitUsage,
+                           dir + " already holds " + "Safe" + ext + "; give an empty folder");
+        copies.emplace_back(source + ext, target);
+    }
+    std::vector<std::string> made;
+    try {
+        for (const auto& [from, to] : copies) {
+            CopyFile(from, to);
+            made.push_back(to);
+        }
+    } catch (...) {
+        for (const std::string& file : made)
+            unlink(file.c_str());
+        throw;
+    }
+    if (const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    session.Close();
+    *env.out << "Copied the safe's files to " << dir << ":";
+    for (const auto& copy : copies)
+        *env.out << " " << copy.second.substr(copy.second.rfind('/') + 1);
+    *env.out << "\n";
+    return kExitDone;
+}
+
+}  // namespace cli

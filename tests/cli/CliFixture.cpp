@@ -1,0 +1,141 @@
+#include "CliFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "arkstore/Arkstore.h"
+#include "cli/CliMain.h"
+#include "cli/Text.h"
+#include "model/Card.h"
+#include "model/Field.h"
+#include "model/Folder.h"
+#include "platform/system/DevicePaths.h"
+
+namespace clitest {
+
+namespace {
+constexpr char16_t kSafe[] = u"\\Program Files\\Zafora\\Safe";
+}
+
+MArkDatabase* CheapEngine() {
+    MArkDatabase* engine = ArkCreateDatabase();
+    if (engine)
+        engine->GetExtendedAccess()->SetKeyCost(1, 8);
+    return engine;
+}
+
+std::vector<FolderSpec> Describe(const FolderList& list) {
+    std::vector<FolderSpec> out;
+    for (size_t f = 0; f < list.Count(); ++f) {
+        const ::Folder* folder = list.At(f);
+        FolderSpec spec{folder->Name(), folder->Icon(), {}};
+        for (size_t c = 0; c < folder->CardCount(); ++c) {
+            const Card* card = folder->CardAt(c);
+            CardSpec cs{card->Icon(), {}, card->Note()};
+            for (size_t i = 0; i < card->FieldCount(); ++i)
+                cs.fields.emplace_back(card->FieldAt(i)->Type(), card->FieldAt(i)->Name(),
+                                       card->FieldAt(i)->Value());
+            spec.cards.push_back(std::move(cs));
+        }
+        out.push_back(std::move(spec));
+    }
+    return out;
+}
+
+Device::Device() : folder_(temp_.Path() + "/device") {
+    std::filesystem::create_directories(folder_ + "/Program Files/Zafora");
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+}
+
+void Device::Use() const {
+    setenv("ZAFORA_DEVICE_DIR", folder_.c_str(), 1);
+    platform::SetDeviceFolder(folder_);
+}
+
+void Device::MakeSafe(const std::u16string& password,
+                      const std::vector<FolderSpec>& folders) const {
+    Use();
+    SafeDatabase safe(&CheapEngine);
+    ASSERT_TRUE(safe.Create(kSafe));
+    ASSERT_TRUE(safe.SetPassword(password.c_str()));
+    FolderList list;
+    list.SetDatabase(&safe);
+    for (const FolderSpec& spec : folders) {
+        auto folder = std::make_unique<::Folder>();
+        folder->SetName(spec.name.c_str());
+        folder->SetIcon(spec.icon);
+        ::Folder* added = folder.get();
+        ASSERT_TRUE(list.Add(std::move(folder)));
+        for (const CardSpec& cs : spec.cards) {
+            auto card = std::make_unique<Card>();
+            for (const auto& [kind, name, value] : cs.fields) {
+                auto field = std::make_unique<Field>();
+                field->Init(kind, name, value);
+                card->InsertField(std::move(field), card->FieldCount());
+            }
+            card->SetNote(cs.note.c_str());
+            card->SetIcon(cs.icon);
+            ASSERT_TRUE(added->AddCard(std::move(card)));
+        }
+    }
+}
+
+std::vector<FolderSpec> Device::Read(const std::u16string& password) const {
+    Use();
+    SafeDatabase safe(&CheapEngine);
+    FolderList list;
+    if (!safe.OpenReadOnly(kSafe) || !safe.CheckPassword(password.c_str()) ||
+        !safe.LoadFolders(list))
+        return {};
+    list.Sort();
+    return Describe(list);
+}
+
+std::map<std::string, std::string> Device::Files() const {
+    std::map<std::string, std::string> files;
+    for (const char* ext : {".ind", ".tmp", ".dat", ".nid", ".ndt"})
+        if (std::filesystem::exists(SafeBase() + ext))
+            files[ext] = ReadBytes(SafeBase() + ext);
+    return files;
+}
+
+std::string Device::WriteFile(const std::string& name, const std::string& bytes) const {
+    const std::string path = temp_.Path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+CliRun Device::Run(const std::vector<std::string>& args, const std::string& password,
+                   SafeDatabase::EngineFactory factory) const {
+    Use();
+    CliRun run;
+    std::ostringstream out, err;
+    cli::CliEnvironment env;
+    env.out = &out;
+    env.err = &err;
+    env.readPassword = [&](const char*, secure::SecretText& text) {
+        run.askedPassword = true;
+        std::u16string decoded;
+        cli::DecodeUtf8(password, decoded);
+        text.assign(decoded.begin(), decoded.end());
+        return true;
+    };
+    env.engineFactory = factory ? factory : &CheapEngine;
+    run.code = cli::RunCli(args, env);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace clitest

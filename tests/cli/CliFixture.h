@@ -1,0 +1,73 @@
+// A device folder of its own with a safe made at a cheap key cost, and
+// zafora-cli's commands run in-process on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "model/FolderList.h"
+#include "model/SafeDatabase.h"
+
+namespace clitest {
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+    bool askedPassword = false;
+};
+
+// Engine objects that wrap new keys at 1 pass over 8 KiB.
+MArkDatabase* CheapEngine();
+
+// A card as the tests describe it: icon, (kind, name, value) fields, note.
+struct CardSpec {
+    uint16_t icon = 0;
+    std::vector<std::tuple<uint16_t, std::u16string, std::u16string>> fields;
+    std::u16string note;
+};
+struct FolderSpec {
+    std::u16string name;
+    uint16_t icon = 0;
+    std::vector<CardSpec> cards;
+};
+
+// Every folder and card of a loaded list, in its order.
+std::vector<FolderSpec> Describe(const FolderList& list);
+
+class Device {
+public:
+    Device();
+    const std::string& Folder() const { return folder_; }
+    std::string SafeBase() const { return folder_ + "/Program Files/Zafora/Safe"; }
+
+    // Makes the device current (ZAFORA_DEVICE_DIR and the platform's folder).
+    void Use() const;
+    // A new safe under password holding `folders`.
+    void MakeSafe(const std::u16string& password, const std::vector<FolderSpec>& folders) const;
+    // The safe's folders and cards as the program loads them.
+    std::vector<FolderSpec> Read(const std::u16string& password) const;
+    // The bytes of each safe file that exists, by extension.
+    std::map<std::string, std::string> Files() const;
+    std::string WriteFile(const std::string& name, const std::string& bytes) const;
+
+    // Runs a command line in-process; the password source answers `password`.
+    // factory makes the engine objects (empty: CheapEngine).
+    CliRun Run(const std::vector<std::string>& args, const std::string& password = "pw",
+               SafeDatabase::EngineFactory factory = {}) const;
+
+private:
+    testkit::TempFolder temp_;
+    std::string folder_;
+};
+
+std::string ReadBytes(const std::string& path);
+
+}  // namespace clitest

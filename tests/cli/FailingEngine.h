@@ -1,0 +1,68 @@
+// An engine object that passes every call to a real one, except that its
+// n-th AddRecord fails: for showing that an import is all or nothing.
+#pragma once
+
+#include <memory>
+
+#include "arkstore/Arkstore.h"
+
+namespace clitest {
+
+class FailingEngine : public MArkDatabase {
+public:
+    FailingEngine(MArkDatabase* real, int failingAdd) : real_(real), left_(failingAdd) {}
+
+    int32_t Initialize() override { return real_->Initialize(); }
+    int32_t Open(const char16_t* p, uint32_t t) override { return real_->Open(p, t); }
+    int32_t Create(const char16_t* p, uint32_t t, const char16_t* n, uint16_t v,
+                   int16_t b) override {
+        return real_->Create(p, t, n, v, b);
+    }
+    int32_t HasPassword() override { return real_->HasPassword(); }
+    int32_t ChangePassword(const char16_t* o, const char16_t* n) override {
+        return real_->ChangePassword(o, n);
+    }
+    int32_t SetPassword(const char16_t* p) override { return real_->SetPassword(p); }
+    int32_t CheckPassword(const char16_t* p) override { return real_->CheckPassword(p); }
+    const char16_t* GetName() override { return real_->GetName(); }
+    int16_t GetPayloadSize() override { return real_->GetPayloadSize(); }
+    uint16_t GetReservedWord() override { return real_->GetReservedWord(); }
+    uint16_t GetUserWord() override { return real_->GetUserWord(); }
+    uint32_t GetCreationTime() override { return real_->GetCreationTime(); }
+    uint32_t GetModificationTime() override { return real_->GetModificationTime(); }
+    uint32_t GetReservedLong() override { return real_->GetReservedLong(); }
+    int32_t SetUserWord(uint16_t v) override { return real_->SetUserWord(v); }
+    void BeginBatch() override { real_->BeginBatch(); }
+    int32_t EndBatch() override { return real_->EndBatch(); }
+    int32_t FindRecords(uint32_t p, uint32_t* ids, int32_t* c, uint16_t v, uint16_t m,
+                        int32_t mode) override {
+        return real_->FindRecords(p, ids, c, v, m, mode);
+    }
+    int32_t GetRecordSize(uint32_t id, int32_t* l) override { return real_->GetRecordSize(id, l); }
+    int32_t GetRecordParent(uint32_t id, uint32_t* p) override {
+        return real_->GetRecordParent(id, p);
+    }
+    int32_t ReadRecord(uint32_t id, void* b) override { return real_->ReadRecord(id, b); }
+    int32_t WriteRecord(uint32_t id, const void* d, int32_t l) override {
+        return real_->WriteRecord(id, d, l);
+    }
+    int32_t AddRecord(uint32_t p, const void* d, int32_t l, uint32_t* id, uint16_t k) override {
+        if (--left_ == 0)
+            return kArkIoError;
+        return real_->AddRecord(p, d, l, id, k);
+    }
+    int32_t DeleteRecord(uint32_t id, int32_t c) override { return real_->DeleteRecord(id, c); }
+    int32_t SetRecordParent(uint32_t id, uint32_t p) override {
+        return real_->SetRecordParent(id, p);
+    }
+    int32_t SetRecordKind(uint32_t id, uint16_t k) override { return real_->SetRecordKind(id, k); }
+    int32_t GetRecordKind(uint32_t id, uint16_t* k) override { return real_->GetRecordKind(id, k); }
+    MArkChangeAccess* GetChangeAccess() override { return real_->GetChangeAccess(); }
+    MArkExtendedAccess* GetExtendedAccess() override { return real_->GetExtendedAccess(); }
+
+private:
+    std::unique_ptr<MArkDatabase> real_;
+    int left_;
+};
+
+}  // namespace clitest

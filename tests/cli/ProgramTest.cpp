@@ -1,0 +1,353 @@
+// zafora-cli as a process beside the real zafora program: imported cards
+// show every value in the program's screens, a safe held by a running
+// program is refused, the password is the first line of standard input, and
+// the process allows no core dump.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "CliProcess.h"
+#include "ProgramRun.h"
+#include "cli/Json.h"
+#include "cli/Text.h"
+
+using clitest::RunCliProcess;
+using e2e::operator+;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const char kKeePassXc[] =
+    "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+    "\"Last Modified\",\"Created\"\n"
+    "\"Root\",\"Router\",\"admin\",\"p\"\"w,1\",\"\",\"Line one\nLine two \"\"quoted\"\"\n"
+    "\xC3\x9Cn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97\",\"\",\"0\","
+    "\"2024-05-01T10:00:00Z\",\"2023-01-02T03:04:05Z\"\n"
+    "\"Root/Email\",\"Mail\",\"alice@example.com\",\"m41l\",\"https://mail.example.com\",\"\","
+    "\"otpauth://totp/x?secret=ABC\",\"12\",\"2024-05-02T10:00:00Z\",\"2023-01-03T03:04:05Z\"\n";
+
+const char kBitwarden[] = R"({"encrypted": false,
+ "folders": [{"id": "f-1", "name": "Shopping"}, {"id": "f-2", "name": "Email"}],
+ "items": [
+  {"type": 1, "folderId": "f-1", "name": "Shop", "notes": "Said \"hi\"\nЗдравствуйте",
+   "favorite": true, "fields": [{"name": "PIN hint", "value": "birthday", "type": 0}],
+   "login": {"uris": [{"uri": "https://shop.example"}, {"uri": "https://m.shop.example"}],
+             "username": "carol", "password": "sh0p!", "totp": "JBSWY3DPEHPK3PXP"}},
+  {"type": 2, "folderId": null, "name": "Wifi", "notes": "SSID home\npassword ☕ coffee",
+   "secureNote": {"type": 0}},
+  {"type": 3, "folderId": "f-2", "name": "My Visa", "notes": null,
+   "card": {"cardholderName": "Carol Jones", "brand": "Visa", "number": "4111111111111111",
+            "expMonth": "3", "expYear": "2027", "code": "123"}},
+  {"type": 4, "folderId": "f-2", "name": "Me", "notes": "",
+   "identity": {"title": "Dr", "firstName": "Carol", "middleName": "Ann", "lastName": "Jones",
+                "address1": "1 Main St", "address2": "Flat 2", "city": "Springfield",
+                "state": "IL", "postalCode": "62701", "country": "UK", "company": "Acme",
+                "email": "carol@example.com", "phone": "+44 20 7946 0000", "ssn": "078-05-1120",
+                "username": "cjones", "passportNumber": "P123", "licenseNumber": "L456"}}
+ ]})";
+
+// What one imported card must show: its field values in the card view and
+// its note's lines in the note editor.
+struct ShownCard {
+    const char* folder;
+    const char* card;
+    int fields;
+    Lines values;
+    Lines noteLines;
+};
+
+const ShownCard kCards[] = {
+    {"Root",
+     "Router",
+     5,
+     {"Router", "admin", "p\"w,1"},
+     {"Line one", "Line two \"quoted\"",
+      "\xC3\x9Cn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97",
+      "Created: 2023-01-02T03:04:05Z", "Last Modified: 2024-05-01T10:00:00Z"}},
+    {"Email",
+     "Mail",
+     5,
+     {"Mail", "alice@example.com", "m41l", "https://mail.example.com"},
+     {"TOTP: otpauth://totp/x?secret=ABC", "Created: 2023-01-03T03:04:05Z",
+      "Last Modified: 2024-05-02T10:00:00Z", "Icon: 12"}},
+    {"Shopping",
+     "Shop",
+     5,
+     {"Shop", "carol", "sh0p!", "https://shop.example"},
+     {"Said \"hi\"",
+      "\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0"
+      "\xB5",
+      "URL: https://m.shop.example", "TOTP: JBSWY3DPEHPK3PXP", "PIN hint: birthday",
+      "Favorite: yes"}},
+    {"Imported", "Wifi", 1, {"Wifi"}, {"SSID home", "password \xE2\x98\x95 coffee"}},
+    {"Email",
+     "My Visa",
+     8,
+     {"My Visa", "Carol Jones", "4111111111111111", "3/1/2027"},
+     {"Brand: Visa", "Security code: 123"}},
+    {"Email",
+     "Me",
+     12,
+     {"Me", "Carol", "Jones", "1 Main St", "Flat 2", "Springfield", "IL", "62701", "UK",
+      "+44 20 7946 0000", "carol@example.com"},
+     {"Title: Dr", "Middle name: Ann", "Company: Acme", "Social security number: 078-05-1120",
+      "Username: cjones", "Passport number: P123", "License number: L456"}},
+};
+
+std::map<std::string, std::string> CliEnv(const e2e::Device& device) {
+    return {{"ZAFORA_DEVICE_DIR", device.Folder() + "/device"}};
+}
+
+bool Contains(const Lines& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The soft and hard core limits from /proc/<pid>/limits.
+std::pair<std::string, std::string> CoreLimit(pid_t pid) {
+    std::istringstream in(testkit::ReadFile("/proc/" + std::to_string(pid) + "/limits"));
+    const std::string title = "Max core file size";
+    std::string line, soft, hard;
+    while (std::getline(in, line))
+        if (line.rfind(title, 0) == 0)
+            std::istringstream(line.substr(title.size())) >> soft >> hard;
+    return {soft, hard};
+}
+
+// Reads what the terminal shows until `text` appears, the child ends or
+// ten seconds pass.
+std::string ReadUntil(int master, const std::string& text) {
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<size_t>(n));
+    }
+    return shown;
+}
+
+// zafora-cli list on a new pseudo-terminal; the master side in `master`.
+pid_t ListOnTerminal(const std::string& deviceDir, int* master) {
+    const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("ZAFORA_DEVICE_DIR", deviceDir.c_str(), 1);
+        execl(ZAFORA_CLI, ZAFORA_CLI, "list", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+bool Echoes(int master) {
+    termios t{};
+    return tcgetattr(master, &t) == 0 && (t.c_lflag & ECHO) != 0;
+}
+
+}  // namespace
+
+TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("secretpw")).exitCode, 0);
+    const std::string deviceDir = device.Folder() + "/device";
+    int master = -1;
+    pid_t pid = ListOnTerminal(deviceDir, &master);
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(ReadUntil(master, "Password: ").find("Password: "), std::string::npos);
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "secretpw\n", 9), 9);
+    const std::string shown = ReadUntil(master, "Samples");
+    EXPECT_NE(shown.find("Samples"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("secretpw"), std::string::npos) << shown;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+
+    // Interrupted while the password is typed: the terminal echoes again.
+    pid = ListOnTerminal(deviceDir, &master);
+    ASSERT_GT(pid, 0);
+    ReadUntil(master, "Password: ");
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "sec\x03", 4), 4);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+}
+
+TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    std::ofstream(device.Path("keepassxc.csv")) << kKeePassXc;
+    std::ofstream(device.Path("bitwarden.json")) << kBitwarden;
+    for (const auto& [format, file] :
+         {std::pair<std::string, std::string>{"keepassxc-csv", "keepassxc.csv"},
+          {"bitwarden-json", "bitwarden.json"}}) {
+        const auto run = RunCliProcess({"import", "--format", format, device.Path(file)},
+                                       CliEnv(device), "pw\n", device.Folder());
+        ASSERT_EQ(run.code, 0) << run.err;
+    }
+
+    Lines script = e2e::Login("pw");
+    for (size_t i = 0; i < std::size(kCards); ++i) {
+        const ShownCard& c = kCards[i];
+        script =
+            script + Lines{std::string("tap-text ") + c.folder, std::string("tap-text ") + c.card,
+                           "texts " + device.Path("card" + std::to_string(i) + ".txt")};
+        for (int f = 0; f < c.fields; ++f)
+            script.push_back("key down");
+        script = script + Lines{"key enter",
+                                "expect Edit Note",
+                                "texts " + device.Path("note" + std::to_string(i) + ".txt"),
+                                "key left-soft",
+                                "key left-soft",
+                                "key left-soft",
+                                "expect Folders"};
+    }
+    const auto shown = device.Run(script, {}, {{"ZAFORA_SCREEN", "640x1400"}});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+
+    const auto exported =
+        RunCliProcess({"export", "--format", "json"}, CliEnv(device), "pw\n", device.Folder());
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    std::string values;  // every value and note of the export, one per line
+    const cli::JsonValue root = cli::ParseJson(exported.out, "export");
+    for (const cli::JsonValue& folder : root.Find("folders")->items)
+        for (const cli::JsonValue& card : folder.Find("cards")->items) {
+            for (const cli::JsonValue& field : card.Find("fields")->items)
+                values += cli::EncodeUtf8(field.Find("value")->text) + "\n";
+            values += cli::EncodeUtf8(card.Find("note")->text) + "\n";
+        }
+
+    for (size_t i = 0; i < std::size(kCards); ++i) {
+        const ShownCard& c = kCards[i];
+        SCOPED_TRACE(c.card);
+        const Lines card = device.Texts("card" + std::to_string(i) + ".txt");
+        const Lines note = device.Texts("note" + std::to_string(i) + ".txt");
+        for (const std::string& value : c.values) {
+            EXPECT_TRUE(Contains(card, value)) << value;
+            EXPECT_NE(values.find(value + "\n"), std::string::npos) << value;
+        }
+        for (const std::string& line : c.noteLines) {
+            EXPECT_TRUE(Contains(note, line)) << line;
+            EXPECT_NE(values.find(line), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    std::ofstream(device.Path("empty.json"))
+        << R"({"format": "zafora", "version": 1, "folders": []})";
+    const std::string safe = device.ProgramFolder() + "/Safe";
+    // At the password dialog (the safe locked) and logged in.
+    for (const Lines& start : {Lines{"expect Enter the password"}, e2e::Login("pw")}) {
+        SCOPED_TRACE(start.back());
+        const std::string ready = device.Path("ready.txt");
+        std::filesystem::remove(ready);
+        const std::string script = device.Path("held.txt");
+        {
+            std::ofstream out(script);
+            for (const std::string& line :
+                 start + Lines{"texts " + ready, "sleep 30", "expect never reached"})
+                out << line << "\n";
+        }
+        testkit::ChildProcess program(ZAFORA_PROGRAM, {},
+                                      {{"ZAFORA_BACKEND", "headless"},
+                                       {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
+                                       {"ZAFORA_SCRIPT", script}},
+                                      device.Path("held.err"));
+        for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(std::filesystem::exists(ready)) << testkit::ReadFile(device.Path("held.err"));
+        std::map<std::string, std::string> files;
+        for (const char* ext : {".ind", ".tmp", ".dat"})
+            files[ext] = testkit::ReadFile(safe + ext);
+        for (const Lines& args :
+             {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
+              Lines{"import", "--format", "json", device.Path("empty.json")}}) {
+            const auto run = RunCliProcess(args, CliEnv(device), "pw\n", device.Folder());
+            EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
+            EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+        }
+        for (const char* ext : {".ind", ".tmp", ".dat"})
+            EXPECT_EQ(testkit::ReadFile(safe + ext), files[ext]) << ext;
+        EXPECT_FALSE(std::filesystem::exists(device.Path("copy")));
+    }
+    // The program has ended (its socket is left behind): the safe is free again.
+    const auto after = RunCliProcess({"list"}, CliEnv(device), "pw\n", device.Folder());
+    EXPECT_EQ(after.code, 0) << after.err;
+}
+
+TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    struct Case {
+        const char* input;
+        int code;
+    };
+    const Case cases[] = {{"pw\n", 0},        {"pw", 0},    {"pw\r\n", 0}, {"pw\nmore lines\n", 0},
+                          {"wrong\npw\n", 1}, {"pw \n", 1}, {"", 64}};
+    for (const Case& c : cases) {
+        const auto run = RunCliProcess({"list"}, CliEnv(device), c.input, device.Folder());
+        EXPECT_EQ(run.code, c.code) << "input \"" << c.input << "\": " << run.err;
+    }
+}
+
+TEST(CliWithProgram, TheProcessAllowsNoCoreDump) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const std::string deviceDir = device.Folder() + "/device";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rlimit most{};
+        getrlimit(RLIMIT_CORE, &most);
+        most.rlim_cur = most.rlim_max;
+        setrlimit(RLIMIT_CORE, &most);
+        dup2(input[0], 0);
+        close(input[1]);
+        setenv("ZAFORA_DEVICE_DIR", deviceDir.c_str(), 1);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(ZAFORA_CLI, ZAFORA_CLI, "list", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    // It waits for the password with the limits already dropped.
+    std::pair<std::string, std::string> limit;
+    for (int i = 0; i < 100; ++i) {
+        limit = CoreLimit(pid);
+        if (limit.first == "0" && limit.second == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(limit, (std::pair<std::string, std::string>{"0", "0"}));
+    ASSERT_EQ(write(input[1], "pw\n", 3), 3);
+    close(input[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
