@@ -16,6 +16,10 @@ inline constexpr int kNameUnits = 32;    // 31 characters and the terminator
 inline constexpr int kKeyBlobSize = 72;  // data key (56) + check value (16)
 inline constexpr uint16_t kFlagJournalComplete = 1 << 0;
 inline constexpr uint16_t kFlagHasKeyBlob = 1 << 1;
+// The integrity code and the journal checksum are taken over hashes of
+// groups of entries (see FORMAT.md), so that a save rehashes only the groups
+// it changed.
+inline constexpr uint16_t kFlagGroupedCodes = 1 << 2;
 inline constexpr int32_t kMaxEntries = 32767;
 inline constexpr int kSaltSize = 16;
 inline constexpr uint16_t kKeyFlagSwitchPending = 1 << 0;

@@ -30,6 +30,9 @@ void ArkDatabase::CloseAll() {
     (void)FinishBackground();
     mirrorInSync_ = indexSuspect_ = false;
     appendAt_ = 0;
+    groupHashes_.clear();
+    hashedEntries_.clear();
+    hashedDigests_.clear();
     open_ = false;
     if (indexFile_ != nullptr)
         indexFile_->Close();

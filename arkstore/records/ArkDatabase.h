@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "arkstore/Arkstore.h"
+#include "arkstore/crypto/Integrity.h"
 #include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/files/EncryptedPageFile.h"
 #include "arkstore/files/StoreFile.h"
@@ -135,6 +136,8 @@ private:
     // out of step.
     int32_t FinishBackground();
     void SealHeader();
+    void RefreshGroupHashes();
+    void MirrorChecksum(const DatabaseHeader& copy, uint8_t checksum[8]);
     void SetDigest(int32_t index, const void* data, int32_t length);
     [[nodiscard]] int32_t FindEntry(uint32_t id);
     [[nodiscard]] int32_t AllocateEntry(bool newId, int32_t* index);
@@ -246,6 +249,11 @@ private:
     // Whether the last SaveIndex got past its commit point: after a failure
     // before it, the disk holds the index as it was before the change.
     bool committed_ = false;
+    // The hashes of the groups of entries, and the entries and digests they
+    // were taken of (see RefreshGroupHashes).
+    std::vector<GroupHash> groupHashes_;
+    std::vector<IndexEntry> hashedEntries_;
+    std::vector<uint8_t> hashedDigests_;
     // The entries before the write under way, and its entry's digest.
     std::vector<IndexEntry> undo_;
     uint8_t undoDigest_[16] = {};

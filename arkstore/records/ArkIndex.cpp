@@ -25,11 +25,57 @@ bool HeaderPlausible(const DatabaseHeader& h) {
 void ArkDatabase::SealHeader() {
     if (scheme_.version != kSchemeCurrent)
         return;
+    if (integrityKey_) {
+        header_.flags |= kFlagGroupedCodes;
+        RefreshGroupHashes();
+    }
     KeyChecksum(header_, header_.keyChecksum);
     if (integrityKey_) {
-        IntegrityCode(integrityKey_.data(), header_, entries_.data(), EntryCount(), digests_.data(),
-                      header_.integrity);
+        IntegrityCodeOfGroups(integrityKey_.data(), header_, groupHashes_.data(),
+                              static_cast<int32_t>(groupHashes_.size()), header_.integrity);
     }
+}
+
+// Rehashes the groups whose entries or digests changed since they were last
+// hashed (or whose size did): a save costs a few groups, not the index.
+void ArkDatabase::RefreshGroupHashes() {
+    const int32_t count = EntryCount();
+    const int32_t hashed = static_cast<int32_t>(hashedEntries_.size());
+    const int32_t groups = (count + kGroupEntries - 1) / kGroupEntries;
+    groupHashes_.resize(static_cast<size_t>(groups));
+    hashedEntries_.resize(static_cast<size_t>(count));
+    hashedDigests_.resize(static_cast<size_t>(count) * kDigestSize);
+    for (int32_t g = 0; g < groups; ++g) {
+        const int32_t first = g * kGroupEntries;
+        const int32_t n = std::min(kGroupEntries, count - first);
+        const size_t entryBytes = static_cast<size_t>(n) * kEntrySize;
+        const size_t digestBytes = static_cast<size_t>(n) * kDigestSize;
+        const uint8_t* digests = digests_.data() + size_t{kDigestSize} * first;
+        uint8_t* hashedDigests = hashedDigests_.data() + size_t{kDigestSize} * first;
+        if (std::min(kGroupEntries, hashed - first) == n &&
+            std::memcmp(&entries_[first], &hashedEntries_[first], entryBytes) == 0 &&
+            std::memcmp(digests, hashedDigests, digestBytes) == 0) {
+            continue;
+        }
+        HashGroup(&entries_[first], n, digests, &groupHashes_[g]);
+        std::memcpy(&hashedEntries_[first], &entries_[first], entryBytes);
+        std::memcpy(hashedDigests, digests, digestBytes);
+    }
+}
+
+// The journal checksum of copy (a header with the entries in memory): from
+// the groups' hashes while they are those of the entries.
+void ArkDatabase::MirrorChecksum(const DatabaseHeader& copy, uint8_t checksum[8]) {
+    const int32_t count = EntryCount();
+    if ((copy.flags & kFlagGroupedCodes) != 0 &&
+        static_cast<int32_t>(hashedEntries_.size()) == count &&
+        (count == 0 ||
+         std::memcmp(entries_.data(), hashedEntries_.data(), size_t{kEntrySize} * count) == 0)) {
+        JournalChecksumOfGroups(copy, groupHashes_.data(),
+                                static_cast<int32_t>(groupHashes_.size()), checksum);
+        return;
+    }
+    JournalChecksum(copy, entries_.data(), count, checksum);
 }
 
 void ArkDatabase::SetDigest(int32_t index, const void* data, int32_t length) {
@@ -42,7 +88,7 @@ int32_t ArkDatabase::WriteIndexCopy(StoreFile* file, bool journal) {
     DatabaseHeader copy = header_;
     std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
     if (journal)
-        JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
+        MirrorChecksum(copy, copy.journalChecksum);
     if (int32_t r = file->Write(0, &copy, kHeaderSize))
         return r;
     return file->Write(kHeaderSize, entries_.data(), EntryCount() * kEntrySize);
@@ -95,7 +141,7 @@ void ArkDatabase::ChangedEntries(bool journal, IndexPatch* patch) {
     DatabaseHeader copy = header_;
     std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
     if (journal)
-        JournalChecksum(copy, entries_.data(), EntryCount(), copy.journalChecksum);
+        MirrorChecksum(copy, copy.journalChecksum);
     add(0, &copy, kHeaderSize);
     constexpr int32_t kGap = 8;  // entries; a write costs more than 192 bytes
     const int32_t saved = static_cast<int32_t>(durable_.size());

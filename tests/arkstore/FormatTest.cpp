@@ -43,7 +43,8 @@ TEST_F(Format, HeaderBytesSitAtTheirOffsets) {
         EXPECT_EQ(f[o], 0) << o;
 
     ASSERT_EQ(db->SetPassword(u"pw"), 0);
-    EXPECT_EQ(fs.Contents(kInd)[0x4C], 2) << "flags bit 1: key blob stored";
+    EXPECT_EQ(fs.Contents(kInd)[0x4C], 2 | 4)
+        << "flags bit 1: key blob stored; bit 2: codes over the groups of entries";
     int nonZero = 0;
     for (size_t o = 0x64; o < 0xAC; ++o)
         nonZero += fs.Contents(kInd)[o] != 0;
