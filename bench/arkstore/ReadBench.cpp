@@ -20,29 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "Series.h"
 #include "SqliteStore.h"
 #include "arkstore/Arkstore.h"
 #include "crypt/Crypt.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::Series;
+
 constexpr uint32_t kType = 0x42454E43;
 constexpr int kRecordSize = 300;
-
-double Ms(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-struct Series {
-    const char* name;
-    std::vector<double> ms;
-    double At(double p) const {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-    }
-};
 
 std::unique_ptr<MArkDatabase> OpenArk(const std::u16string& path) {
     std::unique_ptr<MArkDatabase> db(ArkCreateDatabase());
@@ -153,7 +143,8 @@ int main(int argc, char** argv) {
                 rounds, static_cast<long long>(dataSize));
     std::printf("%-40s %9s %9s %9s\n", "ms", "median", "p10", "p90");
     for (const Series* s : {&ark, &sqliteRollback, &sqliteWal, &open, &firstPass, &decipher})
-        std::printf("%-40s %9.2f %9.2f %9.2f\n", s->name, s->At(0.5), s->At(0.1), s->At(0.9));
+        std::printf("%-40s %9.2f %9.2f %9.2f\n", s->name.c_str(), s->At(0.5), s->At(0.1),
+                    s->At(0.9));
     std::printf("read every record, Arkstore / SQLite rollback: %.2f (goal at most 1.0)\n",
                 ark.At(0.5) / sqliteRollback.At(0.5));
     std::printf("first pass / deciphering each page once: %.2f (goal at most 1.5)\n",

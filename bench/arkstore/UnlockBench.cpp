@@ -18,28 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "Series.h"
 #include "arkstore/Arkstore.h"
 #include "arkstore/crypto/KeyWrap.h"
 #include "crypt/Crypt.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-struct Series {
-    const char* name;
-    std::vector<double> ms;
-    double Percentile(double p) const {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-        return v[i];
-    }
-};
+using bench::Clock;
+using bench::Ms;
+using bench::Series;
 
 }  // namespace
 
@@ -115,11 +103,10 @@ int main(int argc, char** argv) {
                 ark::kBuildPasses, ark::kBuildMemoryKiB / 1024);
     std::printf("%-34s %10s %10s %10s\n", "", "median", "p10", "p90");
     for (const Series* s : {&unlock, &wrong, &stretch}) {
-        std::printf("%-34s %10.1f %10.1f %10.1f\n", s->name, s->Percentile(0.5), s->Percentile(0.1),
-                    s->Percentile(0.9));
+        std::printf("%-34s %10.1f %10.1f %10.1f\n", s->name.c_str(), s->At(0.5), s->At(0.1),
+                    s->At(0.9));
     }
     std::printf("unlock / stretch: %.2f, wrong password / stretch: %.2f\n",
-                unlock.Percentile(0.5) / stretch.Percentile(0.5),
-                wrong.Percentile(0.5) / stretch.Percentile(0.5));
+                unlock.At(0.5) / stretch.At(0.5), wrong.At(0.5) / stretch.At(0.5));
     return 0;
 }

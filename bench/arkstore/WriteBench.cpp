@@ -21,28 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "Series.h"
 #include "SqliteStore.h"
 #include "arkstore/Arkstore.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
+using bench::Series;
+
 constexpr uint32_t kType = 0x42454E43;
 constexpr int kRecordSize = 300;
-
-double Ms(Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-struct Series {
-    std::string name;
-    std::vector<double> ms;
-    double At(double p) const {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-    }
-};
 
 void Fail(const char* what) {
     std::fprintf(stderr, "arkstore_write_bench: %s failed\n", what);
