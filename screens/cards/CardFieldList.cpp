@@ -147,6 +147,11 @@ void CardFieldList::EndEdit() {
         HWND old = editor;
         editor = nullptr;
         Editors().erase(old);
+        // The control gets its own procedure back first: unhooked, the key
+        // procedures no longer find this list, and the control would never
+        // see its destruction (nor free and wipe what it holds).
+        SetWindowLong(old, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+        previousProc = nullptr;
         DestroyWindow(old);
     }
     selectionMode = 0;
