@@ -8,7 +8,7 @@
 #include "model/Folder.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 #include "platform/system/PrivateFolder.h"
 
 namespace cli {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ public:
     // Writes the record: rewrites it when stored, adds it under the folder id
     // (taking the new id) when not. False without a SafeDatabase or on failure.
     bool Save();
+    // Applies `change` (setters of this card and its fields) in memory, then
+    // writes the record once. When the safe refuses the write, `undo` puts
+    // the card back in memory and the result is false. A card that is not
+    // attached or not stored yet only changes in memory (true).
+    bool ChangeAndSave(const std::function<void()>& change, const std::function<void()>& undo);
 
     // Takes ownership of field; index in 0..FieldCount(). False (and the
     // field is deleted) for an index outside that range.

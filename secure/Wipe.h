@@ -42,7 +42,8 @@ __attribute__((noinline)) inline void WipeUnusedStack() {
 // The program's executable also links secure_heap (WipeOnFree.cpp): its
 // global operator delete wipes every freed block, so strings and lists let
 // go of leave no copy behind. Memory of C libraries (malloc/free) is not
-// covered.
+// covered. In the AddressSanitizer build the sanitizer's allocator zeroes
+// freed blocks instead (malloc's too).
 
 template <typename T>
 struct WipingAllocator {

@@ -14,7 +14,17 @@
 #define ZAFORA_NO_WIPING_DELETE 1
 #endif
 
-#ifndef ZAFORA_NO_WIPING_DELETE
+#ifdef ZAFORA_NO_WIPING_DELETE
+
+// Under AddressSanitizer the allocator is the sanitizer's and cannot be
+// replaced; it is told to wipe every freed block instead (with zeros, as
+// the wiping delete does). Without this, freed copies of secrets stay
+// readable for as long as the sanitizer keeps the block from reuse.
+extern "C" const char* __asan_default_options() {
+    return "max_free_fill_size=2147483647:free_fill_byte=0";
+}
+
+#else
 
 namespace {
 

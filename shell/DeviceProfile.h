@@ -7,10 +7,9 @@
 #include <cstddef>
 
 #include "platform/Types.h"
+#include "shell/AppMessages.h"
 
-// Sent by a screen to itself when Refresh reports a rotation, and passed on
-// from every dialog to its parent up to the main window.
-constexpr UINT MSG_ORIENTATION_CHANGED = 2407;
+// A rotation is told with MSG_ORIENTATION_CHANGED (shell/AppMessages.h).
 
 class DeviceProfile {
 public:
@@ -31,7 +30,8 @@ public:
     // The data folder's file name, with the class and orientation variant
     // inserted before the extension when asked. out holds kMaxPath units;
     // false (and out empty) when the path would not fit.
-    bool ResourcePath(const char16_t* name, char16_t* out, bool withClass, bool withOrientation) const;
+    bool ResourcePath(const char16_t* name, char16_t* out, bool withClass,
+                      bool withOrientation) const;
     // Nothing on a Smartphone or with a hardware keyboard.
     void ShowInputPanel(bool show) const;
 

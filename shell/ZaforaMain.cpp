@@ -7,9 +7,7 @@
 
 #include "localization/LanguageDialog.h"
 #include "localization/Localizer.h"
-#include "model/FolderList.h"
 #include "model/SafeDatabase.h"
-#include "model/TemplateList.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/system/Clock.h"
@@ -21,16 +19,14 @@
 #include "screens/cards/CopiedValue.h"
 #include "screens/cards/EmptyFolderScreen.h"
 #include "screens/folders/FolderListWindow.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 #include "shell/CleanupResources.h"
 #include "shell/DeviceProfile.h"
 #include "shell/SettingsStore.h"
 #include "ui/AppProfile.h"
 #include "ui/CustomList.h"
-#include "ui/IconPack.h"
 #include "ui/ScrollBar.h"
-#include "ui/SkinImage.h"
 
 namespace {
 
@@ -63,23 +59,15 @@ uint32_t DeviceNow() {
     return seconds < 0 ? 0 : seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
 }
 
+// The open safe; the screens borrow it through Shared().safe.
+std::unique_ptr<SafeDatabase> programSafe;
+
 void ReleaseShared() {
     // The toolkit's shared pictures go while the graphics objects still exist.
     CustomList::ResetSharedPack();
     ScrollBar::ResetSharedPack();
-    SharedObjects& shared = Shared();
-    delete shared.folders;
-    shared.folders = nullptr;
-    delete shared.iconPack;
-    shared.iconPack = nullptr;
-    delete shared.listBackground;
-    shared.listBackground = nullptr;
-    delete shared.dialogBackground;
-    shared.dialogBackground = nullptr;
-    delete shared.safe;
-    shared.safe = nullptr;
-    delete shared.templates;
-    shared.templates = nullptr;
+    Shared() = SharedObjects{};
+    programSafe.reset();
 }
 
 }  // namespace
@@ -123,7 +111,8 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
     }
 
     RegisterCardScreens();
-    Shared().safe = new SafeDatabase;
+    programSafe = std::make_unique<SafeDatabase>();
+    Shared().safe = programSafe.get();
     Shared().safe->SetModuleSource([] { return AppLocalizer().ResourceModule(); });
     Shared().safe->SetClock(&DeviceNow);
 

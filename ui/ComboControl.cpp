@@ -1,6 +1,7 @@
 #include "ui/ComboControl.h"
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 
@@ -150,14 +151,14 @@ void ComboControl::PaintInto(HDC dc, bool focused) {
     text.right -= arrowWidth;
     const RECT arrows{inner.right - arrowWidth, inner.top, inner.right, inner.bottom};
     DrawArrows(dc, arrows);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    if (const char16_t* chosen = entries.Text(selected)) {
-        text.left += AppProfile().Scale(2);
-        DrawText(dc, chosen, -1, &text, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    {
+        platform::ScopedSelect select(dc, font);  // no font: the context's own
+        SetBkMode(dc, TRANSPARENT);
+        if (const char16_t* chosen = entries.Text(selected)) {
+            text.left += AppProfile().Scale(2);
+            DrawText(dc, chosen, -1, &text, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+        }
     }
-    if (old)
-        SelectObject(dc, old);
     DrawFrame(dc, focused);
 }
 
@@ -167,8 +168,9 @@ void ComboControl::DrawArrows(HDC dc, const RECT& area) {
     const int g = 2 * ((W - 3 * a) / 2);
     const int v = (H - g) / 2;
     const int x0 = area.left + W / 2 - a / 2;
-    HBRUSH brush = CreateSolidBrush(arrowState == 3 ? RGB(128, 128, 128) : RGB(32, 32, 32));
-    HGDIOBJ old = SelectObject(dc, brush);
+    platform::GdiOwner<HBRUSH> brush(
+        CreateSolidBrush(arrowState == 3 ? RGB(128, 128, 128) : RGB(32, 32, 32)));
+    platform::ScopedSelect select(dc, brush);
     for (int i = 0; i < g / 2; ++i) {
         const int upper = area.top + v + i, lower = area.top + v + g - 1 - i;
         PatBlt(dc, x0 - 1 - i, upper, i + 1, 1, PATCOPY);
@@ -176,8 +178,6 @@ void ComboControl::DrawArrows(HDC dc, const RECT& area) {
         PatBlt(dc, x0 + a, upper, i + 1, 1, PATCOPY);
         PatBlt(dc, x0 + a, lower, i + 1, 1, PATCOPY);
     }
-    SelectObject(dc, old);
-    DeleteObject(brush);
     if (arrowState == 1)
         PatBlt(dc, area.left, area.top, W / 2, H, DSTINVERT);
     if (arrowState == 2)

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
+#include "platform/window/WindowDC.h"
 #include "ui/AppProfile.h"
 #include "ui/IconSet.h"
 #include "ui/SkinPack.h"
@@ -141,14 +143,12 @@ void CustomList::SetItemIcon(int index, int icon) {
 }
 
 int CustomList::TextHeight() {
-    HDC dc = GetDC(window);
+    platform::WindowDC dc(window);
     if (!dc)
         return 4;
-    HGDIOBJ old = SelectObject(dc, normalFont);
+    platform::ScopedSelect select(dc, normalFont);
     SIZE size;
     GetTextExtentPoint32(dc, u"0pg", 3, &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
     return size.cy + 4;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/AppMessages.h"
 #include "ui/CustomControl.h"
 #include "ui/ListItem.h"
 #include "ui/ScrollBar.h"
@@ -20,13 +21,7 @@
 class IconSet;
 class SkinPack;
 
-// Messages between the list and its owner.
-constexpr UINT MSG_LIST_TAPPED = 0x0554;        // a tap released on the selected row
-constexpr UINT MSG_LIST_BACKGROUND = 0x0733;    // lParam 0, wParam a ListBackground*
-constexpr UINT MSG_LIST_EDIT = 0x0734;          // wParam: kEditStarting, kEditCommit, kEditCancel
-constexpr UINT MSG_LIST_ENTER = 0x0736;         // Enter on the list
-constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;  // Up or Down in the editor (wParam the key)
-constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;  // to the list: wParam a ListContextMenu*
+// Messages between the list and its owner: MSG_LIST_* in shell/AppMessages.h.
 
 constexpr WPARAM kEditStarting = 5555;
 constexpr WPARAM kEditCommit = 1;

@@ -1,6 +1,7 @@
 // The list's painting: rows composed off screen, the plain and skinned
 // selection, background delegation and the selection slide.
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "shell/ActivityWatch.h"
 #include "ui/CustomList.h"
 #include "ui/FitText.h"
@@ -13,14 +14,12 @@ namespace {
 ListBackground backgroundRecord;
 
 void Line3(HDC dc, COLORREF colour, POINT a, POINT b, POINT c) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
+    platform::GdiOwner<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
+    platform::ScopedSelect select(dc, pen);
     // Polyline leaves out its last point; the corners get it back below.
     const POINT points[3] = {a, b, c};
     Polyline(dc, points, 3);
     SetPixel(dc, c.x, c.y, colour);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 }  // namespace
@@ -78,16 +77,11 @@ int CustomList::DrawRow(HDC dc, int index, int y) {
     const int h = items[index]->height;
     if (h <= 0 || rowWidth <= 0)
         return h > 0 ? h : 0;
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, rowWidth, h);
-    if (!memory || !bitmap) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (memory)
-            DeleteDC(memory);
+    platform::MemoryDC memory(dc);
+    platform::GdiOwner<HBITMAP> bitmap(CreateCompatibleBitmap(dc, rowWidth, h));
+    if (!memory || !bitmap)
         return h;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    platform::ScopedSelect select(memory, bitmap);
     SetBkMode(memory, TRANSPARENT);
     const RECT row{0, 0, rowWidth, h};
     if (index == selected)
@@ -96,9 +90,6 @@ int CustomList::DrawRow(HDC dc, int index, int y) {
         FillBackground(memory, row, y);
     DrawItem(memory, index, 0);
     BitBlt(dc, 0, y, rowWidth, h, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     return h;
 }
 
@@ -121,14 +112,13 @@ void CustomList::DrawItem(HDC dc, int index, int y) {
     r.top = y + (h - t) / 2;
     r.bottom = r.top + h;
     r.right = Width() - ScrollBarWidth() - iconGap;
-    HGDIOBJ old = SelectObject(dc, (item->flags & kItemBold) ? boldFont : normalFont);
+    platform::ScopedSelect select(dc, (item->flags & kItemBold) ? boldFont : normalFont);
     SetTextColor(dc, item->textColour);
     RECT fit = r;
     fit.right -= 5;
     const std::u16string shown = FitText(item->Text(), dc, fit);
     DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
              DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 void CustomList::DrawSelection(HDC dc, const RECT& rect, int index) {
@@ -178,8 +168,8 @@ void CustomList::DrawSkinSelection(HDC dc, const RECT& rect, int) {
         cacheHeight = selectionCache ? H : 0;
         if (!selectionCache)
             return;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, selectionCache);
+        platform::MemoryDC memory(dc);
+        platform::ScopedSelect select(memory, selectionCache);
         SkinPack& p = *SelectionPack();
         auto w = [&](int i) { return p.ImageWidth(i); };
         auto h = [&](int i) { return p.ImageHeight(i); };
@@ -195,14 +185,10 @@ void CustomList::DrawSkinSelection(HDC dc, const RECT& rect, int) {
         p.Draw(2, memory, 0, H - h(2), 0, 0, 0, 0);
         x = TileImage(memory, 5, w(2), H - h(2), W - w(8) - w(2), h(5));
         p.Draw(8, memory, x ? x : w(2), H - h(2), 0, 0, 0, 0);
-        SelectObject(memory, old);
-        DeleteDC(memory);
     }
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, selectionCache);
+    platform::MemoryDC memory(dc);
+    platform::ScopedSelect select(memory, selectionCache);
     BitBlt(dc, rect.left, rect.top, W, H, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 void CustomList::AnimateSelection(int from, int to) {
@@ -217,39 +203,32 @@ void CustomList::AnimateSelection(int from, int to) {
     if (rowWidth <= 0 || area <= 0)
         return;
     HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, rowWidth, area);
-    if (!memory || !bitmap) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (memory)
-            DeleteDC(memory);
-        ReleaseDC(window, dc);
-        return;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SetBkMode(memory, TRANSPARENT);
-    for (const SlideFrame& frame :
-         PlanSlide(to > from, span, area, items[from]->height, items[to]->height)) {
-        int y = 0;
-        for (int i = lo; i <= hi; ++i) {
-            const RECT row{0, y, rowWidth, y + items[i]->height};
-            FillBackground(memory, row, top);
-            y += items[i]->height;
+    {
+        platform::MemoryDC memory(dc);
+        platform::GdiOwner<HBITMAP> bitmap(CreateCompatibleBitmap(dc, rowWidth, area));
+        if (memory && bitmap) {
+            platform::ScopedSelect select(memory, bitmap);
+            SetBkMode(memory, TRANSPARENT);
+            for (const SlideFrame& frame :
+                 PlanSlide(to > from, span, area, items[from]->height, items[to]->height)) {
+                int y = 0;
+                for (int i = lo; i <= hi; ++i) {
+                    const RECT row{0, y, rowWidth, y + items[i]->height};
+                    FillBackground(memory, row, top);
+                    y += items[i]->height;
+                }
+                int bottomEdge = frame.position + frame.height;
+                if (bottomEdge > area)
+                    bottomEdge = area;
+                DrawSelection(memory, RECT{0, frame.position, rowWidth, bottomEdge}, to);
+                y = 0;
+                for (int i = lo; i <= hi; ++i) {
+                    DrawItem(memory, i, y);
+                    y += items[i]->height;
+                }
+                BitBlt(dc, 0, top, rowWidth, area, memory, 0, 0, SRCCOPY);
+            }
         }
-        int bottomEdge = frame.position + frame.height;
-        if (bottomEdge > area)
-            bottomEdge = area;
-        DrawSelection(memory, RECT{0, frame.position, rowWidth, bottomEdge}, to);
-        y = 0;
-        for (int i = lo; i <= hi; ++i) {
-            DrawItem(memory, i, y);
-            y += items[i]->height;
-        }
-        BitBlt(dc, 0, top, rowWidth, area, memory, 0, 0, SRCCOPY);
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     ReleaseDC(window, dc);
 }

@@ -1,6 +1,7 @@
 #include "ui/FieldList.h"
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
 #include "ui/FitText.h"
@@ -66,7 +67,7 @@ int FieldList::CommitForScroll() {
     return 1;
 }
 
-bool FieldList::BeginFieldEdit(int, bool, bool, bool, bool) {
+bool FieldList::BeginFieldEdit(int, const FieldEditOptions&) {
     return false;
 }
 
@@ -85,26 +86,23 @@ void FieldList::DrawItem(HDC dc, int index, int y) {
     const int right = Width() - ScrollBarWidth() - 6;
     if (const char16_t* name = item->Text()) {
         RECT r{6, y + 3, right, y + 3 + h / 2};
-        HFONT title = CreateAppFont(kFontRoleTitle, true, false);
-        HGDIOBJ old = SelectObject(dc, title);
+        platform::GdiOwner<HFONT> title(CreateAppFont(kFontRoleTitle, true, false));
+        platform::ScopedSelect select(dc, title);
         SetTextColor(dc, RGB(0, 0, 0));
         RECT fit = r;
         fit.right -= 5;
         const std::u16string shown = FitText(name, dc, fit);
         DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
                  DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
-        SelectObject(dc, old);
-        DeleteObject(title);
     }
     if (const char16_t* value = item->SubText()) {
         RECT r{valueIndent + 6, y + h / 2, right, y + h / 2 + h};
-        HGDIOBJ old = SelectObject(dc, (item->flags & kItemBold) ? boldFont : normalFont);
+        platform::ScopedSelect select(dc, (item->flags & kItemBold) ? boldFont : normalFont);
         SetTextColor(dc, RGB(0, 0, 192));
         RECT fit = r;
         fit.right -= 5;
         const std::u16string shown = FitFirstLine(value, dc, fit);
         DrawText(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
                  DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
-        SelectObject(dc, old);
     }
 }

@@ -6,6 +6,14 @@
 
 #include "ui/CustomList.h"
 
+// How an editor opens over a row.
+struct FieldEditOptions {
+    bool editName = false;    // the row's name instead of its value
+    bool selectText = false;  // the row selected and the whole text marked
+    bool textInput = false;   // a value typed as text (otherwise digits first)
+    bool date = false;        // a value picked as a date (not for names)
+};
+
 class FieldList : public CustomList {
 public:
     FieldList();
@@ -23,7 +31,7 @@ public:
     int CanLeaveEdit() override;
     int CommitForScroll() override;
     // The card view's editors; nothing here.
-    virtual bool BeginFieldEdit(int row, bool editName, bool selectText, bool textInput, bool date);
+    virtual bool BeginFieldEdit(int row, const FieldEditOptions& options);
     virtual void PlaceFieldEditor(int row, bool editName);
 
     // Stored only while an editor is open.

@@ -1,6 +1,7 @@
 #include "ui/IconPack.h"
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/system/FileApi.h"
 #include "ui/CustomControl.h"
 #include "ui/PackFile.h"
@@ -80,15 +81,13 @@ void IconPack::DrawIcon(HDC dc, int x, int y, int index) {
             return;
     }
     if (image.Width() != scratchWidth || image.Height() != scratchHeight) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, scratch);
+        platform::MemoryDC memory(dc);
+        platform::ScopedSelect select(memory, scratch);
         BitBlt(memory, 0, 0, scratchWidth, scratchHeight, dc, x, y, SRCCOPY);
-        SelectObject(memory, old);
+        select.Restore();  // the blend writes the bitmap's pixels unselected
         image.BlendInto(scratch);
-        SelectObject(memory, scratch);
+        platform::ScopedSelect blended(memory, scratch);
         BitBlt(dc, x, y, scratchWidth, scratchHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
         return;
     }
     image.DrawBlended(dc, x, y, &scratch, &scratchWidth, &scratchHeight);

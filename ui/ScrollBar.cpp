@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 #include "ui/SkinPack.h"
@@ -252,15 +253,12 @@ int ScrollBar::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     const int width = Width(), height = Height();
-    HBITMAP bitmap = CreateDib(width, height, 16);
+    platform::GdiOwner<HBITMAP> bitmap(CreateDib(width, height, 16));
     if (bitmap) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, bitmap);
+        platform::MemoryDC memory(dc);
+        platform::ScopedSelect select(memory, bitmap);
         PaintInto(memory, width, height);
         BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(bitmap);
     }
     EndPaint(window, &ps);
     return 1;

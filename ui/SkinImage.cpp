@@ -5,6 +5,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/PngDecoder.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "ui/CustomControl.h"
 #include "ui/PackFile.h"
 #include "ui/pack/Blend565.h"
@@ -106,8 +107,8 @@ bool SkinImage::Size(int* w, int* h) const {
 void SkinImage::Draw(HDC dc, int x, int y, int w, int h, int sourceX, int sourceY) const {
     if (!colour)
         return;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, colour);
+    platform::MemoryDC memory(dc);
+    platform::ScopedSelect select(memory, colour);
     w = w ? w : width;
     h = h ? h : height;
     BitBlt(dc, x, y, w, h, memory, sourceX, sourceY, SRCCOPY);
@@ -116,17 +117,14 @@ void SkinImage::Draw(HDC dc, int x, int y, int w, int h, int sourceX, int source
     const int coveredW = std::clamp(width - sourceX, 0, w);
     const int coveredH = std::clamp(height - sourceY, 0, h);
     if (coveredW < w || coveredH < h) {
-        HBRUSH brush = CreateSolidBrush(GetPixel(memory, width - 1, height - 1));
+        platform::GdiOwner<HBRUSH> brush(CreateSolidBrush(GetPixel(memory, width - 1, height - 1)));
         const RECT right{x + coveredW, y, x + w, y + h};
         const RECT below{x, y + coveredH, x + coveredW, y + h};
         if (coveredW < w)
             FillRect(dc, &right, brush);
         if (coveredH < h)
             FillRect(dc, &below, brush);
-        DeleteObject(brush);
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 void SkinImage::StretchDraw(HDC dc, const RECT& dest, const RECT* source) const {
@@ -134,22 +132,18 @@ void SkinImage::StretchDraw(HDC dc, const RECT& dest, const RECT* source) const 
         return;
     const RECT whole{0, 0, width, height};
     const RECT& s = source ? *source : whole;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, colour);
+    platform::MemoryDC memory(dc);
+    platform::ScopedSelect select(memory, colour);
     StretchBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory,
                s.left, s.top, s.right - s.left, s.bottom - s.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 void SkinImage::StretchDraw(HBITMAP target, const RECT& dest, const RECT* source) const {
     if (!target)
         return;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, target);
+    platform::MemoryDC memory(nullptr);
+    platform::ScopedSelect select(memory, target);
     StretchDraw(memory, dest, source);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 bool SkinImage::CreateBlank(int w, int h, bool withAlpha) {
@@ -189,13 +183,11 @@ void SkinImage::DrawBlended(HDC dc, int x, int y, HBITMAP* scratch, int* scratch
         if (!*scratch)
             return;
     }
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, *scratch);
+    platform::MemoryDC memory(dc);
+    platform::ScopedSelect select(memory, *scratch);
     BitBlt(memory, 0, 0, width, height, dc, x, y, SRCCOPY);
-    SelectObject(memory, old);
+    select.Restore();  // the blend writes the bitmap's pixels unselected
     BlendInto(*scratch);
-    SelectObject(memory, *scratch);
+    platform::ScopedSelect blended(memory, *scratch);
     BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }

@@ -12,7 +12,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 #include "secure/Wipe.h"
 
 namespace platform {

@@ -102,11 +102,17 @@ bool MemoryHolds(const std::vector<uint8_t>& masked, uint8_t mask, bool* scanned
                 if (got <= 0)
                     break;
                 *scanned = true;
-                for (size_t i = 0; i + masked.size() <= static_cast<size_t>(got); ++i) {
-                    if (Matches(chunk + i, masked, mask)) {
-                        found = true;
+                if (static_cast<size_t>(got) < masked.size())
+                    continue;
+                // memchr finds the candidates: a byte-by-byte loop takes
+                // minutes over a sanitizer's heap.
+                const uint8_t first = static_cast<uint8_t>(masked[0] ^ mask);
+                const uint8_t* const last = chunk + (static_cast<size_t>(got) - masked.size());
+                for (const uint8_t* p = chunk; !found && p <= last; ++p) {
+                    p = static_cast<const uint8_t*>(std::memchr(p, first, last - p + 1));
+                    if (!p)
                         break;
-                    }
+                    found = Matches(p, masked, mask);
                 }
             }
         }

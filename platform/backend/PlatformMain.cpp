@@ -18,11 +18,11 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/system/InstanceLink.h"
 #include "platform/system/ProcessGuard.h"
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/SystemApi.h"
+#include "platform/window/InstanceLink.h"
 #include "platform/window/Shell.h"
 
 namespace platform {

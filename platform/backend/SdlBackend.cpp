@@ -12,7 +12,7 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 
 namespace platform {
 

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowCreate.h"
 #include "platform/window/WindowManager.h"
 
 using platform::DialogState;
@@ -11,9 +12,6 @@ using platform::Window;
 using platform::WindowManager;
 
 namespace platform {
-HWND CreateWindowOfClass(const WindowClass* cls, DWORD exStyle, LPCTSTR windowName, DWORD style,
-                         int x, int y, int width, int height, HWND parent, HMENU menuOrId,
-                         HINSTANCE instance, void* param);
 
 // Base units of the layer's dialog font: 6 pixels average width, 13 high.
 int DialogUnitsToPixelsX(int units) {

@@ -1,6 +1,6 @@
 // Keyboard focus, activation, the foreground window and mouse capture.
 #include "platform/gfx/Gdi.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
 

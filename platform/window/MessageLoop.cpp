@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/system/Clock.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
 

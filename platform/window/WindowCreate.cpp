@@ -1,4 +1,6 @@
 // Window classes, creation and destruction.
+#include "platform/window/WindowCreate.h"
+
 #include <algorithm>
 
 #include "platform/window/Dialog.h"
@@ -83,7 +85,6 @@ const platform::WindowClass* PlainClass() {
 
 namespace platform {
 
-// Creates a window of `cls` (or of the plain class when null).
 HWND CreateWindowOfClass(const WindowClass* cls, DWORD exStyle, LPCTSTR windowName, DWORD style,
                          int x, int y, int width, int height, HWND parentHandle, HMENU menuOrId,
                          HINSTANCE instance, void* param) {

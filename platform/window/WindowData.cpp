@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "platform/gfx/Gdi.h"
-#include "platform/system/InstanceLink.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
 #include "secure/Wipe.h"

@@ -7,10 +7,11 @@
 #include "model/SafeDatabase.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
 #include "screens/access/MessageDialog.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "secure/Wipe.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
@@ -75,12 +76,13 @@ int ChangePasswordDialog::OnPaint() {
     DrawFrame(dc, kOldPasswordEditId);
     DrawFrame(dc, kPasswordEditId);
     DrawFrame(dc, kConfirmEditId);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    DrawLabel(dc, "IDS_ENTER_OLD_PASSWORD", firstLabel);
-    DrawLabel(dc, "IDS_ENTER_PASSWORD", secondLabel);
-    DrawLabel(dc, "IDS_CONFIRM_PASSWORD", thirdLabel);
-    SelectObject(dc, old);
+    {
+        platform::ScopedSelect select(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        DrawLabel(dc, "IDS_ENTER_OLD_PASSWORD", firstLabel);
+        DrawLabel(dc, "IDS_ENTER_PASSWORD", secondLabel);
+        DrawLabel(dc, "IDS_CONFIRM_PASSWORD", thirdLabel);
+    }
     EndPaint(window, &ps);
     return 1;
 }

@@ -5,8 +5,10 @@
 
 #include "localization/Localizer.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
+#include "platform/window/WindowDC.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -32,12 +34,10 @@ RECT WindowRectOf(HWND hwnd) {
 
 // The height a text needs in `font` when wrapped into `width`.
 int MeasureWrapped(HWND hwnd, HFONT font, const std::u16string& text, int width, UINT extra = 0) {
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
+    platform::WindowDC dc(hwnd);
+    platform::ScopedSelect select(dc, font);
     RECT r{0, 0, width, 0};
     DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | extra);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
     return extra & DT_SINGLELINE ? r.right : r.bottom;
 }
 
@@ -228,12 +228,10 @@ void MessageDialog::Paint() {
             RECT r = WindowRectOf(cap);
             POINT bottom{r.left, r.bottom};
             ScreenToClient(window, &bottom);
-            HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVECAPTION));
-            HGDIOBJ old = SelectObject(dc, pen);
+            platform::GdiOwner<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVECAPTION)));
+            platform::ScopedSelect select(dc, pen);
             MoveToEx(dc, 0, bottom.y, nullptr);
             LineTo(dc, AppProfile().ScreenWidth(), bottom.y);
-            SelectObject(dc, old);
-            DeleteObject(pen);
         }
     }
     EndPaint(window, &ps);
@@ -247,11 +245,11 @@ int MessageDialog::Page() {
 
 int MessageDialog::LineHeight() {
     TEXTMETRIC tm;
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, textFont);
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    {
+        platform::WindowDC dc(window);
+        platform::ScopedSelect select(dc, textFont);
+        GetTextMetrics(dc, &tm);
+    }
     return std::max<int>(1, tm.tmHeight);
 }
 
@@ -286,11 +284,10 @@ LRESULT MessageDialog::TextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             POINT at{0, 0};
             MapWindowPoints(hwnd, self->window, &at, 1);
             self->DrawPictureBehind(dc, at.x, at.y);
-            HGDIOBJ old = SelectObject(dc, self->textFont);
+            platform::ScopedSelect select(dc, self->textFont);
             SetBkMode(dc, TRANSPARENT);
             r.top -= self->textScroll;
             DrawText(dc, self->text.c_str(), -1, &r, DT_NOPREFIX | DT_WORDBREAK);
-            SelectObject(dc, old);
         }
         EndPaint(hwnd, &ps);
         return 1;

@@ -17,7 +17,7 @@
 
 #include "platform/Types.h"
 #include "platform/window/WindowApi.h"
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 #include "ui/ScrollBar.h"
 #include "ui/SkinImage.h"
 

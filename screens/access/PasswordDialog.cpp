@@ -9,12 +9,14 @@
 #include "model/SafeFiles.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
+#include "platform/window/WindowDC.h"
 #include "screens/access/AboutBox.h"
 #include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "secure/Wipe.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
@@ -73,7 +75,7 @@ int PasswordDialog::OnEraseBackground(HDC dc) {
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (SkinImage* back = Shared().dialogBackground)
+    if (SkinImage* back = Shared().dialogBackground.get())
         back->Draw(dc, 0, 0, 0, 0, 0, 0);
     return 1;
 }
@@ -131,13 +133,11 @@ HFONT PasswordDialog::MakeFont() {
 }
 
 int PasswordDialog::LineHeight() {
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, font);
+    platform::WindowDC dc(window);
+    platform::ScopedSelect select(dc, font);
     SIZE size{};
     int fit = 0;
     GetTextExtentExPoint(dc, u"0pg", 3, 10000, &fit, nullptr, &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
     return size.cy;
 }
 
@@ -146,11 +146,11 @@ int PasswordDialog::PlaceLabelAndField(int y, const char* key, RECT* label, HWND
     const int h = LineHeight(), f = AppProfile().Scale(2) + h, w = ClientWidth();
     const std::u16string text = AppLocalizer().Text(key);
     RECT need{d, y, w - d, y + h};
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, font);
-    DrawText(dc, text.c_str(), -1, &need, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    {
+        platform::WindowDC dc(window);
+        platform::ScopedSelect select(dc, font);
+        DrawText(dc, text.c_str(), -1, &need, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+    }
     const int labelHeight = std::max<int>(h, need.bottom - y);
     *label = RECT{d, y, w - d, y + labelHeight};
     if (field)
@@ -183,9 +183,8 @@ void PasswordDialog::DrawFrame(HDC dc, int id) {
     r.top -= grow;
     r.right += grow;
     r.bottom += grow;
-    HBRUSH brush = CreateSolidBrush(kFieldFrameColour);
+    platform::GdiOwner<HBRUSH> brush(CreateSolidBrush(kFieldFrameColour));
     FillRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 void PasswordDialog::DrawLabel(HDC dc, const char* key, RECT rect) {
@@ -197,14 +196,15 @@ int PasswordDialog::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     DrawFrame(dc, kPasswordEditId);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    DrawLabel(dc, "IDS_ENTER_PASSWORD", firstLabel);
-    if (!safeExists && confirmEdit) {
-        DrawLabel(dc, "IDS_CONFIRM_PASSWORD", secondLabel);
-        DrawFrame(dc, kConfirmEditId);
+    {
+        platform::ScopedSelect select(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        DrawLabel(dc, "IDS_ENTER_PASSWORD", firstLabel);
+        if (!safeExists && confirmEdit) {
+            DrawLabel(dc, "IDS_CONFIRM_PASSWORD", secondLabel);
+            DrawFrame(dc, kConfirmEditId);
+        }
     }
-    SelectObject(dc, old);
     EndPaint(window, &ps);
     return 1;
 }

@@ -14,13 +14,11 @@
 #include <string>
 
 #include "platform/Types.h"
+#include "shell/AppMessages.h"
 #include "ui/BaseWindow.h"
 
 class SafeDatabase;
 
-constexpr UINT MSG_SAFE_OPENED = 0x0735;
-// Posted to itself when a new safe would replace files whose index is lost.
-constexpr UINT MSG_TELL_ORPHAN_FILES = 0x0739;
 constexpr int kCommandLogin = 40106;
 constexpr int kCommandExit = 40016;
 constexpr int kCommandAbout = 40024;

@@ -53,8 +53,8 @@ void CardFieldList::EditorRect(int row, bool editName, int* x, int* y, int* widt
     }
 }
 
-bool CardFieldList::BeginFieldEdit(int row, bool editName, bool selectText, bool textInput,
-                                   bool date) {
+bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
+    const bool editName = options.editName, selectText = options.selectText;
     if (layoutDirty)
         UpdateLayout();
     SendMessage(Parent(), MSG_LIST_EDIT, kEditStarting, 0);
@@ -71,11 +71,11 @@ bool CardFieldList::BeginFieldEdit(int row, bool editName, bool selectText, bool
     int x, y, width, height;
     EditorRect(row, editName, &x, &y, &width, &height);
     const char16_t* text = editName ? item->Text() : item->SubText();
-    editingDate = date && !editName;
+    editingDate = options.date && !editName;
     if (!editingDate) {
-        editor = CreateWindowEx(0, u"Edit", text ? text : u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                                x, y, width, height, window, nullptr, AppProfile().Instance(),
-                                nullptr);
+        editor =
+            CreateWindowEx(0, u"Edit", text ? text : u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, x,
+                           y, width, height, window, nullptr, AppProfile().Instance(), nullptr);
     } else {
         INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_DATE_CLASSES};
         InitCommonControlsEx(&init);
@@ -98,11 +98,10 @@ bool CardFieldList::BeginFieldEdit(int row, bool editName, bool selectText, bool
         return false;
     Editors()[editor] = this;
     previousProc = reinterpret_cast<WNDPROC>(SetWindowLong(
-        editor, GWL_WNDPROC,
-        reinterpret_cast<LONG_PTR>(editingDate ? DateKeyProc : TextKeyProc)));
+        editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(editingDate ? DateKeyProc : TextKeyProc)));
     if (!editName) {
         LRESULT mode = IM_NUMBERS;
-        if (textInput)
+        if (options.textInput)
             mode = SharedInputMode() == kNoInputMode ? IM_AMBIG : (SharedInputMode() & 0xFFFF);
         SendMessage(editor, EM_SETINPUTMODE, 0, mode);
     }
@@ -148,6 +147,11 @@ void CardFieldList::EndEdit() {
         HWND old = editor;
         editor = nullptr;
         Editors().erase(old);
+        // The control gets its own procedure back first: unhooked, the key
+        // procedures no longer find this list, and the control would never
+        // see its destruction (nor free and wipe what it holds).
+        SetWindowLong(old, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
+        previousProc = nullptr;
         DestroyWindow(old);
     }
     selectionMode = 0;

@@ -15,8 +15,7 @@ public:
 
     // Tells the owner (event kEditStarting) before the editor exists; false
     // when the editor window could not be made.
-    bool BeginFieldEdit(int row, bool editName, bool selectText, bool textInput,
-                        bool date) override;
+    bool BeginFieldEdit(int row, const FieldEditOptions& options) override;
     void PlaceFieldEditor(int row, bool editName) override;
     void EndEdit() override;
 

@@ -1,5 +1,6 @@
 #include "screens/cards/CardListScreen.h"
 
+#include <iterator>
 #include <string>
 
 #include "localization/Localizer.h"
@@ -39,15 +40,12 @@ const MenuEntry kMenu[] = {
 
 }  // namespace
 
-CardListScreen::CardListScreen(Folder* folder) : folder(folder) {
+CardListScreen::CardListScreen(Folder* folder) : ListScreen(&list, 30, kCmdDone), folder(folder) {
+    SetMenu(kMenu, std::size(kMenu));
     cardCount = folder ? static_cast<int>(folder->CardCount()) : 0;
 }
 
 CardListScreen::~CardListScreen() = default;
-
-int CardListScreen::Header() {
-    return AppProfile().Scale(30);
-}
 
 Card* CardListScreen::SelectedCard() {
     const int row = list.Selection();
@@ -94,10 +92,6 @@ void CardListScreen::FillItems() {
     list.Repaint();
 }
 
-int CardListScreen::OnEraseBackground(HDC) {
-    return 1;
-}
-
 int CardListScreen::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -107,12 +101,6 @@ int CardListScreen::OnPaint() {
     }
     EndPaint(window, &ps);
     return 1;
-}
-
-void CardListScreen::BringIntoView() {
-    RECT r;
-    GetWindowRect(window, &r);
-    BringSelectionIntoView(list, (r.bottom - r.top) - Header());
 }
 
 void CardListScreen::OnDefaultAction() {
@@ -307,47 +295,13 @@ LRESULT CardListScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessage(window, WM_COMMAND, kCmdOpen, 0);
             tapOpens = 1;
             return 0;
-        case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam),
-                                Header());
-            return 1;
-        case MSG_LIST_ENTER:
-            OnDefaultAction();
-            return 0;
-        case MSG_ORIENTATION_CHANGED:
-            SendMessage(GetParent(window), message, wParam, lParam);
-            return 0;
         default:
-            return 0;
+            return ListScreen::OnMessage(message, wParam, lParam);
     }
-}
-
-int CardListScreen::OnInitMenuPopup(int index, HMENU menu) {
-    if (index == kCmdMenu)
-        AppLocalizer().FillMenu(menu, kMenu, sizeof kMenu / sizeof kMenu[0], nullptr);
-    return 0;
-}
-
-int CardListScreen::OnBackKey(WPARAM, LPARAM lParam) {
-    if (lParam & 0x1000)
-        EndDialog(window, kCmdDone);
-    return 1;
 }
 
 int CardListScreen::OnActivate(int active, LPARAM lParam) {
     BaseWindow::OnActivate(active, lParam);
     AppProfile().ShowInputPanel(false);
-    return 1;
-}
-
-int CardListScreen::OnSize() {
-    if (AppProfile().Refresh())
-        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
-    if (list.Handle()) {
-        list.MoveList(0, Header(), ClientWidth(), ClientHeight() - Header());
-        list.ClampScroll();
-        list.UpdateLayout();
-        list.Repaint();
-    }
     return 1;
 }

@@ -10,30 +10,26 @@
 
 #include <memory>
 
-#include "screens/folders/LockHolders.h"
-#include "ui/BaseWindow.h"
+#include "screens/cards/ListScreen.h"
+#include "screens/shared/LockHolders.h"
 #include "ui/CustomList.h"
 #include "ui/IconSet.h"
 
 class Folder;
 class Card;
 
-class CardListScreen : public BaseWindow {
+class CardListScreen : public ListScreen {
 public:
     explicit CardListScreen(Folder* folder);
     ~CardListScreen() override;
 
-    int OnEraseBackground(HDC dc) override;
     int OnPaint() override;
     int OnCommand(int id, int code) override;
     int OnInitDialog() override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnInitMenuPopup(int index, HMENU menu) override;
-    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
     int OnActivate(int active, LPARAM lParam) override;
-    int OnSize() override;
     // The screen's default command: Open.
-    virtual void OnDefaultAction();
+    void OnDefaultAction() override;
 
     CustomList& List() { return list; }
     int folderEmptied = 0;
@@ -43,8 +39,6 @@ public:
     static int tapOpens;
 
 private:
-    int Header();
-    void BringIntoView();
     // Re-sorts and refills every row.
     void Refill();
     // Sets every row's icon and title from the folder, in its current order.

@@ -9,8 +9,9 @@
 #include "model/Card.h"
 #include "model/SafeDatabase.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "screens/access/MessageDialog.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
 #include "ui/CustomList.h"
@@ -40,11 +41,11 @@ void ResetCardScreenContext() {
 }
 
 FolderList* Folders() {
-    return context.folders ? context.folders : Shared().folders;
+    return context.folders ? context.folders : Shared().folders.get();
 }
 
 TemplateList* Templates() {
-    return context.templates ? context.templates : Shared().templates;
+    return context.templates ? context.templates : Shared().templates.get();
 }
 
 IconPack& CardIcons() {
@@ -66,7 +67,7 @@ SkinImage* ListBackground() {
     if (context.listBackground)
         return context.listBackground;
     if (Shared().listBackground)
-        return Shared().listBackground;
+        return Shared().listBackground.get();
     if (!backgroundTried) {
         backgroundTried = true;
         auto picture = std::make_unique<SkinImage>();
@@ -80,8 +81,8 @@ SkinImage* ListBackground() {
 void PaintHeader(HDC dc, int width, int height, int fillLeft, const char16_t* title, int right) {
     RECT band{fillLeft, 0, width, height};
     FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    HFONT font = CreateAppFont(kFontRoleTitle, true, false);
-    HGDIOBJ old = SelectObject(dc, font);
+    platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleTitle, true, false));
+    platform::ScopedSelect select(dc, font);
     RECT fit{5, 0, right - 10, height};
     const std::u16string shown = FitText(title ? title : u"", dc, fit);
     RECT r{5, 0, right, height};
@@ -89,8 +90,6 @@ void PaintHeader(HDC dc, int width, int height, int fillLeft, const char16_t* ti
     SetBkMode(dc, TRANSPARENT);
     DrawText(dc, shown.c_str(), -1, &r,
              DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
 void PaintListBackground(HWND, const ::ListBackground* record, int header) {
@@ -145,21 +144,8 @@ void PostContextMenu(CustomList& list, std::initializer_list<std::pair<int, cons
 
 bool StoreCardChange(HWND owner, Card* card, const std::function<void()>& change,
                      const std::function<void()>& undo) {
-    SafeDatabase* database = card->Database();
-    if (!database || card->Id() == 0) {
-        change();
+    if (card->ChangeAndSave(change, undo))
         return true;
-    }
-    // Detached, the setters change the card in memory only; the one save
-    // below then tells whether the safe took the change.
-    card->SetDatabase(nullptr);
-    change();
-    card->SetDatabase(database);
-    if (card->Save())
-        return true;
-    card->SetDatabase(nullptr);
-    undo();
-    card->SetDatabase(database);
     ShowMessage(owner, "IDS_MSG_ERROR", "IDS_MSG_ERROR", kMessageError);
     return false;
 }

@@ -71,10 +71,8 @@ void BringSelectionIntoView(CustomList& list, int visibleHeight);
 // Posts a context menu of (command, text key) rows to the list.
 void PostContextMenu(CustomList& list, std::initializer_list<std::pair<int, const char*>> rows);
 
-// Applies `change` to a card in memory, then stores the card. When the
-// safe refuses, `undo` puts the card back as it was, "IDS_MSG_ERROR" is
-// shown over `owner`, and the result is false. A card that is not in the
-// safe yet only changes in memory.
+// Card::ChangeAndSave, with "IDS_MSG_ERROR" shown over `owner` when the
+// safe refuses the change (the result is then false and the card as it was).
 bool StoreCardChange(HWND owner, Card* card, const std::function<void()>& change,
                      const std::function<void()>& undo);
 

@@ -1,5 +1,6 @@
 #include "screens/cards/CardViewScreen.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -60,15 +61,11 @@ std::u16string TodayText() {
 }  // namespace
 
 CardViewScreen::CardViewScreen(Card* card, bool newCardMode)
-    : card(card), newCardMode(newCardMode ? 1 : 0) {
+    : ListScreen(&list, 35, kCmdDone), card(card), newCardMode(newCardMode ? 1 : 0) {
     openFieldCount = static_cast<int>(card->FieldCount());
 }
 
 CardViewScreen::~CardViewScreen() = default;
-
-int CardViewScreen::Header() {
-    return AppProfile().Scale(35);
-}
 
 bool CardViewScreen::IsNoteRow(int row) const {
     return row == static_cast<int>(card->FieldCount());
@@ -84,8 +81,7 @@ void CardViewScreen::ShowViewMode() {
     DestroyBar();
     softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, false);
     OverrideBackKey();
-    menuTable = kViewMenu;
-    menuCount = sizeof kViewMenu / sizeof kViewMenu[0];
+    SetMenu(kViewMenu, std::size(kViewMenu), this);
     SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdDone);
     SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
 }
@@ -94,8 +90,7 @@ void CardViewScreen::EnterEditMode() {
     DestroyBar();
     softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, true);
     OverrideBackKey();
-    menuTable = kEditMenu;
-    menuCount = sizeof kEditMenu / sizeof kEditMenu[0];
+    SetMenu(kEditMenu, std::size(kEditMenu), this);
     SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
     SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
     ++editEntries;
@@ -131,14 +126,10 @@ int CardViewScreen::OnInitDialog() {
     if (newCardMode && card->FieldCount() > 0) {
         editRow = 0, renaming = 0, adding = 0;
         editType = card->FieldAt(0)->Type();
-        list.BeginFieldEdit(0, false, false, editType == 0, editType == 3);
+        OpenEditor(0, false, false);
     }
     TouchActivity();
     return 0;
-}
-
-int CardViewScreen::OnEraseBackground(HDC) {
-    return 1;
 }
 
 int CardViewScreen::OnPaint() {
@@ -161,12 +152,6 @@ int CardViewScreen::OnPaint() {
     }
     EndPaint(window, &ps);
     return 1;
-}
-
-void CardViewScreen::BringIntoView() {
-    RECT r;
-    GetWindowRect(window, &r);
-    BringSelectionIntoView(list, (r.bottom - r.top) - Header());
 }
 
 void CardViewScreen::OnDefaultAction() {
@@ -228,13 +213,13 @@ int CardViewScreen::OnCommand(int id, int) {
             DeleteField();
             break;
         case kCmdAddText:
-            AddField(0);
+            AddField(kFieldText);
             break;
         case kCmdAddNumber:
-            AddField(1);
+            AddField(kFieldNumber);
             break;
         case kCmdAddDate:
-            AddField(3);
+            AddField(kFieldDate);
             break;
         default:
             break;
@@ -282,10 +267,19 @@ void CardViewScreen::RestoreAfterUnlock() {
     list.Repaint();
 }
 
+void CardViewScreen::OpenEditor(int row, bool editName, bool selectText) {
+    FieldEditOptions options;
+    options.editName = editName;
+    options.selectText = selectText;
+    options.textInput = editType == kFieldText;
+    options.date = editType == kFieldDate;
+    list.BeginFieldEdit(row, options);
+}
+
 void CardViewScreen::BeginValueEdit(int row, bool selectText) {
     editRow = row, renaming = 0, adding = 0;
     editType = card->FieldAt(static_cast<size_t>(row))->Type();
-    list.BeginFieldEdit(row, false, selectText, editType == 0, editType == 3);
+    OpenEditor(row, false, selectText);
 }
 
 int CardViewScreen::CommitFieldEdit(bool continueToValue) {
@@ -331,7 +325,7 @@ int CardViewScreen::CommitFieldEdit(bool continueToValue) {
     if (adding && renaming && continueToValue) {
         renaming = 0;
         editType = field->Type();
-        list.BeginFieldEdit(editRow, false, true, editType == 0, editType == 3);
+        OpenEditor(editRow, false, true);
         return 1;
     }
     editRow = -1;
@@ -421,7 +415,7 @@ void CardViewScreen::Rename() {
     }
     editRow = row, renaming = 1, adding = 0;
     editType = card->FieldAt(static_cast<size_t>(row))->Type();
-    list.BeginFieldEdit(row, true, false, editType == 0, editType == 3);
+    OpenEditor(row, true, false);
 }
 
 void CardViewScreen::DeleteField() {
@@ -464,7 +458,7 @@ void CardViewScreen::DeleteField() {
     list.Repaint();
 }
 
-void CardViewScreen::AddField(int type) {
+void CardViewScreen::AddField(FieldType type) {
     const int row = list.Selection();
     if (row < 0)
         return;
@@ -473,7 +467,7 @@ void CardViewScreen::AddField(int type) {
     const int position = IsNoteRow(row) ? row : row + 1;
     auto field = std::make_unique<Field>();
     field->Init(static_cast<uint16_t>(type), AppLocalizer().Text("IDS_NEW_FIELD"),
-                type == 3 ? TodayText() : std::u16string());
+                type == kFieldDate ? TodayText() : std::u16string());
     Field* raw = field.get();
     bool inserted = false;
     if (!StoreCardChange(
@@ -492,7 +486,7 @@ void CardViewScreen::AddField(int type) {
     FillRows();
     BringIntoView();
     editRow = position, renaming = 1, adding = 1, editType = type;
-    list.BeginFieldEdit(position, true, true, type == 0, type == 3);
+    OpenEditor(position, true, true);
 }
 
 void CardViewScreen::UpDown(WPARAM key) {
@@ -580,18 +574,8 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (list.Editor())
                 SendMessage(window, MSG_LIST_EDIT, kEditCommit, 0);
             return 0;
-        case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam),
-                                Header());
-            return 1;
-        case MSG_LIST_ENTER:
-            OnDefaultAction();
-            return 0;
-        case MSG_ORIENTATION_CHANGED:
-            SendMessage(GetParent(window), message, wParam, lParam);
-            return 0;
         default:
-            return 0;
+            return ListScreen::OnMessage(message, wParam, lParam);
     }
 }
 
@@ -622,20 +606,12 @@ int CardViewScreen::StateOf(const MenuEntry& entry) {
     }
 }
 
-int CardViewScreen::OnInitMenuPopup(int index, HMENU menu) {
-    if (index == kCmdMenu && menuTable)
-        AppLocalizer().FillMenu(menu, menuTable, menuCount, this);
-    return 0;
-}
-
 int CardViewScreen::OnBackKey(WPARAM wParam, LPARAM lParam) {
     if (list.Editor()) {
         SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
         return 1;
     }
-    if (lParam & 0x1000)
-        EndDialog(window, kCmdDone);
-    return 1;
+    return ListScreen::OnBackKey(wParam, lParam);
 }
 
 int CardViewScreen::OnActivate(int active, LPARAM lParam) {
@@ -651,11 +627,9 @@ int CardViewScreen::OnActivate(int active, LPARAM lParam) {
     return 1;
 }
 
-int CardViewScreen::OnSize() {
-    if (AppProfile().Refresh())
-        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+void CardViewScreen::LayOut() {
     if (!list.Handle())
-        return 1;
+        return;
     list.MoveList(0, Header(), ClientWidth(), ClientHeight() - Header());
     const int before = list.ScrollOffset();
     list.ClampScroll();
@@ -663,7 +637,7 @@ int CardViewScreen::OnSize() {
         list.UpdateLayout();
         list.SyncScrollPos();
         list.Repaint();
-        return 1;
+        return;
     }
     if (list.ScrollOffset() != before)
         list.PlaceFieldEditor(editRow, renaming);
@@ -680,7 +654,6 @@ int CardViewScreen::OnSize() {
     list.SyncScrollPos();
     list.FollowScroll();
     list.Repaint();
-    return 1;
 }
 
 int CardViewScreen::OnGetDlgCode(WPARAM) {

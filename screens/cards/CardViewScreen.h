@@ -12,29 +12,27 @@
 #pragma once
 
 #include "localization/MenuEntry.h"
+#include "model/Field.h"
 #include "screens/cards/CardFieldList.h"
-#include "screens/folders/LockHolders.h"
-#include "ui/BaseWindow.h"
+#include "screens/cards/ListScreen.h"
+#include "screens/shared/LockHolders.h"
 
 class Card;
 
-class CardViewScreen : public BaseWindow, public MenuItemState {
+class CardViewScreen : public ListScreen, public MenuItemState {
 public:
     CardViewScreen(Card* card, bool newCardMode);
     ~CardViewScreen() override;
 
-    int OnEraseBackground(HDC dc) override;
     int OnPaint() override;
     int OnCommand(int id, int code) override;
     int OnInitDialog() override;
     int OnGetDlgCode(WPARAM wParam) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnInitMenuPopup(int index, HMENU menu) override;
     int OnBackKey(WPARAM wParam, LPARAM lParam) override;
     int OnActivate(int active, LPARAM lParam) override;
-    int OnSize() override;
     int StateOf(const MenuEntry& entry) override;
-    virtual void OnDefaultAction();
+    void OnDefaultAction() override;
 
     CardFieldList& List() { return list; }
     int EditRow() const { return editRow; }
@@ -44,23 +42,27 @@ public:
     // tap that ends a tap-and-hold.
     static int tapEdits;
 
+protected:
+    // Keeps an open editor over its row and in view.
+    void LayOut() override;
+
 private:
-    int Header();
     void ShowViewMode();
     void EnterEditMode();
     void DestroyBar();
     void FillRows();
-    void BringIntoView();
     int CommitFieldEdit(bool continueToValue);
     int CancelFieldEdit();
     void Edit();
     void Rename();
     void DeleteField();
-    void AddField(int type);
+    void AddField(FieldType type);
     void UpDown(WPARAM key);
     void CopyValue();
     void EditNote();
     void BeginValueEdit(int row, bool selectText);
+    // Opens the editor over `row` for a field of editType.
+    void OpenEditor(int row, bool editName, bool selectText);
     bool IsNoteRow(int row) const;
     // The lock: rows wiped, the value or name being typed sealed.
     void ScrubForLock();
@@ -68,14 +70,12 @@ private:
 
     Card* card;
     CardFieldList list;
-    const MenuEntry* menuTable = nullptr;
-    size_t menuCount = 0;
     int openFieldCount = 0;
     int newCardMode = 0;
     int editRow = -1;
     int renaming = 0;
     int adding = 0;
-    int editType = 0;
+    uint16_t editType = kFieldText;
     int editEntries = 0;
     SealedEditorText typed;
     SealedText typedDate;  // the date picker's date (a SYSTEMTIME)

@@ -1,8 +1,8 @@
 #include "screens/cards/ChoiceScreen.h"
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/window/Dialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "shell/ActivityWatch.h"
 #include "shell/DeviceProfile.h"
@@ -12,13 +12,9 @@
 using namespace cards;
 
 ChoiceScreen::ChoiceScreen(const char* titleKey, int doneResult, int backResult)
-    : titleKey(titleKey), doneResult(doneResult), backResult(backResult) {}
+    : ListScreen(&list, 30, backResult), titleKey(titleKey), doneResult(doneResult) {}
 
 ChoiceScreen::~ChoiceScreen() = default;
-
-int ChoiceScreen::Header() {
-    return AppProfile().Scale(30);
-}
 
 int ChoiceScreen::OnInitDialog() {
     BaseWindow::OnInitDialog();
@@ -44,10 +40,6 @@ int ChoiceScreen::OnInitDialog() {
     return 0;
 }
 
-int ChoiceScreen::OnEraseBackground(HDC) {
-    return 1;
-}
-
 int ChoiceScreen::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -67,9 +59,7 @@ int ChoiceScreen::OnCommand(int id, int) {
     TouchActivity();
     if (id == IDOK) {
         if (hasList && list.Selection() >= 0) {
-            RECT r;
-            GetWindowRect(window, &r);
-            BringSelectionIntoView(list, (r.bottom - r.top) - Header());
+            BringIntoView();
             choice = list.Selection();
         }
         EndDialog(window, doneResult);
@@ -86,40 +76,13 @@ LRESULT ChoiceScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             list.Repaint();
             SendMessage(window, WM_COMMAND, IDOK, 0);
             return 0;
-        case MSG_LIST_ENTER:
-            OnDefaultAction();
-            return 0;
-        case MSG_LIST_BACKGROUND:
-            PaintListBackground(window, reinterpret_cast<const ::ListBackground*>(wParam), Header());
-            return 1;
-        case MSG_ORIENTATION_CHANGED:
-            SendMessage(GetParent(window), message, wParam, lParam);
-            return 0;
         default:
-            return 0;
+            return ListScreen::OnMessage(message, wParam, lParam);
     }
-}
-
-int ChoiceScreen::OnBackKey(WPARAM, LPARAM lParam) {
-    if (lParam & 0x1000)
-        EndDialog(window, backResult);
-    return 1;
 }
 
 int ChoiceScreen::OnActivate(int active, LPARAM lParam) {
     AppProfile().ShowInputPanel(false);
     BaseWindow::OnActivate(active, lParam);
-    return 1;
-}
-
-int ChoiceScreen::OnSize() {
-    if (AppProfile().Refresh())
-        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
-    if (list.Handle()) {
-        list.MoveList(0, Header(), ClientWidth(), ClientHeight() - Header());
-        list.ClampScroll();
-        list.UpdateLayout();
-        list.Repaint();
-    }
     return 1;
 }

@@ -4,25 +4,22 @@
 // choice at -1. The icon set is borrowed and must outlive the screen.
 #pragma once
 
-#include "ui/BaseWindow.h"
+#include "screens/cards/ListScreen.h"
 #include "ui/CustomList.h"
 
 class IconSet;
 
-class ChoiceScreen : public BaseWindow {
+class ChoiceScreen : public ListScreen {
 public:
     ChoiceScreen(const char* titleKey, int doneResult, int backResult);
     ~ChoiceScreen() override;
 
-    int OnEraseBackground(HDC dc) override;
     int OnPaint() override;
     int OnCommand(int id, int code) override;
     int OnInitDialog() override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
     int OnActivate(int active, LPARAM lParam) override;
-    int OnSize() override;
-    virtual void OnDefaultAction();
+    void OnDefaultAction() override;
 
     CustomList& List() { return list; }
     int choice = -1;
@@ -32,7 +29,6 @@ protected:
     // a list (Done and Cancel then choose nothing).
     virtual bool FillList(CustomList& list) = 0;
     virtual void SetListMargins(CustomList& list) = 0;
-    int Header();
 
     CustomList list;
     bool hasList = false;
@@ -40,5 +36,4 @@ protected:
 private:
     const char* titleKey;
     int doneResult;
-    int backResult;
 };

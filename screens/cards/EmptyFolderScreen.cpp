@@ -1,5 +1,6 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
+#include <iterator>
 #include <string>
 #include "platform/window/Dialog.h"
 
@@ -12,7 +13,7 @@
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CopiedValue.h"
 #include "screens/cards/NewCardFlow.h"
-#include "screens/folders/OpenFolder.h"
+#include "screens/shared/OpenFolder.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 #include "ui/SkinImage.h"
@@ -30,8 +31,9 @@ const MenuEntry kMenu[] = {
 
 }  // namespace
 
-int EmptyFolderScreen::Header() {
-    return AppProfile().Scale(30);
+EmptyFolderScreen::EmptyFolderScreen(Folder* folder)
+    : ListScreen(nullptr, 30, kCmdDone), folder(folder) {
+    SetMenu(kMenu, std::size(kMenu));
 }
 
 int EmptyFolderScreen::OnInitDialog() {
@@ -44,10 +46,6 @@ int EmptyFolderScreen::OnInitDialog() {
     TouchActivity();
     contentVisible = true;
     return 0;
-}
-
-int EmptyFolderScreen::OnEraseBackground(HDC) {
-    return 1;
 }
 
 int EmptyFolderScreen::OnPaint() {
@@ -128,24 +126,6 @@ int EmptyFolderScreen::OnCommand(int id, int) {
     return 1;
 }
 
-LRESULT EmptyFolderScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_ORIENTATION_CHANGED)
-        SendMessage(GetParent(window), message, wParam, lParam);
-    return 0;
-}
-
-int EmptyFolderScreen::OnInitMenuPopup(int index, HMENU menu) {
-    if (index == kCmdMenu)
-        AppLocalizer().FillMenu(menu, kMenu, sizeof kMenu / sizeof kMenu[0], nullptr);
-    return 0;
-}
-
-int EmptyFolderScreen::OnBackKey(WPARAM, LPARAM lParam) {
-    if (lParam & 0x1000)
-        EndDialog(window, kCmdDone);
-    return 1;
-}
-
 int EmptyFolderScreen::OnActivate(int active, LPARAM lParam) {
     if (AppProfile().Refresh())
         SendMessage(GetParent(window), MSG_ORIENTATION_CHANGED, 0, 0);
@@ -156,12 +136,9 @@ int EmptyFolderScreen::OnActivate(int active, LPARAM lParam) {
     return 1;
 }
 
-int EmptyFolderScreen::OnSize() {
-    if (AppProfile().Refresh())
-        SendMessage(window, MSG_ORIENTATION_CHANGED, 0, 0);
+void EmptyFolderScreen::LayOut() {
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
-    return 1;
 }
 
 int OpenFolderCards(HWND owner, Folder* folder) {

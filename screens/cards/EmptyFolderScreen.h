@@ -4,30 +4,28 @@
 // caller shows the card list instead. The folder is borrowed.
 #pragma once
 
-#include "ui/BaseWindow.h"
+#include "screens/cards/ListScreen.h"
 
 class Folder;
 
-class EmptyFolderScreen : public BaseWindow {
+class EmptyFolderScreen : public ListScreen {
 public:
-    explicit EmptyFolderScreen(Folder* folder) : folder(folder) {}
+    explicit EmptyFolderScreen(Folder* folder);
 
-    int OnEraseBackground(HDC dc) override;
     int OnPaint() override;
     int OnCommand(int id, int code) override;
     int OnInitDialog() override;
     int OnKey(UINT key, int down) override;
     int OnGetDlgCode(WPARAM wParam) override;
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    int OnInitMenuPopup(int index, HMENU menu) override;
-    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
     int OnActivate(int active, LPARAM lParam) override;
-    int OnSize() override;
 
     int cardAdded = 0;
 
+protected:
+    // No list: the text is centred again.
+    void LayOut() override;
+
 private:
-    int Header();
     Folder* folder;
     bool flowRunning = false;
 };

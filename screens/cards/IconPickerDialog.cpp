@@ -1,9 +1,10 @@
 #include "screens/cards/IconPickerDialog.h"
 
-#include "platform/window/Dialog.h"
 #include "localization/Localizer.h"
 #include "model/Card.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
+#include "platform/window/Dialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
@@ -31,15 +32,13 @@ int IconPickerDialog::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     if (contentVisible) {
-        HFONT font = CreateAppFont(kFontRoleTitle, true, false);
-        HGDIOBJ old = SelectObject(dc, font);
+        platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleTitle, true, false));
+        platform::ScopedSelect select(dc, font);
         SetTextColor(dc, RGB(86, 181, 250));
         SetBkMode(dc, TRANSPARENT);
         RECT r{5, 0, ClientWidth(), AppProfile().Scale(30)};
         DrawText(dc, AppLocalizer().Text("IDS_SELECT_ICON").c_str(), -1, &r,
                  DT_VCENTER | DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX | DT_SINGLELINE);
-        SelectObject(dc, old);
-        DeleteObject(font);
     }
     EndPaint(window, &ps);
     return 1;

@@ -8,9 +8,6 @@
 
 class Card;
 
-constexpr UINT MSG_ICON_CHOSEN = 2116;   // grid → dialog, wParam the index
-constexpr UINT MSG_ICON_SELECTED = 2117;  // to the grid: the selected index
-
 class IconPickerDialog : public BaseWindow {
 public:
     explicit IconPickerDialog(Card* card) : card(card) {}

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "screens/cards/ChoiceScreen.h"
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 #include "ui/IconPack.h"
 #include "ui/IconSet.h"
 

@@ -13,7 +13,7 @@
 #include "screens/cards/CardViewScreen.h"
 #include "screens/cards/DateValue.h"
 #include "screens/cards/SelectTypeScreen.h"
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 #include "shell/ActivityWatch.h"
 #include "ui/CustomControl.h"
 #include "ui/IconPack.h"
@@ -46,7 +46,7 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
     if (!today.ToText(todayText, 260))
         todayText[0] = 0;
     for (size_t i = 0; i < card->FieldCount(); ++i)
-        if (card->FieldAt(i)->Type() == 3)
+        if (card->FieldAt(i)->Type() == kFieldDate)
             card->FieldAt(i)->SetValue(todayText);
 
     // The card is in no record until the user is done: while the program is

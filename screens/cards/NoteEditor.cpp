@@ -3,8 +3,10 @@
 #include "localization/Localizer.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
+#include "platform/window/WindowDC.h"
 #include "screens/cards/CardScreenKit.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
@@ -43,12 +45,10 @@ INT_PTR NoteEditor::Run(HWND owner, std::u16string* note, int left, int top, int
 }
 
 int NoteEditor::HeaderHeight() {
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, titleFont);
+    platform::WindowDC dc(window);
+    platform::ScopedSelect select(dc, titleFont);
     SIZE size{};
     GetTextExtentPoint32(dc, u"0pg", 3, &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
     return size.cy + 8;
 }
 
@@ -108,13 +108,12 @@ int NoteEditor::OnPaint() {
         LineTo(dc, 0, h);
         MoveToEx(dc, w - 1, 0, nullptr);
         LineTo(dc, w - 1, h);
-        HGDIOBJ old = SelectObject(dc, titleFont);
+        platform::ScopedSelect select(dc, titleFont);
         SetTextColor(dc, RGB(86, 181, 250));
         SetBkMode(dc, TRANSPARENT);
         RECT r{5, 0, w, header};
         DrawText(dc, title.c_str(), -1, &r,
                  DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK | DT_VCENTER | DT_SINGLELINE);
-        SelectObject(dc, old);
     }
     EndPaint(window, &ps);
     return 1;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "localization/MenuEntry.h"
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 #include "ui/BaseWindow.h"
 
 class NoteEditor : public BaseWindow, public MenuItemState {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/IconPickerDialog.h"
@@ -154,8 +155,8 @@ int SelectIconGrid::OnPaint() {
     HDC dc = BeginPaint(window, &ps);
     if (contentVisible && backBuffer) {
         const int width = Width() - scrollBar.BarWidth(), height = Height();
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, backBuffer);
+        platform::MemoryDC memory(dc);
+        platform::ScopedSelect select(memory, backBuffer);
         if (SkinImage* picture = cards::ListBackground()) {
             picture->Draw(memory, 0, 0, width, height, 1, gridTop + 1);
         } else {
@@ -180,8 +181,6 @@ int SelectIconGrid::OnPaint() {
                           cell.y + (cellHeight - iconHeight) / 2, i);
         }
         BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
     }
     EndPaint(window, &ps);
     return 1;

@@ -1,9 +1,12 @@
 // A scrolling grid of every icon of the card icon pack, each centred in a
 // cell that shows the highlight picture when selected. A tap selects on
 // the way down and chooses on the way up (MSG_ICON_CHOSEN to the parent);
-// Enter chooses; the arrow keys move the selection.
+// Enter chooses; the arrow keys move the selection. MSG_ICON_SELECTED
+// (wParam the index) selects from outside. Both messages are numbered in
+// shell/AppMessages.h.
 #pragma once
 
+#include "shell/AppMessages.h"
 #include "ui/CustomControl.h"
 #include "ui/ScrollBar.h"
 #include "ui/SkinImage.h"

@@ -13,7 +13,7 @@
 #include "platform/window/Shell.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/folders/FolderListWindow.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppProfile.h"
 #include "ui/SoftKeys.h"
@@ -36,7 +36,7 @@ bool SameNameNoCase(const std::u16string& a, const std::u16string& b) {
 }  // namespace
 
 void FolderListWindow::NewFolder() {
-    FolderList* folders = Shared().folders;
+    FolderList* folders = Shared().folders.get();
     if (!folders || renameIndex >= 0)
         return;
     char16_t name[30] = {};
@@ -80,7 +80,7 @@ void FolderListWindow::MakeEditBar() {
 }
 
 bool FolderListWindow::CommitName() {
-    FolderList* folders = Shared().folders;
+    FolderList* folders = Shared().folders.get();
     if (!folders || renameIndex < 0)
         return true;
     std::unique_ptr<char16_t[]> buffer(list.EditText());
@@ -143,7 +143,7 @@ void FolderListWindow::CancelName() {
 }
 
 void FolderListWindow::DeleteFolder() {
-    FolderList* folders = Shared().folders;
+    FolderList* folders = Shared().folders.get();
     const int selected = list.Selection();
     if (!folders || selected < 0 || selected >= static_cast<int>(folders->Count()))
         return;

@@ -1,5 +1,7 @@
 #include "screens/folders/FolderListWindow.h"
 
+#include <memory>
+
 #include "localization/Localizer.h"
 #include "model/Card.h"
 #include "model/Field.h"
@@ -12,6 +14,7 @@
 #include "platform/controls/MessageBox.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/system/SystemApi.h"
 #include "platform/window/Shell.h"
 #include "screens/access/AboutBox.h"
@@ -20,9 +23,9 @@
 #include "screens/access/MessageDialog.h"
 #include "screens/access/PasswordDialog.h"
 #include "screens/folders/NameCollation.h"
-#include "screens/folders/OpenFolder.h"
 #include "screens/folders/SettingsDialog.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/OpenFolder.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -39,9 +42,9 @@ const MenuEntry kMainMenu[] = {{kCommandNewFolder, "IDS_NEW_FOLDER"},
                                {kCommandAbout, "IDS_CAP_ABOUT"},
                                {kCommandExit, "IDS_CAP_EXIT"}};
 
-bool LoadPicture(SkinImage*& image, const char16_t* name) {
+bool LoadPicture(std::unique_ptr<SkinImage>& image, const char16_t* name) {
     if (!image)
-        image = new SkinImage;
+        image = std::make_unique<SkinImage>();
     char16_t path[DeviceProfile::kMaxPath] = {};
     return AppProfile().ResourcePath(name, path, true, true) && image->LoadFile(path);
 }
@@ -79,7 +82,7 @@ bool FolderListWindow::LoadResources() {
     const bool high = AppProfile().Scale(1) == 2;
     char16_t path[DeviceProfile::kMaxPath] = {};
     if (!Shared().iconPack)
-        Shared().iconPack = new IconPack;
+        Shared().iconPack = std::make_unique<IconPack>();
     if (!AppProfile().ResourcePath(high ? u"icon.hgh.pak" : u"icon.low.pak", path, false, false) ||
         !Shared().iconPack->Open(path)) {
         LoadingError();
@@ -114,7 +117,7 @@ void FolderListWindow::MakeMainBar() {
 }
 
 void FolderListWindow::FillList() {
-    FolderList* folders = Shared().folders;
+    FolderList* folders = Shared().folders.get();
     const int count = folders ? static_cast<int>(folders->Count()) : 0;
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
@@ -201,8 +204,7 @@ bool FolderListWindow::LoadFolders() {
         return false;
     }
     folders->Sort();
-    delete Shared().folders;
-    Shared().folders = folders.release();
+    Shared().folders = std::move(folders);
     auto templates = std::make_unique<TemplateList>();
     if (!Shared().safe->LoadTemplates(SafeDatabase::kTemplateRecords, templates.get())) {
         SetWaitCursor(false);
@@ -210,8 +212,7 @@ bool FolderListWindow::LoadFolders() {
         return false;
     }
     templates->Sort(Shared().safe->Order());
-    delete Shared().templates;
-    Shared().templates = templates.release();
+    Shared().templates = std::move(templates);
     // A read-only safe keeps every record as it is, empty cards too.
     FolderList& list = *Shared().folders;
     for (size_t f = 0; f < list.Count() && !Shared().safe->IsReadOnly(); ++f) {
@@ -293,8 +294,8 @@ int FolderListWindow::OnPaint() {
     if (contentVisible) {
         RECT band{0, 0, Width(), topBand};
         FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        HFONT font = CreateAppFont(18, true, false);
-        HGDIOBJ old = SelectObject(dc, font);
+        platform::GdiOwner<HFONT> font(CreateAppFont(18, true, false));
+        platform::ScopedSelect select(dc, font);
         SetTextColor(dc, RGB(86, 181, 250));
         SetBkMode(dc, TRANSPARENT);
         RECT text = band;
@@ -302,8 +303,6 @@ int FolderListWindow::OnPaint() {
         const std::u16string title = AppLocalizer().Text("IDS_CATEGORIES");
         DrawText(dc, title.c_str(), -1, &text,
                  DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
-        SelectObject(dc, old);
-        DeleteObject(font);
     } else {
         RECT client;
         GetClientRect(window, &client);
@@ -319,7 +318,7 @@ void FolderListWindow::BringSelectedIntoView() {
 }
 
 void FolderListWindow::OpenSelected() {
-    FolderList* folders = Shared().folders;
+    FolderList* folders = Shared().folders.get();
     const int selected = list.Selection();
     if (!folders || selected < 0 || selected >= static_cast<int>(folders->Count()))
         return;
@@ -410,7 +409,7 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_TIMER:
             if (wParam == kIconPreloadTimer) {
-                IconPack* pack = Shared().iconPack;
+                IconPack* pack = Shared().iconPack.get();
                 if (!pack || preloadIndex >= pack->Count())
                     KillTimer(window, kIconPreloadTimer);
                 else
@@ -434,7 +433,7 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             if (!record)
                 break;
             const RECT& r = record->rect;
-            if (SkinImage* back = Shared().listBackground)
+            if (SkinImage* back = Shared().listBackground.get())
                 back->Draw(record->dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            r.left + 1, r.top + record->yOffset + topBand + 1);
             else

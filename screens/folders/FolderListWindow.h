@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/Types.h"
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 #include "ui/CustomControl.h"
 #include "ui/CustomList.h"
 #include "ui/IconPack.h"

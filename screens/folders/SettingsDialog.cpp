@@ -9,9 +9,10 @@
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/Shell.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -85,10 +86,10 @@ void SettingsDialog::Paint() {
         RECT client;
         GetClientRect(window, &client);
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (SkinImage* back = Shared().listBackground)
+        if (SkinImage* back = Shared().listBackground.get())
             back->Draw(dc, 0, 0, client.right, client.bottom, 0, 0);
-        HFONT font = CreateAppFont(18, true, false);
-        HGDIOBJ old = SelectObject(dc, font);
+        platform::GdiOwner<HFONT> font(CreateAppFont(18, true, false));
+        platform::ScopedSelect select(dc, font);
         SetBkMode(dc, TRANSPARENT);
         const int w = client.right - margin;
         RECT first{margin, gap, w, gap + rowHeight};
@@ -96,8 +97,6 @@ void SettingsDialog::Paint() {
         const UINT flags = DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK;
         DrawText(dc, AppLocalizer().Text("IDS_SELECT_LANGUAGE").c_str(), -1, &first, flags);
         DrawText(dc, AppLocalizer().Text("IDS_AUTO_BLOCK").c_str(), -1, &second, flags);
-        SelectObject(dc, old);
-        DeleteObject(font);
     }
     EndPaint(window, &ps);
 }
@@ -110,8 +109,7 @@ void SettingsDialog::Apply() {
             auto templates = std::make_unique<TemplateList>();
             if (safe->LoadTemplates(SafeDatabase::kTemplateRecords, templates.get())) {
                 templates->Sort(safe->Order());
-                delete Shared().templates;
-                Shared().templates = templates.release();
+                Shared().templates = std::move(templates);
             } else {
                 MessageBox(window, AppLocalizer().Text("IDS_MSG_ERROR").c_str(), nullptr,
                            MB_ICONERROR);

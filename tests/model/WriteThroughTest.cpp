@@ -129,4 +129,40 @@ TEST_F(WriteThrough, FailedSaveKeepsTheChangeInMemoryAndReportsIt) {
     EXPECT_EQ(folder->CardCount(), 2u);
 }
 
+// A change of several setters is one write; a refused one is undone in
+// memory and leaves the stored record as it was.
+TEST_F(WriteThrough, ChangeAndSaveWritesOnceOrPutsTheCardBack) {
+    Folder* folder = AddFolder(u"Home");
+    Card* card = AddCard(folder, {u"old", u"kept"});
+    const auto rename = [card] {
+        card->FieldAt(0)->SetValue(u"new");
+        card->SetIcon(7);
+    };
+    const auto undo = [card] {
+        card->FieldAt(0)->SetValue(u"old");
+        card->SetIcon(0);
+    };
+
+    const int before = store.writes;
+    EXPECT_TRUE(card->ChangeAndSave(rename, undo));
+    EXPECT_EQ(store.writes, before + 1);
+    EXPECT_EQ(card->FieldAt(0)->Value(), u"new");
+
+    undo();  // written through: the safe holds "old" again
+    const auto stored = store.records.at(card->Id()).data;
+    store.failWrites = 1;
+    EXPECT_FALSE(card->ChangeAndSave(rename, undo));
+    EXPECT_EQ(card->FieldAt(0)->Value(), u"old");
+    EXPECT_EQ(card->Icon(), 0);
+    EXPECT_EQ(store.records.at(card->Id()).data, stored);
+    // Attached again afterwards: the next change writes through.
+    const int writes = store.writes;
+    card->SetIcon(3);
+    EXPECT_EQ(store.writes, writes + 1);
+
+    auto loose = MakeCard({u"x"});
+    EXPECT_TRUE(loose->ChangeAndSave([&] { loose->FieldAt(0)->SetValue(u"y"); }, [] {}));
+    EXPECT_EQ(loose->FieldAt(0)->Value(), u"y");
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 #include "screens/access/ChangePasswordDialog.h"
 #include "screens/access/PasswordDialog.h"
 #include "screens/folders/FolderListWindow.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 
 #include <filesystem>
@@ -158,9 +158,6 @@ TEST_F(AccessScreensTest, FoldersThatCannotBeLoadedAfterTheLoginEndTheProgramWit
     EXPECT_TRUE(told);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(Shared().folders, nullptr);
-    delete Shared().iconPack;
-    delete Shared().listBackground;
-    delete Shared().dialogBackground;
     Shared() = SharedObjects{};
 }
 
@@ -178,9 +175,6 @@ TEST_F(AccessScreensTest, APasswordDialogThatCannotBeShownEndsTheStartWithTwo) {
     RegisterZaforaResources();
     EXPECT_EQ(exitCode, 2);
     EXPECT_EQ(Shared().folders, nullptr);
-    delete Shared().iconPack;
-    delete Shared().listBackground;
-    delete Shared().dialogBackground;
     Shared() = SharedObjects{};
 }
 

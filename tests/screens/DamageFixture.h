@@ -18,7 +18,7 @@
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
 #include "platform/backend/KeyTable.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 
 using Cards = std::map<std::u16string, std::u16string>;  // card title → its fields joined
 
@@ -32,11 +32,6 @@ public:
 
     void TearDown() override {
         Shared().safe = nullptr;
-        delete Shared().folders;
-        delete Shared().templates;
-        delete Shared().iconPack;
-        delete Shared().listBackground;
-        delete Shared().dialogBackground;
         Shared() = SharedObjects{};
     }
 
@@ -79,7 +74,7 @@ public:
 
     static Cards Shown() {
         Cards shown;
-        FolderList* folders = Shared().folders;
+        FolderList* folders = Shared().folders.get();
         for (size_t f = 0; folders && f < folders->Count(); ++f) {
             const Folder* at = folders->At(f);
             for (size_t c = 0; c < at->CardCount(); ++c) {

@@ -21,7 +21,7 @@
 #include "screens/access/MessageDialog.h"
 #include "screens/access/PasswordDialog.h"
 #include "screens/folders/FolderListWindow.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
 #include "ui/BaseWindow.h"
 

@@ -13,7 +13,7 @@
 
 #include "TempFolder.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include "platform/window/WindowApi.h"
 #include "resources/ProgramResources.h"
 #include "screens/cards/CardScreenKit.h"
-#include "screens/folders/SharedObjects.h"
+#include "screens/shared/SharedObjects.h"
 
 namespace {
 constexpr const char16_t* kPassword = u"pw";

@@ -1,4 +1,4 @@
-#include "platform/system/InstanceLink.h"
+#include "platform/window/InstanceLink.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "screens/folders/LockHolders.h"
+#include "screens/shared/LockHolders.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "screens/folders/OpenFolder.h"
+#include "screens/shared/OpenFolder.h"
 
 namespace {
 OpenFolderHandler openHandler = nullptr;
