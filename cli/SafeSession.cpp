@@ -8,8 +8,8 @@
 #include "model/Folder.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
-#include "platform/window/InstanceLink.h"
 #include "platform/system/PrivateFolder.h"
+#include "platform/window/InstanceLink.h"
 
 namespace cli {
 

@@ -10,18 +10,22 @@ constexpr size_t kMenuText = 260;
 
 void Localizer::FillMenu(HMENU menu, const MenuEntry* table, size_t count,
                          MenuItemState* provider) const {
-    if (!menu) return;
+    if (!menu)
+        return;
     while (DeleteMenu(menu, 0, MF_BYPOSITION)) {
     }
-    if (!table) return;
+    if (!table)
+        return;
     char16_t text[kMenuText];
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& entry = table[i];
-        if (entry.command == kMenuEndSubmenu) continue;
+        if (entry.command == kMenuEndSubmenu)
+            continue;
         const int state = provider ? provider->StateOf(entry) : MenuItemState::kShow;
         // A header whose key is missing is dropped; its items then follow
         // as top-level items.
-        if (!Lookup(entry.key, text, kMenuText)) continue;
+        if (!Lookup(entry.key, text, kMenuText))
+            continue;
         if (entry.command == kMenuSubmenu) {
             HMENU popup = CreatePopupMenu();
             size_t j = i + 1;
@@ -34,12 +38,14 @@ void Localizer::FillMenu(HMENU menu, const MenuEntry* table, size_t count,
                 if (state != MenuItemState::kShow)
                     DestroyMenu(popup);
                 else
-                    AppendMenu(menu, MF_STRING | MF_POPUP, reinterpret_cast<uintptr_t>(popup), text);
+                    AppendMenu(menu, MF_STRING | MF_POPUP, reinterpret_cast<uintptr_t>(popup),
+                               text);
             }
             i = j;  // continue after the end row
             continue;
         }
-        if (state == MenuItemState::kLeaveOut) continue;
+        if (state == MenuItemState::kLeaveOut)
+            continue;
         const UINT flags = MF_STRING | (state == MenuItemState::kGreyed ? MF_GRAYED : 0);
         AppendMenu(menu, flags, static_cast<uint32_t>(entry.command), text);
     }

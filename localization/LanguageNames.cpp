@@ -7,11 +7,16 @@
 namespace {
 
 char16_t UpperFirst(char16_t c) {
-    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
-    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
-    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0x430 && c <= 0x44F)
+        return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 80);
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
+        return static_cast<char16_t>(c - 32);
     return c;
 }
 
@@ -30,9 +35,11 @@ void Localizer::LanguageNames(std::map<uint32_t, std::u16string>& names) const {
         } else {
             char ascii[16];
             std::snprintf(ascii, sizeof ascii, "Language %04X", id & 0xFFFF);
-            for (const char* p = ascii; *p; ++p) name.push_back(static_cast<char16_t>(*p));
+            for (const char* p = ascii; *p; ++p)
+                name.push_back(static_cast<char16_t>(*p));
         }
-        if (!name.empty()) name[0] = UpperFirst(name[0]);
+        if (!name.empty())
+            name[0] = UpperFirst(name[0]);
         names[id] = name.substr(0, 127);
     }
 }

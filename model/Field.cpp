@@ -12,18 +12,21 @@ void Field::Init(uint16_t type, std::u16string_view name, std::u16string_view va
 }
 
 void Field::SaveOwner() {
-    if (owner_) owner_->Save();
+    if (owner_)
+        owner_->Save();
 }
 
 bool Field::SetName(const char16_t* text) {
-    if (!text) return false;
+    if (!text)
+        return false;
     name_ = text;
     SaveOwner();
     return true;
 }
 
 bool Field::SetValue(const char16_t* text) {
-    if (!text) return false;
+    if (!text)
+        return false;
     value_ = text;
     SaveOwner();
     return true;

@@ -4,7 +4,9 @@
 
 RecordReader::RecordReader(size_t size) : buffer_(size) {}
 
-RecordReader::RecordReader(const void* data, size_t size) { Assign(data, size); }
+RecordReader::RecordReader(const void* data, size_t size) {
+    Assign(data, size);
+}
 
 void RecordReader::Assign(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -13,18 +15,22 @@ void RecordReader::Assign(const void* data, size_t size) {
 }
 
 bool RecordReader::ReadU16(uint16_t& value) {
-    if (Remaining() < 2) return false;
+    if (Remaining() < 2)
+        return false;
     value = static_cast<uint16_t>(buffer_[position_] | (buffer_[position_ + 1] << 8));
     position_ += 2;
     return true;
 }
 
 bool RecordReader::ReadString(std::u16string& text) {
-    if (Remaining() < 1) return false;
+    if (Remaining() < 1)
+        return false;
     size_t at = position_;
     const size_t count = buffer_[at++];
-    if (count > 0 && (at & 1) != 0) ++at;  // alignment byte
-    if (at > buffer_.size() || (buffer_.size() - at) / 2 < count) return false;
+    if (count > 0 && (at & 1) != 0)
+        ++at;  // alignment byte
+    if (at > buffer_.size() || (buffer_.size() - at) / 2 < count)
+        return false;
     text.resize(count);
     for (size_t i = 0; i < count; ++i, at += 2)
         text[i] = static_cast<char16_t>(buffer_[at] | (buffer_[at + 1] << 8));
@@ -34,7 +40,8 @@ bool RecordReader::ReadString(std::u16string& text) {
 
 bool RecordReader::ReadStringInto(char16_t (&buffer)[256]) {
     std::u16string text;
-    if (!ReadString(text)) return false;
+    if (!ReadString(text))
+        return false;
     // A count byte never exceeds 255, so the text always fits.
     std::memcpy(buffer, text.data(), text.size() * sizeof(char16_t));
     buffer[text.size()] = u'\0';
@@ -42,14 +49,17 @@ bool RecordReader::ReadStringInto(char16_t (&buffer)[256]) {
 }
 
 bool RecordReader::ReadBytes(void* destination, size_t count) {
-    if (Remaining() < count) return false;
-    if (count > 0) std::memcpy(destination, buffer_.data() + position_, count);
+    if (Remaining() < count)
+        return false;
+    if (count > 0)
+        std::memcpy(destination, buffer_.data() + position_, count);
     position_ += count;
     return true;
 }
 
 bool RecordReader::SetPosition(size_t position) {
-    if (position >= buffer_.size()) return false;
+    if (position >= buffer_.size())
+        return false;
     position_ = position;
     return true;
 }

@@ -10,7 +10,8 @@ constexpr uint8_t kAlignmentByte = 0xAB;
 
 bool RecordWriter::Reserve(size_t more) {
     const size_t needed = bytes_.size() + more;
-    if (needed <= bytes_.capacity()) return true;
+    if (needed <= bytes_.capacity())
+        return true;
     try {
         bytes_.reserve((needed + kGrowStep - 1) / kGrowStep * kGrowStep);
     } catch (const std::bad_alloc&) {
@@ -20,20 +21,23 @@ bool RecordWriter::Reserve(size_t more) {
 }
 
 bool RecordWriter::WriteU16(uint16_t value) {
-    if (!Reserve(2)) return false;
+    if (!Reserve(2))
+        return false;
     bytes_.push_back(static_cast<uint8_t>(value & 0xFF));
     bytes_.push_back(static_cast<uint8_t>(value >> 8));
     return true;
 }
 
 bool RecordWriter::WriteByte(uint8_t value) {
-    if (!Reserve(1)) return false;
+    if (!Reserve(1))
+        return false;
     bytes_.push_back(value);
     return true;
 }
 
 bool RecordWriter::WriteBytes(const void* data, size_t count) {
-    if (!Reserve(count)) return false;
+    if (!Reserve(count))
+        return false;
     const auto* p = static_cast<const uint8_t*>(data);
     bytes_.insert(bytes_.end(), p, p + count);
     return true;
@@ -42,11 +46,14 @@ bool RecordWriter::WriteBytes(const void* data, size_t count) {
 bool RecordWriter::WriteString(std::u16string_view text) {
     size_t count = text.size() < kMaxString ? text.size() : kMaxString;
     // Never keep half of a surrogate pair at the cut.
-    if (count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
+    if (count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF)
+        --count;
     const bool align = count > 0 && (bytes_.size() & 1) == 0;
-    if (!Reserve(1 + (align ? 1 : 0) + 2 * count)) return false;
+    if (!Reserve(1 + (align ? 1 : 0) + 2 * count))
+        return false;
     bytes_.push_back(static_cast<uint8_t>(count));
-    if (align) bytes_.push_back(kAlignmentByte);
+    if (align)
+        bytes_.push_back(kAlignmentByte);
     for (size_t i = 0; i < count; ++i) {
         bytes_.push_back(static_cast<uint8_t>(text[i] & 0xFF));
         bytes_.push_back(static_cast<uint8_t>(text[i] >> 8));

@@ -11,7 +11,8 @@ namespace {
 
 std::u16string Ascii(const char* text) {
     std::u16string out;
-    for (; *text; ++text) out.push_back(static_cast<char16_t>(*text));
+    for (; *text; ++text)
+        out.push_back(static_cast<char16_t>(*text));
     return out;
 }
 
@@ -23,8 +24,9 @@ struct OrientationPattern {
 };
 
 constexpr OrientationPattern kOrientationPatterns[] = {
-    {"*.%d.sqr.png", Kind::kSquare}, {"*.%d.lan.png", Kind::kNormal}, {"*.%d.por.png", Kind::kNormal},
-    {"*.%d.lwd.png", Kind::kWide},   {"*.%d.pwd.png", Kind::kWide},
+    {"*.%d.sqr.png", Kind::kSquare}, {"*.%d.lan.png", Kind::kNormal},
+    {"*.%d.por.png", Kind::kNormal}, {"*.%d.lwd.png", Kind::kWide},
+    {"*.%d.pwd.png", Kind::kWide},
 };
 
 constexpr int kScreenClasses[] = {176, 240, 320, 480};
@@ -32,13 +34,15 @@ constexpr int kScreenClasses[] = {176, 240, 320, 480};
 }  // namespace
 
 void DeleteMatching(const char16_t* pattern) {
-    if (!pattern) return;
+    if (!pattern)
+        return;
     char16_t program[DeviceProfile::kMaxPath];
     ProgramFolder(program);
     const std::u16string folder = std::u16string(program) + u"\\data\\";
     WIN32_FIND_DATA found;
     HANDLE search = FindFirstFile((folder + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    if (search == INVALID_HANDLE_VALUE)
+        return;
     do {
         const std::u16string name = found.cFileName;
         // Only plain names of this folder: never a path that leads elsewhere.
@@ -53,17 +57,21 @@ void DeleteMatching(const char16_t* pattern) {
 
 void CleanupResources(const DeviceProfile& profile, SettingsStore& settings) {
     DWORD done = 0;
-    if (settings.ReadDword(u"Cleanup", done) && done != 0) return;
+    if (settings.ReadDword(u"Cleanup", done) && done != 0)
+        return;
 
     const int screenClass = profile.ScreenClass();
     DeleteMatching(screenClass < 480 ? u"*.hgh.pak" : u"*.low.pak");
     DeleteMatching(screenClass < 480 ? u"*.480.png" : u"*.240.png");
 
-    const Kind kind = profile.IsSquare() ? Kind::kSquare : profile.IsWide() ? Kind::kWide : Kind::kNormal;
+    const Kind kind = profile.IsSquare() ? Kind::kSquare
+                      : profile.IsWide() ? Kind::kWide
+                                         : Kind::kNormal;
     char pattern[32];
     for (int k : kScreenClasses) {
         for (const auto& entry : kOrientationPatterns) {
-            if (k == screenClass && entry.keptOn == kind) continue;
+            if (k == screenClass && entry.keptOn == kind)
+                continue;
             std::snprintf(pattern, sizeof pattern, entry.pattern, k);
             DeleteMatching(Ascii(pattern).c_str());
         }

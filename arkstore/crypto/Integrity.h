@@ -54,7 +54,7 @@ void JournalChecksum(const DatabaseHeader& header, const IndexEntry* entries, in
 // its groups (groups = count of entries rounded up to whole groups).
 void IntegrityCodeOfGroups(const uint8_t key[kIntegrityKeySize], const DatabaseHeader& header,
                            const GroupHash* groups, int32_t count, uint8_t code[16]);
-void JournalChecksumOfGroups(const DatabaseHeader& header, const GroupHash* groups,
-                             int32_t count, uint8_t checksum[8]);
+void JournalChecksumOfGroups(const DatabaseHeader& header, const GroupHash* groups, int32_t count,
+                             uint8_t checksum[8]);
 
 }  // namespace ark

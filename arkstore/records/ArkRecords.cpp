@@ -194,7 +194,8 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
         int32_t size = 0;
         const int32_t wanted =
             std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
-        if ((r = DataSize(&size)) == 0 && ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted &&
+        if ((r = DataSize(&size)) == 0 &&
+            ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted &&
             (r = HoldFreeChain(entries_[i].firstBlock)) == 0) {
             entries_[i].firstBlock = -1;
         }

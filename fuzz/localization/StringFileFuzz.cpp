@@ -10,9 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StringTable table;
     ParseStringFile(data, size, table);
     for (const auto& [key, value] : table) {
-        if (key.empty() || value.size() > kMaxLineRead) std::abort();
+        if (key.empty() || value.size() > kMaxLineRead)
+            std::abort();
         for (char c : key)
-            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) std::abort();
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                std::abort();
     }
     return 0;
 }

@@ -15,10 +15,13 @@ namespace {
 void CheckCard(const uint8_t* data, size_t size) {
     Card card;
     RecordReader reader(data, size);
-    if (!card.Load(reader)) return;
-    if (card.Note().size() > Card::kMaxNote) std::abort();
+    if (!card.Load(reader))
+        return;
+    if (card.Note().size() > Card::kMaxNote)
+        std::abort();
     RecordWriter writer;
-    if (!card.Serialize(writer)) std::abort();
+    if (!card.Serialize(writer))
+        std::abort();
     Card again;
     RecordReader back(writer.Data(), writer.Length());
     if (!again.Load(back) || again.FieldCount() != card.FieldCount() ||
@@ -28,7 +31,8 @@ void CheckCard(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < card.FieldCount(); ++i) {
         const Field* a = card.FieldAt(i);
         const Field* b = again.FieldAt(i);
-        if (a->Type() != b->Type() || a->Name() != b->Name() || a->Value() != b->Value()) std::abort();
+        if (a->Type() != b->Type() || a->Name() != b->Name() || a->Value() != b->Value())
+            std::abort();
     }
     (void)card.Title();
 }
@@ -36,14 +40,17 @@ void CheckCard(const uint8_t* data, size_t size) {
 void CheckFolder(const uint8_t* data, size_t size) {
     Folder folder;
     RecordReader reader(data, size);
-    if (!folder.Load(reader)) return;
-    if (folder.Name().size() > 255) std::abort();
+    if (!folder.Load(reader))
+        return;
+    if (folder.Name().size() > 255)
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     if (data[0] & 1)
         CheckFolder(data + 1, size - 1);
     else

@@ -20,14 +20,16 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
             return false;
         t.items.push_back(std::move(item));
     }
-    if (!in.AtEnd()) return false;
+    if (!in.AtEnd())
+        return false;
     out = std::move(t);
     return true;
 }
 
 bool LoadDialogTemplate(HMODULE module, WORD id, DialogTemplate& out) {
     HRSRC found = FindResource(module, MAKEINTRESOURCE(id), RT_DIALOG);
-    if (!found) return false;
+    if (!found)
+        return false;
     return ParseDialogTemplate(LockResource(LoadResource(module, found)),
                                SizeofResource(module, found), out);
 }

@@ -8,16 +8,22 @@ namespace {
 constexpr int kMaxMenuDepth = 8;
 
 bool ParseItems(ResourceCursor& in, std::vector<MenuTemplateItem>& out, int depth) {
-    if (depth > kMaxMenuDepth) return false;
+    if (depth > kMaxMenuDepth)
+        return false;
     for (;;) {
         MenuTemplateItem item;
-        if (!in.U16(item.flags)) return false;
-        if (!(item.flags & MF_POPUP_FLAG) && !in.U16(item.id)) return false;
-        if (!in.Text(item.text)) return false;
-        if ((item.flags & MF_POPUP_FLAG) && !ParseItems(in, item.children, depth + 1)) return false;
+        if (!in.U16(item.flags))
+            return false;
+        if (!(item.flags & MF_POPUP_FLAG) && !in.U16(item.id))
+            return false;
+        if (!in.Text(item.text))
+            return false;
+        if ((item.flags & MF_POPUP_FLAG) && !ParseItems(in, item.children, depth + 1))
+            return false;
         const bool last = item.flags & MF_END_FLAG;
         out.push_back(std::move(item));
-        if (last) return true;
+        if (last)
+            return true;
     }
 }
 
@@ -27,7 +33,8 @@ bool ParseMenuBar(const void* data, size_t size, MenuBarResource& out) {
     ResourceCursor in(data, size);
     MenuBarResource bar;
     uint16_t count = 0;
-    if (!in.U16(bar.menuId) || !in.U16(count)) return false;
+    if (!in.U16(bar.menuId) || !in.U16(count))
+        return false;
     for (uint16_t i = 0; i < count; ++i) {
         MenuBarButton b;
         if (!in.I16(b.image) || !in.U16(b.command) || !in.U16(b.state) || !in.U16(b.style) ||
@@ -35,7 +42,8 @@ bool ParseMenuBar(const void* data, size_t size, MenuBarResource& out) {
             return false;
         bar.buttons.push_back(b);
     }
-    if (!in.AtEnd()) return false;
+    if (!in.AtEnd())
+        return false;
     out = std::move(bar);
     return true;
 }
@@ -49,7 +57,8 @@ bool LoadMenuBar(HMODULE module, WORD id, MenuBarResource& out) {
 bool ParseMenuTemplate(const void* data, size_t size, std::vector<MenuTemplateItem>& out) {
     ResourceCursor in(data, size);
     std::vector<MenuTemplateItem> items;
-    if (!ParseItems(in, items, 0) || !in.AtEnd()) return false;
+    if (!ParseItems(in, items, 0) || !in.AtEnd())
+        return false;
     out = std::move(items);
     return true;
 }

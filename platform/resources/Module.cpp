@@ -11,14 +11,18 @@ constexpr char kMagic[4] = {'Z', 'F', 'R', 'M'};
 constexpr uint16_t kVersion = 1;
 
 bool SameText(const char16_t* a, const char16_t* b) {
-    while (*a && *a == *b) ++a, ++b;
+    while (*a && *a == *b)
+        ++a, ++b;
     return *a == *b;
 }
 
 bool Matches(const ResourceEntry& e, LPCTSTR name, LPCTSTR type) {
-    if (IS_INTRESOURCE(name) && e.id != reinterpret_cast<uintptr_t>(name)) return false;
-    if (!IS_INTRESOURCE(name)) return false;  // string ids are not used
-    if (IS_INTRESOURCE(type)) return !e.typeName && e.typeId == reinterpret_cast<uintptr_t>(type);
+    if (IS_INTRESOURCE(name) && e.id != reinterpret_cast<uintptr_t>(name))
+        return false;
+    if (!IS_INTRESOURCE(name))
+        return false;  // string ids are not used
+    if (IS_INTRESOURCE(type))
+        return !e.typeName && e.typeId == reinterpret_cast<uintptr_t>(type);
     return e.typeName && SameText(e.typeName, type);
 }
 
@@ -32,7 +36,8 @@ void Module::Reset(const ResourceEntry* table, size_t count) {
 }
 
 Module* Module::FromImage(std::vector<uint8_t> image) {
-    if (image.size() < 8 || std::memcmp(image.data(), kMagic, 4) != 0) return nullptr;
+    if (image.size() < 8 || std::memcmp(image.data(), kMagic, 4) != 0)
+        return nullptr;
     auto* module = new Module();
     module->image_ = std::move(image);
     ResourceCursor in(module->image_.data(), module->image_.size());
@@ -46,7 +51,8 @@ Module* Module::FromImage(std::vector<uint8_t> image) {
         uint16_t typeId = 0, id = 0, nameLength = 0;
         uint32_t offset = 0, size = 0;
         ok = in.U16(typeId) && in.U16(id) && in.U32(offset) && in.U32(size) && in.U16(nameLength);
-        if (!ok) break;
+        if (!ok)
+            break;
         std::u16string name;
         for (uint16_t k = 0; ok && k < nameLength; ++k) {
             uint16_t unit = 0;
@@ -66,16 +72,19 @@ Module* Module::FromImage(std::vector<uint8_t> image) {
     }
     // Names are pointed at only now: the vector no longer reallocates.
     for (size_t i = 0; i < module->owned_.size(); ++i)
-        if (!module->typeNames_[i].empty()) module->owned_[i].typeName = module->typeNames_[i].c_str();
+        if (!module->typeNames_[i].empty())
+            module->owned_[i].typeName = module->typeNames_[i].c_str();
     module->table_ = module->owned_.data();
     module->count_ = module->owned_.size();
     return module;
 }
 
 HRSRC Module::Find(LPCTSTR name, LPCTSTR type) const {
-    if (!type) return nullptr;
+    if (!type)
+        return nullptr;
     for (size_t i = 0; i < count_; ++i)
-        if (Matches(table_[i], name, type)) return &table_[i];
+        if (Matches(table_[i], name, type))
+            return &table_[i];
     return nullptr;
 }
 

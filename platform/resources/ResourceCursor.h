@@ -14,27 +14,31 @@ public:
         : bytes_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
 
     bool U16(uint16_t& v) {
-        if (size_ - at_ < 2) return false;
+        if (size_ - at_ < 2)
+            return false;
         v = static_cast<uint16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
         at_ += 2;
         return true;
     }
     bool I16(int16_t& v) {
         uint16_t u = 0;
-        if (!U16(u)) return false;
+        if (!U16(u))
+            return false;
         v = static_cast<int16_t>(u);
         return true;
     }
     bool U32(uint32_t& v) {
         uint16_t lo = 0, hi = 0;
-        if (!U16(lo) || !U16(hi)) return false;
+        if (!U16(lo) || !U16(hi))
+            return false;
         v = lo | (static_cast<uint32_t>(hi) << 16);
         return true;
     }
     // A 16-bit length, then that many UTF-16 units.
     bool Text(std::u16string& text) {
         uint16_t length = 0;
-        if (!U16(length) || (size_ - at_) / 2 < length) return false;
+        if (!U16(length) || (size_ - at_) / 2 < length)
+            return false;
         text.resize(length);
         for (auto& c : text) {
             uint16_t unit = 0;

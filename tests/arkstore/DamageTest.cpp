@@ -47,7 +47,14 @@ void SetEntry(MemFs& fs, uint32_t id, const std::function<void(ark::IndexEntry&)
     }
 }
 
-enum class Told { kOpenRefused, kDamagedKey, kReadOnly, kJournalSetAside, kKeyRepaired, kNothingLost };
+enum class Told {
+    kOpenRefused,
+    kDamagedKey,
+    kReadOnly,
+    kJournalSetAside,
+    kKeyRepaired,
+    kNothingLost
+};
 
 struct Case {
     const char* name;

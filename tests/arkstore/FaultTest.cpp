@@ -364,8 +364,8 @@ TEST_F(FailedClearing, IsMadeGoodByTheNextSave) {
                 continue;
             for (int64_t k = 1; k <= secondPoints; ++k) {
                 const std::string where = "clearing failed at point " + std::to_string(failing) +
-                                          ", then " + mode.name + " at point " +
-                                          std::to_string(k) + " of the next save";
+                                          ", then " + mode.name + " at point " + std::to_string(k) +
+                                          " of the next save";
                 MemFs fs(f.disk);
                 auto db = OpenDb(fs);
                 fs.Arm(Fault::kErrorOnce, failing);

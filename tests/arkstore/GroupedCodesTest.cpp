@@ -49,7 +49,8 @@ TEST(GroupedCodes, EveryIncrementalSaveMatchesAFullComputation) {
                 switch (random() % 3) {
                     case 0: {
                         const Bytes data = Pattern(1 + random() % 700, random());
-                        ASSERT_EQ(db->WriteRecord(id, data.data(), static_cast<int32_t>(data.size())), 0);
+                        ASSERT_EQ(
+                            db->WriteRecord(id, data.data(), static_cast<int32_t>(data.size())), 0);
                         records[id] = data;
                         break;
                     }

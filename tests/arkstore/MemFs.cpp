@@ -19,7 +19,8 @@ std::vector<PendingOp> SplitAtPages(const PendingOp& op) {
         const int32_t stop = std::min(end, (at / kPage + 1) * kPage);
         PendingOp piece;
         piece.offset = at;
-        piece.bytes.assign(op.bytes.begin() + (at - op.offset), op.bytes.begin() + (stop - op.offset));
+        piece.bytes.assign(op.bytes.begin() + (at - op.offset),
+                           op.bytes.begin() + (stop - op.offset));
         pieces.push_back(std::move(piece));
         at = stop;
     }

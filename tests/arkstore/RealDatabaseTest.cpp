@@ -174,7 +174,8 @@ TEST_F(RealDatabase, SavesFinishedInTheBackgroundLeaveTheMirrorAndEveryRecord) {
                 ASSERT_EQ(db->DeleteRecord(ids[static_cast<size_t>(i) % ids.size()], 0), 0);
             } else {
                 const uint32_t id = ids[static_cast<size_t>(i * 7) % ids.size()];
-                const int32_t r = db->WriteRecord(id, text.data(), static_cast<int32_t>(text.size()));
+                const int32_t r =
+                    db->WriteRecord(id, text.data(), static_cast<int32_t>(text.size()));
                 ASSERT_TRUE(r == 0 || r == kArkNotFound) << r;
             }
         }

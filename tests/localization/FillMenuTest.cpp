@@ -1,6 +1,6 @@
+#include "platform/Messages.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/Menu.h"
-#include "platform/Messages.h"
 #include "tests/localization/LocalizerFixture.h"
 
 namespace {
@@ -74,8 +74,11 @@ TEST_F(Menus, ProviderHidesGreysAndDropsSubmenus) {
 }
 
 TEST_F(Menus, HeaderWithAMissingKeyLeavesItsItemsAtTheTop) {
-    const MenuEntry table[] = {{0, "IDS_NO_SUCH_HEADER"}, {1, "IDS_TEXT"}, {2, "IDS_NUMBER"},
-                               {-1, nullptr}, {40016, "IDS_EXIT"}};
+    const MenuEntry table[] = {{0, "IDS_NO_SUCH_HEADER"},
+                               {1, "IDS_TEXT"},
+                               {2, "IDS_NUMBER"},
+                               {-1, nullptr},
+                               {40016, "IDS_EXIT"}};
     localizer.FillMenu(menu, table, std::size(table), nullptr);
     ASSERT_EQ(GetMenuItemCount(menu), 3);
     EXPECT_EQ(GetMenuItemID(menu, 0), 1u);

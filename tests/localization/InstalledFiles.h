@@ -2,8 +2,8 @@
 // live in the program folder (build/bin).
 #pragma once
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 inline std::string ProgramFolderOfTests() {
     char path[4096];

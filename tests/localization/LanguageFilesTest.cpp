@@ -36,7 +36,8 @@ StringTable ReadInstalled(const std::string& lang) {
 TEST(LanguageFiles, EveryLanguageDefinesEveryEnglishKey) {
     const StringTable english = ReadInstalled("0409");
     ASSERT_GT(english.size(), 60u);
-    for (const auto& [key, text] : english) EXPECT_FALSE(text.empty()) << key;
+    for (const auto& [key, text] : english)
+        EXPECT_FALSE(text.empty()) << key;
     for (const char* lang : kLanguages) {
         const StringTable table = ReadInstalled(lang);
         for (const auto& [key, text] : english) {
@@ -44,7 +45,8 @@ TEST(LanguageFiles, EveryLanguageDefinesEveryEnglishKey) {
             EXPECT_FALSE(table.at(key).empty()) << lang << " " << key;
             // A format keeps its one argument.
             const bool format = text.find(u"%s") != std::u16string::npos;
-            EXPECT_EQ(table.at(key).find(u"%s") != std::u16string::npos, format) << lang << " " << key;
+            EXPECT_EQ(table.at(key).find(u"%s") != std::u16string::npos, format)
+                << lang << " " << key;
         }
     }
 }
@@ -69,7 +71,8 @@ TEST_F(LanguageModules, EachModuleHoldsAllTemplatesWithTheEnglishShape) {
 
     for (const char* lang : kLanguages) {
         std::u16string name = u"loc_zf.";
-        for (const char* p = lang; *p; ++p) name.push_back(static_cast<char16_t>(std::tolower(*p)));
+        for (const char* p = lang; *p; ++p)
+            name.push_back(static_cast<char16_t>(std::tolower(*p)));
         HMODULE module = LoadLibraryEx(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module, nullptr) << lang;
         noSafe.SetModuleSource([module] { return module; });

@@ -42,7 +42,8 @@ protected:
     void WriteFile(const std::string& name, const std::u16string& text) {
         std::ofstream out(device + "/Program Files/Zafora/loc/" + name, std::ios::binary);
         out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
-        for (char16_t c : text) out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
+        for (char16_t c : text)
+            out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
     }
 
     std::u16string Text(const char* key) const { return localizer.Text(key); }

@@ -38,10 +38,10 @@ TEST_F(Texts, LanguagesLayOverEnglishAndKeepEarlierKeys) {
 
     ASSERT_TRUE(localizer.LoadLanguage(0x040C, false));
     EXPECT_EQ(Text("IDS_A"), u"English A");
-    EXPECT_EQ(Text("IDS_B"), u"Marque B");                  // the brand file wins
-    EXPECT_EQ(Text("IDS_ONLY_DE"), u"nur Deutsch");         // kept from German
+    EXPECT_EQ(Text("IDS_B"), u"Marque B");           // the brand file wins
+    EXPECT_EQ(Text("IDS_ONLY_DE"), u"nur Deutsch");  // kept from German
 
-    EXPECT_FALSE(localizer.LoadLanguage(0x0419, false));    // not installed
+    EXPECT_FALSE(localizer.LoadLanguage(0x0419, false));  // not installed
     EXPECT_EQ(localizer.CurrentLanguage(), 0x0419u);
 }
 

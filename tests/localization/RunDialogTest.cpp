@@ -9,7 +9,8 @@ namespace {
 std::u16string g_title;
 
 BOOL TitleProc(HWND dialog, UINT message, WPARAM, LPARAM param) {
-    if (message != WM_INITDIALOG) return FALSE;
+    if (message != WM_INITDIALOG)
+        return FALSE;
     char16_t title[64] = {};
     GetWindowText(dialog, title, 64);
     g_title = title;

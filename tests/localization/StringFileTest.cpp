@@ -10,7 +10,8 @@ namespace {
 // The file bytes of UTF-16 text: little-endian units.
 std::vector<uint8_t> FileBytes(const std::u16string& text, bool bom = true) {
     std::vector<uint8_t> out;
-    if (bom) out = {0xFF, 0xFE};
+    if (bom)
+        out = {0xFF, 0xFE};
     for (char16_t c : text) {
         out.push_back(static_cast<uint8_t>(c & 0xFF));
         out.push_back(static_cast<uint8_t>(c >> 8));

@@ -11,8 +11,8 @@
 
 #include "model/Card.h"
 #include "model/Folder.h"
-#include "model/NoCaseCompare.h"
 #include "model/FolderList.h"
+#include "model/NoCaseCompare.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "model/SafeDatabase.h"
@@ -34,7 +34,8 @@ protected:
     void TearDown() override {
         folders.reset();
         safe.reset();
-        if (!folder.empty()) std::filesystem::remove_all(folder);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
     }
 
     void SetUp() override {
@@ -47,7 +48,8 @@ protected:
     }
 
     std::unique_ptr<SafeDatabase> MakeSafe() {
-        if (real) return std::make_unique<SafeDatabase>();
+        if (real)
+            return std::make_unique<SafeDatabase>();
         return std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
     }
 
@@ -88,12 +90,13 @@ protected:
 
     size_t LiveRecords() const {
         size_t n = 0;
-        for (const auto& [id, r] : store.records) n += r.deleted ? 0 : 1;
+        for (const auto& [id, r] : store.records)
+            n += r.deleted ? 0 : 1;
         return n;
     }
 
     bool real = false;
-    std::string folder;        // temporary folder of a real safe
+    std::string folder;  // temporary folder of a real safe
     std::u16string path = u"Safe";
     FakeStore store;
     std::unique_ptr<SafeDatabase> safe;

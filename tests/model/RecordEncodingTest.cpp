@@ -10,7 +10,9 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const RecordWriter& w) { return {w.Data(), w.Data() + w.Length()}; }
+std::vector<uint8_t> Bytes(const RecordWriter& w) {
+    return {w.Data(), w.Data() + w.Length()};
+}
 
 TEST(RecordWriter, StringAlignmentDependsOnTheCountByteOffset) {
     struct Case {
@@ -19,16 +21,17 @@ TEST(RecordWriter, StringAlignmentDependsOnTheCountByteOffset) {
         std::vector<uint8_t> expected;  // bytes of the string alone
     };
     const Case cases[] = {
-        {0, u"A", {1, 0xAB, 'A', 0}},       // count at even offset: alignment byte
-        {1, u"A", {1, 'A', 0}},             // count at odd offset: characters at once
+        {0, u"A", {1, 0xAB, 'A', 0}},  // count at even offset: alignment byte
+        {1, u"A", {1, 'A', 0}},        // count at odd offset: characters at once
         {2, u"Hi", {2, 0xAB, 'H', 0, 'i', 0}},
-        {0, u"", {0}},                      // empty: the single byte 0, never aligned
+        {0, u"", {0}},  // empty: the single byte 0, never aligned
         {1, u"", {0}},
         {0, u"\u0416", {1, 0xAB, 0x16, 0x04}},  // little-endian code units
     };
     for (const auto& c : cases) {
         RecordWriter w;
-        for (size_t i = 0; i < c.before; ++i) w.WriteByte(0x11);
+        for (size_t i = 0; i < c.before; ++i)
+            w.WriteByte(0x11);
         ASSERT_TRUE(w.WriteString(c.text));
         std::vector<uint8_t> tail(w.Data() + c.before, w.Data() + w.Length());
         EXPECT_EQ(tail, c.expected) << "before=" << c.before;

@@ -50,7 +50,8 @@ std::vector<uint8_t> NamesResource(const std::vector<std::u16string>& names) {
         out.push_back(u >> 8);
     };
     for (const auto& n : names) {
-        for (char16_t c : n) unit(c);
+        for (char16_t c : n)
+            unit(c);
         unit(0);
         unit(1);
     }
@@ -72,4 +73,6 @@ void TestResources::Install() {
     platform::RegisterProgramResources(entries_.data(), entries_.size());
 }
 
-TestResources::~TestResources() { platform::RegisterProgramResources(nullptr, 0); }
+TestResources::~TestResources() {
+    platform::RegisterProgramResources(nullptr, 0);
+}

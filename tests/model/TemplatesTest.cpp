@@ -9,8 +9,10 @@ namespace {
 std::vector<TestTemplate> SomeTemplates(size_t n) {
     std::vector<TestTemplate> out;
     for (size_t i = 0; i < n; ++i)
-        out.push_back({0, static_cast<uint16_t>(i + 1),
-                       {{u"Field " + std::u16string(1, char16_t(u'A' + i)), u""}, {u"Card", u"v"}}});
+        out.push_back(
+            {0,
+             static_cast<uint16_t>(i + 1),
+             {{u"Field " + std::u16string(1, char16_t(u'A' + i)), u""}, {u"Card", u"v"}}});
     return out;
 }
 
@@ -18,9 +20,11 @@ class Templates : public ModelFixture {
 protected:
     void InstallTemplates(size_t records, size_t names, size_t padding = 0) {
         std::vector<std::vector<uint8_t>> blobs;
-        for (const auto& t : SomeTemplates(records)) blobs.push_back(CardRecordWithId(t));
+        for (const auto& t : SomeTemplates(records))
+            blobs.push_back(CardRecordWithId(t));
         std::vector<std::u16string> list;
-        for (size_t i = 0; i < names; ++i) list.push_back(u"Template " + std::u16string(1, char16_t(u'a' + i)));
+        for (size_t i = 0; i < names; ++i)
+            list.push_back(u"Template " + std::u16string(1, char16_t(u'a' + i)));
         resources.Add(u"RECORDS", 0, 126, RecordsResource(blobs, padding));
         resources.Add(nullptr, 10, 126, NamesResource(list));
         resources.Install();
@@ -49,7 +53,8 @@ TEST_F(Templates, AtMost34BuiltInTemplatesAndMissingRecordsAreSkipped) {
 
     TestResources more;
     std::vector<std::vector<uint8_t>> blobs;
-    for (const auto& t : SomeTemplates(3)) blobs.push_back(CardRecordWithId(t));
+    for (const auto& t : SomeTemplates(3))
+        blobs.push_back(CardRecordWithId(t));
     std::vector<std::u16string> names(40, u"n");
     more.Add(u"RECORDS", 0, 126, RecordsResource(blobs));
     more.Add(nullptr, 10, 126, NamesResource(names));
@@ -92,7 +97,8 @@ TEST_F(Templates, TemplatesStoredInTheSafeComeFirstWithAnEmptyName) {
 }
 
 TEST_F(Templates, DamagedBuiltInTemplateStopsLoadingWithFailure) {
-    std::vector<std::vector<uint8_t>> blobs = {CardRecordWithId(SomeTemplates(1)[0]), {0, 0, 1, 0, 7, 0}};
+    std::vector<std::vector<uint8_t>> blobs = {CardRecordWithId(SomeTemplates(1)[0]),
+                                               {0, 0, 1, 0, 7, 0}};
     resources.Add(u"RECORDS", 0, 126, RecordsResource(blobs));
     resources.Add(nullptr, 10, 126, NamesResource({u"Good", u"Bad"}));
     resources.Install();
@@ -121,7 +127,8 @@ TEST_F(Samples, SeedingGivesThreeFoldersAndFourCardsInSamples) {
     std::vector<std::vector<uint8_t>> records;
     const uint16_t ids[] = {4, 5, 6, 7, 8};
     for (int i = 0; i < 5; ++i)
-        records.push_back(CardRecordWithId({ids[i], 1, {{u"Name", u"sample " + std::u16string(1, char16_t(u'0' + i))}}}));
+        records.push_back(CardRecordWithId(
+            {ids[i], 1, {{u"Name", u"sample " + std::u16string(1, char16_t(u'0' + i))}}}));
     records.push_back(FolderRecordWithId(9, u"Samples"));
     records.push_back(FolderRecordWithId(10, u"Business"));
     records.push_back(FolderRecordWithId(11, u"Personal"));
@@ -131,7 +138,8 @@ TEST_F(Samples, SeedingGivesThreeFoldersAndFourCardsInSamples) {
 
     ASSERT_TRUE(safe->SeedSamples(125));
     EXPECT_EQ(store.records.size(), 7u);
-    for (const auto& [id, r] : store.records) EXPECT_EQ(r.time, 0u) << id;
+    for (const auto& [id, r] : store.records)
+        EXPECT_EQ(r.time, 0u) << id;
     Reopen();
     folders->Sort();
     ASSERT_EQ(folders->Count(), 3u);

@@ -12,7 +12,8 @@ class WriteThrough : public ModelFixture {};
 class WriteThroughBoth : public ModelFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        if (GetParam()) UseRealEngine();
+        if (GetParam())
+            UseRealEngine();
         ModelFixture::SetUp();
     }
 };

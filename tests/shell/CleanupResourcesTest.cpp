@@ -12,8 +12,8 @@ namespace {
 // What an installation puts into the data folder: packs in both densities,
 // message pictures for two classes, backgrounds for every class and shape.
 std::set<std::string> InstalledFiles() {
-    std::set<std::string> files = {"icon.low.pak",   "icon.hgh.pak",   "folder.low.pak",
-                                   "folder.hgh.pak", "selection.pak",  "Info.240.png",
+    std::set<std::string> files = {"icon.low.pak",   "icon.hgh.pak",        "folder.low.pak",
+                                   "folder.hgh.pak", "selection.pak",       "Info.240.png",
                                    "Info.480.png",   "select_icon.240.png", "select_icon.480.png",
                                    "readme.txt"};
     for (int k : {176, 240, 320, 480})
@@ -31,7 +31,8 @@ protected:
         Install();
     }
     void Install() {
-        for (const auto& name : InstalledFiles()) std::ofstream(dataFolder + "/" + name) << "x";
+        for (const auto& name : InstalledFiles())
+            std::ofstream(dataFolder + "/" + name) << "x";
     }
     std::set<std::string> Remaining() const {
         std::set<std::string> names;
@@ -60,9 +61,9 @@ TEST_F(Cleanup, KeepsOnlyTheFilesOfTheDevicesScreen) {
         a.insert(b.begin(), b.end());
         return a;
     };
-    const std::set<std::string> low = {"icon.low.pak", "folder.low.pak", "selection.pak",
+    const std::set<std::string> low = {"icon.low.pak", "folder.low.pak",      "selection.pak",
                                        "Info.240.png", "select_icon.240.png", "readme.txt"};
-    const std::set<std::string> high = {"icon.hgh.pak", "folder.hgh.pak", "selection.pak",
+    const std::set<std::string> high = {"icon.hgh.pak", "folder.hgh.pak",      "selection.pak",
                                         "Info.480.png", "select_icon.480.png", "readme.txt"};
     const Case cases[] = {
         {"normal 240x320", 240, 320, with(low, Orientation(240, {"lan", "por"}))},

@@ -14,11 +14,11 @@ TEST(DeviceProfileTables, ScreenClassBarHeightAndScale) {
         int screenClass, barHeight, scale30, scale10;
     };
     const Case cases[] = {
-        {240, 320, false, 240, 26, 30, 10},  {240, 320, true, 240, 27, 30, 10},
-        {320, 480, false, 240, 26, 30, 10},  {320, 320, false, 320, 35, 40, 13},
-        {480, 800, false, 480, 52, 60, 20},  {480, 640, false, 480, 52, 60, 20},
-        {176, 220, true, 176, 22, 30, 10},   {240, 240, false, 240, 26, 30, 10},
-        {800, 480, false, 480, 52, 60, 20},  {200, 300, false, 240, 26, 30, 10},
+        {240, 320, false, 240, 26, 30, 10}, {240, 320, true, 240, 27, 30, 10},
+        {320, 480, false, 240, 26, 30, 10}, {320, 320, false, 320, 35, 40, 13},
+        {480, 800, false, 480, 52, 60, 20}, {480, 640, false, 480, 52, 60, 20},
+        {176, 220, true, 176, 22, 30, 10},  {240, 240, false, 240, 26, 30, 10},
+        {800, 480, false, 480, 52, 60, 20}, {200, 300, false, 240, 26, 30, 10},
     };
     for (const auto& c : cases) {
         const int screenClass = DeviceProfile::ScreenClassFor(c.width, c.height);

@@ -47,8 +47,9 @@ TEST_F(Settings, UnterminatedTextThatFillsTheBufferIsRefused) {
                              nullptr),
               ERROR_SUCCESS);
     const char16_t raw[4] = {u'a', u'b', u'c', u'd'};
-    ASSERT_EQ(RegSetValueEx(key, u"delay", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), sizeof raw),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueEx(key, u"delay", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), sizeof raw),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     char16_t buffer[4];
     EXPECT_FALSE(store.ReadString(u"delay", buffer, 4));

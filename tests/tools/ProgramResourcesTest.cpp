@@ -41,8 +41,8 @@ TEST_F(ProgramResources, DialogTemplates) {
     EXPECT_EQ(language.title, u"Interface Language");
     EXPECT_EQ(language.cx, 127);
     EXPECT_EQ(language.cy, 72);
-    EXPECT_EQ(language.style, 0x80000000u | 0x10000000u | 0x00C00000u | 0x00080000u | 0x80u |
-                                  0x200u | 0x40u);
+    EXPECT_EQ(language.style,
+              0x80000000u | 0x10000000u | 0x00C00000u | 0x00080000u | 0x80u | 0x200u | 0x40u);
     ASSERT_EQ(language.items.size(), 2u);
     EXPECT_EQ(language.items[0].id, 1008);
     EXPECT_EQ(language.items[0].text, u"Interface Language:");

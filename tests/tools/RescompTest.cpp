@@ -32,13 +32,13 @@ protected:
 
 TEST_F(Rescomp, TemplatesBecomeRecordsAndNames) {
     const auto file = rescomp::ParseRecordFile(Write("t.txt",
-        "header 71\n"
-        "template 7 Credit card\n"
-        "    text Card = Master Card\n"
-        "    date Expires\n"
-        "# a comment\n"
-        "template 17 Note card\n"
-        "    text Note\n"));
+                                                     "header 71\n"
+                                                     "template 7 Credit card\n"
+                                                     "    text Card = Master Card\n"
+                                                     "    date Expires\n"
+                                                     "# a comment\n"
+                                                     "template 17 Note card\n"
+                                                     "    text Note\n"));
     const auto records = rescomp::EncodeRecords(file);
     EXPECT_EQ(records[2], 71);
     const size_t table = records[0] | (records[1] << 8);
@@ -77,8 +77,8 @@ TEST_F(Rescomp, SourceErrorsNameTheFileAndLine) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(rescomp::ParseRecordFile(Write("long.txt", "template 1 A\n    text " +
-                                                                 std::string(256, 'n') + "\n")),
+    EXPECT_THROW(rescomp::ParseRecordFile(
+                     Write("long.txt", "template 1 A\n    text " + std::string(256, 'n') + "\n")),
                  rescomp::SourceError);
     EXPECT_THROW(rescomp::ParseDialogFile(Write("d.txt", "dialog 5\n    style WS_NOTHING\n")),
                  rescomp::SourceError);
@@ -88,8 +88,8 @@ TEST_F(Rescomp, SourceErrorsNameTheFileAndLine) {
 }
 
 TEST_F(Rescomp, ModuleImagesLoadAndDamagedOnesAreRefused) {
-    std::vector<rescomp::BinaryResource> resources = {
-        {u"RECORDS", 0, 126, {1, 2, 3}}, {u"", 10, 126, {4, 5}}};
+    std::vector<rescomp::BinaryResource> resources = {{u"RECORDS", 0, 126, {1, 2, 3}},
+                                                      {u"", 10, 126, {4, 5}}};
     auto image = rescomp::EmitModule(resources);
     std::unique_ptr<platform::Module> module(platform::Module::FromImage(image));
     ASSERT_NE(module, nullptr);
@@ -109,8 +109,8 @@ TEST_F(Rescomp, ModuleImagesLoadAndDamagedOnesAreRefused) {
 
 TEST_F(Rescomp, StringFilesBecomeUtf16WithByteOrderMark) {
     const auto bytes = rescomp::EmitStringFile("IDS_A\tÄ\n");
-    const std::vector<uint8_t> expected = {0xFF, 0xFE, 'I', 0, 'D', 0, 'S', 0, '_', 0, 'A', 0,
-                                           '\t', 0, 0xC4, 0, '\r', 0, '\n', 0};
+    const std::vector<uint8_t> expected = {0xFF, 0xFE, 'I',  0, 'D',  0, 'S',  0, '_',  0,
+                                           'A',  0,    '\t', 0, 0xC4, 0, '\r', 0, '\n', 0};
     EXPECT_EQ(bytes, expected);
     EXPECT_THROW(rescomp::EmitStringFile("bad \xC3"), rescomp::SourceError);
 }

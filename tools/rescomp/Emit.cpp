@@ -25,11 +25,13 @@ std::string EmitProgramTable(const std::vector<BinaryResource>& resources) {
         out += "const uint8_t kData" + std::to_string(i) + "[] = {";
         const auto& data = resources[i].data;
         for (size_t k = 0; k < data.size(); ++k) {
-            if (k % 16 == 0) out += "\n   ";
+            if (k % 16 == 0)
+                out += "\n   ";
             std::snprintf(buffer, sizeof buffer, " 0x%02X,", data[k]);
             out += buffer;
         }
-        if (data.empty()) out += "0";
+        if (data.empty())
+            out += "0";
         out += "\n};\n";
     }
     out += "const platform::ResourceEntry kTable[] = {\n";
@@ -38,16 +40,18 @@ std::string EmitProgramTable(const std::vector<BinaryResource>& resources) {
         std::string type = "nullptr";
         if (!r.typeName.empty()) {
             type = "u\"";
-            for (char16_t c : r.typeName) type += static_cast<char>(c);  // ASCII type names
+            for (char16_t c : r.typeName)
+                type += static_cast<char>(c);  // ASCII type names
             type += "\"";
         }
         out += "    {" + type + ", " + std::to_string(r.typeId) + ", " + std::to_string(r.id) +
                ", kData" + std::to_string(i) + ", " + std::to_string(r.data.size()) + "},\n";
     }
-    out += "};\n}  // namespace\n\n"
-           "void RegisterZaforaResources() {\n"
-           "    platform::RegisterProgramResources(kTable, sizeof kTable / sizeof kTable[0]);\n"
-           "}\n";
+    out +=
+        "};\n}  // namespace\n\n"
+        "void RegisterZaforaResources() {\n"
+        "    platform::RegisterProgramResources(kTable, sizeof kTable / sizeof kTable[0]);\n"
+        "}\n";
     return out;
 }
 
@@ -56,7 +60,8 @@ std::vector<uint8_t> EmitModule(const std::vector<BinaryResource>& resources) {
     PutU16(head, 1);
     PutU16(head, static_cast<uint32_t>(resources.size()));
     size_t directory = head.size();
-    for (const auto& r : resources) directory += 14 + 2 * r.typeName.size();
+    for (const auto& r : resources)
+        directory += 14 + 2 * r.typeName.size();
     size_t offset = directory;
     std::vector<uint8_t> body;
     for (const auto& r : resources) {
@@ -67,7 +72,8 @@ std::vector<uint8_t> EmitModule(const std::vector<BinaryResource>& resources) {
         PutU16(head, static_cast<uint32_t>(r.data.size() & 0xFFFF));
         PutU16(head, static_cast<uint32_t>(r.data.size() >> 16));
         PutU16(head, static_cast<uint32_t>(r.typeName.size()));
-        for (char16_t c : r.typeName) PutU16(head, c);
+        for (char16_t c : r.typeName)
+            PutU16(head, c);
         body.insert(body.end(), r.data.begin(), r.data.end());
         offset += r.data.size();
     }
@@ -79,10 +85,13 @@ std::vector<uint8_t> EmitStringFile(const std::string& utf8) {
     std::vector<uint8_t> out;
     PutU16(out, 0xFEFF);
     std::string text = utf8;
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     for (char16_t c : Utf8ToUtf16(text)) {
-        if (c == u'\r') continue;
-        if (c == u'\n') PutU16(out, u'\r');
+        if (c == u'\r')
+            continue;
+        if (c == u'\n')
+            PutU16(out, u'\r');
         PutU16(out, c);
     }
     return out;

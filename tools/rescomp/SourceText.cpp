@@ -8,14 +8,17 @@ namespace rescomp {
 
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SourceError("cannot read " + path);
+    if (!in)
+        throw SourceError("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw SourceError("cannot write " + path);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw SourceError("cannot write " + path);
 }
 
 std::vector<SourceLine> ReadSourceLines(const std::string& path) {
@@ -25,9 +28,11 @@ std::vector<SourceLine> ReadSourceLines(const std::string& path) {
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
         const std::string trimmed = Trim(text);
-        if (trimmed.empty() || trimmed[0] == '#') continue;
+        if (trimmed.empty() || trimmed[0] == '#')
+            continue;
         lines.push_back({path, number, text});
     }
     return lines;
@@ -53,10 +58,12 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         } else {
             throw SourceError("malformed UTF-8");
         }
-        if (i + extra >= text.size() + (extra ? 0 : 1)) throw SourceError("malformed UTF-8");
+        if (i + extra >= text.size() + (extra ? 0 : 1))
+            throw SourceError("malformed UTF-8");
         for (size_t k = 1; k <= extra; ++k) {
             const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) throw SourceError("malformed UTF-8");
+            if ((cont & 0xC0) != 0x80)
+                throw SourceError("malformed UTF-8");
             c = (c << 6) | (cont & 0x3F);
         }
         i += extra + 1;
@@ -73,7 +80,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 
 std::string Trim(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
@@ -82,7 +90,8 @@ std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string word;
-    while (in >> word) out.push_back(word);
+    while (in >> word)
+        out.push_back(word);
     return out;
 }
 
@@ -90,7 +99,8 @@ long ParseNumber(const SourceLine& line, const std::string& word) {
     try {
         size_t used = 0;
         const long value = std::stol(word, &used, 0);
-        if (used == word.size()) return value;
+        if (used == word.size())
+            return value;
     } catch (const std::exception&) {
     }
     throw SourceError(line, "not a number: " + word);

@@ -27,15 +27,20 @@ void AddSource(const std::string& source, std::vector<BinaryResource>& out) {
     const std::string kind = source.substr(0, colon);
     if (kind == "records") {
         const size_t second = source.find(':', colon + 1);
-        if (second == std::string::npos) throw rescomp::SourceError("expected records:<id>:<path>");
-        const auto id = static_cast<uint16_t>(std::stoul(source.substr(colon + 1, second - colon - 1)));
+        if (second == std::string::npos)
+            throw rescomp::SourceError("expected records:<id>:<path>");
+        const auto id =
+            static_cast<uint16_t>(std::stoul(source.substr(colon + 1, second - colon - 1)));
         const rescomp::RecordFile file = rescomp::ParseRecordFile(source.substr(second + 1));
         out.push_back({u"RECORDS", 0, id, rescomp::EncodeRecords(file)});
         bool templates = false;
-        for (const auto& r : file.records) templates |= r.kind == rescomp::RecordSource::kTemplate;
-        if (templates) out.push_back({u"", 10, id, rescomp::EncodeTemplateNames(file)});
+        for (const auto& r : file.records)
+            templates |= r.kind == rescomp::RecordSource::kTemplate;
+        if (templates)
+            out.push_back({u"", 10, id, rescomp::EncodeTemplateNames(file)});
     } else if (kind == "dialogs") {
-        for (auto& r : rescomp::ParseDialogFile(source.substr(colon + 1))) out.push_back(std::move(r));
+        for (auto& r : rescomp::ParseDialogFile(source.substr(colon + 1)))
+            out.push_back(std::move(r));
     } else {
         throw rescomp::SourceError("unknown source kind " + kind);
     }
@@ -44,7 +49,8 @@ void AddSource(const std::string& source, std::vector<BinaryResource>& out) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out) throw rescomp::SourceError("cannot write " + path);
+    if (!out)
+        throw rescomp::SourceError("cannot write " + path);
 }
 
 }  // namespace
@@ -58,11 +64,13 @@ int main(int argc, char** argv) {
     const std::string outPath = argv[2];
     try {
         if (command == "strings") {
-            rescomp::WriteFileBytes(outPath, rescomp::EmitStringFile(rescomp::ReadFileBytes(argv[3])));
+            rescomp::WriteFileBytes(outPath,
+                                    rescomp::EmitStringFile(rescomp::ReadFileBytes(argv[3])));
             return 0;
         }
         std::vector<BinaryResource> resources;
-        for (int i = 3; i < argc; ++i) AddSource(argv[i], resources);
+        for (int i = 3; i < argc; ++i)
+            AddSource(argv[i], resources);
         if (command == "program")
             WriteText(outPath, rescomp::EmitProgramTable(resources));
         else if (command == "module")

@@ -30,6 +30,8 @@ TEST_P(CardTour, EveryCardScreenOpensAndShowsTodayInTheLocaleOrder) {
     const std::string prefix =
         (shots ? std::string(shots) : device.Folder()) + "/" + tour.name + "-";
     auto shot = [&](const std::string& screen) { return "shot " + prefix + screen + ".png"; };
+    // The script reads as the screens go by.
+    // clang-format off
     const Lines script =
         e2e::FirstStart("pw") +
         Lines{"tap-text Samples", "expect Gym locker", shot("card-list"),
@@ -42,29 +44,44 @@ TEST_P(CardTour, EveryCardScreenOpensAndShowsTodayInTheLocaleOrder) {
               "key enter", "expect Edit Note", shot("note-editor"),
               "key right-soft", "tap-text Cancel", "key right-soft", shot("card-menu"),
               "tap-text Exit"};
+    // clang-format on
     const auto run = device.Run(script, {},
                                 {{"ZAFORA_SCREEN", tour.screen},
                                  {"ZAFORA_LOCALE", tour.locale},
                                  {"ZAFORA_START_TIME", "2026-03-05T10:00:00"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const auto lists = device.Run(
-        e2e::Login("pw") +
-            Lines{"tap-text Samples", "key right-soft", "tap-text New card",
-                  "expect Choose a card type", shot("select-type"), "key right-soft",
-                  "key right-soft", "tap-text Move to Folder", "expect Move to folder",
-                  shot("move-to-folder"), "key right-soft", "key right-soft",
-                  "tap-text Change Icon", "expect Choose an Icon", shot("icon-picker"),
-                  "key right-soft", "key left-soft", "tap-text Business",
-                  "expect This folder is empty", shot("empty-folder")},
-        {}, {{"ZAFORA_SCREEN", tour.screen}, {"ZAFORA_LOCALE", tour.locale}});
+    const auto lists =
+        device.Run(e2e::Login("pw") + Lines{"tap-text Samples",
+                                            "key right-soft",
+                                            "tap-text New card",
+                                            "expect Choose a card type",
+                                            shot("select-type"),
+                                            "key right-soft",
+                                            "key right-soft",
+                                            "tap-text Move to Folder",
+                                            "expect Move to folder",
+                                            shot("move-to-folder"),
+                                            "key right-soft",
+                                            "key right-soft",
+                                            "tap-text Change Icon",
+                                            "expect Choose an Icon",
+                                            shot("icon-picker"),
+                                            "key right-soft",
+                                            "key left-soft",
+                                            "tap-text Business",
+                                            "expect This folder is empty",
+                                            shot("empty-folder")},
+                   {}, {{"ZAFORA_SCREEN", tour.screen}, {"ZAFORA_LOCALE", tour.locale}});
     ASSERT_EQ(lists.exitCode, 0) << lists.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, CardTour,
-    ::testing::Values(Tour{"240x320", "en-US", "3/5/2026", "240x320"},
-                      Tour{"480x640", "en-GB", "05/03/2026", "480x640"},
-                      Tour{"640x480", "pl-PL", "2026-03-05", "640x480"}),
-    [](const ::testing::TestParamInfo<Tour>& info) { return std::string(info.param.name).substr(0, 3) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Screens, CardTour,
+                         ::testing::Values(Tour{"240x320", "en-US", "3/5/2026", "240x320"},
+                                           Tour{"480x640", "en-GB", "05/03/2026", "480x640"},
+                                           Tour{"640x480", "pl-PL", "2026-03-05", "640x480"}),
+                         [](const ::testing::TestParamInfo<Tour>& info) {
+                             return std::string(info.param.name).substr(0, 3) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(CardList, DeletingTheLastCardSwitchesToTheEmptyScreenAndANewCardBack) {
     LaterCommand(kCmdNewCard);
     LaterCommand(IDOK);  // first card type
     LaterType(u"1234");
-    LaterCommand(IDOK);  // commit the value
+    LaterCommand(IDOK);      // commit the value
     LaterCommand(kCmdDone);  // leave the card view: the card joins the folder
     LaterLook();
     LaterCommand(kCmdDone);  // the card list again
@@ -143,8 +143,8 @@ TEST_F(CardList, ANewCardLeftEmptyWarnsAndCancelGoesBackToIt) {
     LaterCommand(kCmdDone);  // every value empty: the warning
     LaterLook();
     Later([&] { warning = seen; });
-    LaterKey(VK_TSOFT2);     // Cancel: back to the card
-    LaterType(u"77");        // Enter edits the first value again
+    LaterKey(VK_TSOFT2);  // Cancel: back to the card
+    LaterType(u"77");     // Enter edits the first value again
     LaterKey(VK_RETURN);
     LaterKey(VK_RETURN);
     LaterCommand(kCmdDone);

@@ -53,8 +53,8 @@ TEST_F(RefusedSave, TheCardStaysAsItWasAndTheUserIsTold) {
         Wm().InjectKey(VK_TSOFT1, true, 0);
         Wm().InjectKey(VK_TSOFT1, false, 0);
     });
-    EXPECT_FALSE(cards::StoreCardChange(parent, card, [&] { field->SetValue(u"9999"); },
-                                        [&] { field->SetValue(u"1234"); }));
+    EXPECT_FALSE(cards::StoreCardChange(
+        parent, card, [&] { field->SetValue(u"9999"); }, [&] { field->SetValue(u"1234"); }));
     bool told = false;
     for (const auto& t : seen)
         told = told || t.find(u"Error") != std::u16string::npos;
@@ -62,8 +62,8 @@ TEST_F(RefusedSave, TheCardStaysAsItWasAndTheUserIsTold) {
     EXPECT_EQ(field->Value(), u"1234");
     EXPECT_EQ(StoredValue(), u"1234");
     // Once the safe takes writes again the same change is stored.
-    EXPECT_TRUE(cards::StoreCardChange(parent, card, [&] { field->SetValue(u"9999"); },
-                                       [&] { field->SetValue(u"1234"); }));
+    EXPECT_TRUE(cards::StoreCardChange(
+        parent, card, [&] { field->SetValue(u"9999"); }, [&] { field->SetValue(u"1234"); }));
     EXPECT_EQ(StoredValue(), u"9999");
 }
 
