@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting (clang-format), builds
-# everything and runs every test: the unit
-# and end-to-end tests (CTest), the same tests again in a build with the
-# address, undefined-behaviour and leak sanitizers (build-asan/, or
-# $ZAFORA_ASAN_BUILD_DIR), where any report fails its test, a short bounded
-# fuzzing run, and the Debian package built and checked.
+# everything and runs every test: the unit and end-to-end tests (CTest), the
+# same tests again in a build with the address, undefined-behaviour and leak
+# sanitizers (build-asan/, or $ZAFORA_ASAN_BUILD_DIR), where any report fails
+# its test, a short bounded fuzzing run, and the Debian package built and
+# checked.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
