@@ -28,20 +28,20 @@ MArkDatabase* CheapEngine() {
     return engine;
 }
 
-std::vector<FolderSpec> Describe(const FolderList& list) {
-    std::vector<FolderSpec> out;
+std::vector<FolderContent> Describe(const FolderList& list) {
+    std::vector<FolderContent> out;
     for (size_t f = 0; f < list.Count(); ++f) {
         const ::Folder* folder = list.At(f);
-        FolderSpec spec{folder->Name(), folder->Icon(), {}};
+        FolderContent shown{folder->Name(), folder->Icon(), {}};
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
-            CardSpec cs{card->Icon(), {}, card->Note()};
+            CardContent values{card->Icon(), {}, card->Note()};
             for (size_t i = 0; i < card->FieldCount(); ++i)
-                cs.fields.emplace_back(card->FieldAt(i)->Type(), card->FieldAt(i)->Name(),
-                                       card->FieldAt(i)->Value());
-            spec.cards.push_back(std::move(cs));
+                values.fields.emplace_back(card->FieldAt(i)->Type(), card->FieldAt(i)->Name(),
+                                           card->FieldAt(i)->Value());
+            shown.cards.push_back(std::move(values));
         }
-        out.push_back(std::move(spec));
+        out.push_back(std::move(shown));
     }
     return out;
 }
@@ -57,34 +57,34 @@ void Device::Use() const {
 }
 
 void Device::MakeSafe(const std::u16string& password,
-                      const std::vector<FolderSpec>& folders) const {
+                      const std::vector<FolderContent>& folders) const {
     Use();
     SafeDatabase safe(&CheapEngine);
     ASSERT_TRUE(safe.Create(kSafe));
     ASSERT_TRUE(safe.SetPassword(password.c_str()));
     FolderList list;
     list.SetDatabase(&safe);
-    for (const FolderSpec& spec : folders) {
+    for (const FolderContent& wanted : folders) {
         auto folder = std::make_unique<::Folder>();
-        folder->SetName(spec.name.c_str());
-        folder->SetIcon(spec.icon);
+        folder->SetName(wanted.name.c_str());
+        folder->SetIcon(wanted.icon);
         ::Folder* added = folder.get();
         ASSERT_TRUE(list.Add(std::move(folder)));
-        for (const CardSpec& cs : spec.cards) {
+        for (const CardContent& values : wanted.cards) {
             auto card = std::make_unique<Card>();
-            for (const auto& [kind, name, value] : cs.fields) {
+            for (const auto& [kind, name, value] : values.fields) {
                 auto field = std::make_unique<Field>();
                 field->Init(kind, name, value);
                 card->InsertField(std::move(field), card->FieldCount());
             }
-            card->SetNote(cs.note.c_str());
-            card->SetIcon(cs.icon);
+            card->SetNote(values.note.c_str());
+            card->SetIcon(values.icon);
             ASSERT_TRUE(added->AddCard(std::move(card)));
         }
     }
 }
 
-std::vector<FolderSpec> Device::Read(const std::u16string& password) const {
+std::vector<FolderContent> Device::Read(const std::u16string& password) const {
     Use();
     SafeDatabase safe(&CheapEngine);
     FolderList list;

@@ -28,19 +28,19 @@ struct CliRun {
 MArkDatabase* CheapEngine();
 
 // A card as the tests describe it: icon, (kind, name, value) fields, note.
-struct CardSpec {
+struct CardContent {
     uint16_t icon = 0;
     std::vector<std::tuple<uint16_t, std::u16string, std::u16string>> fields;
     std::u16string note;
 };
-struct FolderSpec {
+struct FolderContent {
     std::u16string name;
     uint16_t icon = 0;
-    std::vector<CardSpec> cards;
+    std::vector<CardContent> cards;
 };
 
 // Every folder and card of a loaded list, in its order.
-std::vector<FolderSpec> Describe(const FolderList& list);
+std::vector<FolderContent> Describe(const FolderList& list);
 
 class Device {
 public:
@@ -51,9 +51,9 @@ public:
     // Makes the device current (ZAFORA_DEVICE_DIR and the platform's folder).
     void Use() const;
     // A new safe under password holding `folders`.
-    void MakeSafe(const std::u16string& password, const std::vector<FolderSpec>& folders) const;
+    void MakeSafe(const std::u16string& password, const std::vector<FolderContent>& folders) const;
     // The safe's folders and cards as the program loads them.
-    std::vector<FolderSpec> Read(const std::u16string& password) const;
+    std::vector<FolderContent> Read(const std::u16string& password) const;
     // The bytes of each safe file that exists, by extension.
     std::map<std::string, std::string> Files() const;
     std::string WriteFile(const std::string& name, const std::string& bytes) const;

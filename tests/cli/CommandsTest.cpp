@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<FolderSpec> kSample = {
+const std::vector<FolderContent> kSample = {
     {u"Email",
      3,
      {{31,
@@ -174,7 +174,7 @@ TEST(CliCommands, JsonExportImportsIntoAnotherSafeAsTheSameFoldersAndCards) {
     // surrogate, quotes, line breaks, a full-length value, an empty folder.
     std::u16string lone = u"lone ";
     lone += static_cast<char16_t>(0xD800);
-    const std::vector<FolderSpec> folders = {
+    const std::vector<FolderContent> folders = {
         {u"Empty", 7, {}},
         {u"Mixed \"quoted\"",
          2,

@@ -26,17 +26,18 @@ std::u16string U(const std::string& utf8) {
     return out;
 }
 
-const FolderSpec* FindFolder(const std::vector<FolderSpec>& folders, const std::u16string& name) {
-    for (const FolderSpec& f : folders)
+const FolderContent* FindFolder(const std::vector<FolderContent>& folders,
+                                const std::u16string& name) {
+    for (const FolderContent& f : folders)
         if (f.name == name)
             return &f;
     return nullptr;
 }
 
 // A card of the folder whose first field holds `title`.
-const CardSpec* FindCard(const FolderSpec* folder, const std::u16string& title) {
+const CardContent* FindCard(const FolderContent* folder, const std::u16string& title) {
     if (folder)
-        for (const CardSpec& c : folder->cards)
+        for (const CardContent& c : folder->cards)
             if (!c.fields.empty() && std::get<2>(c.fields[0]) == title)
                 return &c;
     return nullptr;
@@ -156,7 +157,7 @@ TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
     ASSERT_EQ(folders.size(), 3u);  // "Root/Email" merged into the existing "email"
     EXPECT_EQ(FindFolder(folders, u"email")->cards.size(), 2u);
     // No URL: the Password template (System, Login, Password, Access, Other).
-    const CardSpec* router = FindCard(FindFolder(folders, u"Root"), u"Router");
+    const CardContent* router = FindCard(FindFolder(folders, u"Root"), u"Router");
     ASSERT_TRUE(router);
     EXPECT_EQ(router->icon, 19);
     EXPECT_EQ(router->fields, (Fields{{0, u"System", u"Router"},
@@ -169,7 +170,7 @@ TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
                 "\xE6\xBC\xA2\xE5\xAD\x97\n\nCreated: 2023-01-02T03:04:05Z\n"
                 "Last Modified: 2024-05-01T10:00:00Z"));
     // A URL: the Web site template (Site, Login, Password, URL, Other).
-    const CardSpec* mail = FindCard(FindFolder(folders, u"email"), u"Mail");
+    const CardContent* mail = FindCard(FindFolder(folders, u"email"), u"Mail");
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->icon, 25);
     EXPECT_EQ(std::get<1>(mail->fields[3]), u"URL");
@@ -178,7 +179,7 @@ TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
               u"TOTP: otpauth://totp/x?secret=ABC\nCreated: 2023-01-03T03:04:05Z\n"
               u"Last Modified: 2024-05-02T10:00:00Z\nIcon: 12");
     // Nested groups join into one folder name; long texts continue in fields.
-    const CardSpec* longCard = FindCard(FindFolder(folders, u"Email/Work"), u"Long");
+    const CardContent* longCard = FindCard(FindFolder(folders, u"Email/Work"), u"Long");
     ASSERT_TRUE(longCard);
     ASSERT_EQ(std::get<1>(longCard->fields[2]), u"Password");
     ASSERT_EQ(std::get<1>(longCard->fields[3]), u"Password");
@@ -208,7 +209,7 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
     const auto folders = device.Read(u"pw");
     ASSERT_EQ(folders.size(), 3u);
 
-    const CardSpec* shop = FindCard(FindFolder(folders, u"Shopping"), u"Shop");
+    const CardContent* shop = FindCard(FindFolder(folders, u"Shopping"), u"Shop");
     ASSERT_TRUE(shop);
     EXPECT_EQ(shop->fields, (Fields{{0, u"Site", u"Shop"},
                                     {0, u"Login", u"carol"},
@@ -220,13 +221,13 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
                 "\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0\xB5\n\nURL: https://m.shop.example\n"
                 "TOTP: JBSWY3DPEHPK3PXP\nPIN hint: birthday\nFavorite: yes"));
 
-    const CardSpec* wifi = FindCard(FindFolder(folders, u"Imported"), u"Wifi");
+    const CardContent* wifi = FindCard(FindFolder(folders, u"Imported"), u"Wifi");
     ASSERT_TRUE(wifi);
     EXPECT_EQ(wifi->icon, 17);
     EXPECT_EQ(wifi->fields, (Fields{{0, u"Note", u"Wifi"}}));
     EXPECT_EQ(wifi->note, U("SSID home\npassword \xE2\x98\x95 coffee"));
 
-    const CardSpec* visa = FindCard(FindFolder(folders, u"Email"), u"My Visa");
+    const CardContent* visa = FindCard(FindFolder(folders, u"Email"), u"My Visa");
     ASSERT_TRUE(visa);
     EXPECT_EQ(visa->fields, (Fields{{0, u"Card", u"My Visa"},
                                     {0, u"Bank", u""},
@@ -238,7 +239,7 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
                                     {2, u"If lost", u""}}));
     EXPECT_EQ(visa->note, u"Brand: Visa\nSecurity code: 123");
 
-    const CardSpec* me = FindCard(FindFolder(folders, u"Email"), u"Me");
+    const CardContent* me = FindCard(FindFolder(folders, u"Email"), u"Me");
     ASSERT_TRUE(me);
     EXPECT_EQ(me->fields, (Fields{{0, u"Place", u"Me"},
                                   {0, u"First name", u"Carol"},
@@ -281,7 +282,7 @@ TEST(BitwardenImport, FieldNamesComeFromTheInterfaceLanguage) {
     const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
     ASSERT_EQ(device.Run({"import", "--format", "bitwarden-json", file}).code, 0);
     const auto folders = device.Read(u"pw");
-    const CardSpec* me = FindCard(FindFolder(folders, u"Email"), u"Me");
+    const CardContent* me = FindCard(FindFolder(folders, u"Email"), u"Me");
     ASSERT_TRUE(me);
     EXPECT_EQ(std::get<1>(me->fields[1]), u"Vorname");
     EXPECT_EQ(std::get<1>(me->fields[6]), u"Ort");
@@ -358,7 +359,7 @@ TEST(Import, ARefusedFileLeavesTheSafeByteForByteAsItWas) {
 
 TEST(Import, AFailedWriteImportsNothing) {
     Device device;
-    const std::vector<FolderSpec> before = {
+    const std::vector<FolderContent> before = {
         {u"Kept", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u"n"}}}};
     device.MakeSafe(u"pw", before);
     const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
