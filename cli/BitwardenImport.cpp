@@ -6,6 +6,7 @@
 #include "cli/CliError.h"
 #include "cli/Importers.h"
 #include "cli/Json.h"
+#include "cli/JsonInput.h"
 #include "cli/Text.h"
 #include "platform/system/Locale.h"
 
@@ -15,22 +16,9 @@ namespace {
 
 using Type = JsonValue::Type;
 
-class ItemReader {
+class ItemReader : public JsonInput {
 public:
-    explicit ItemReader(const std::string& file) : file_(file) {}
-
-    [[noreturn]] void Fail(const JsonValue& at, const std::string& why) const {
-        throw BadInput(file_, at.line, why);
-    }
-
-    const JsonValue& Need(const JsonValue& object, const char* key, Type type) const {
-        const JsonValue* v = object.Find(key);
-        if (!v)
-            Fail(object, std::string("the member \"") + key + "\" is missing");
-        if (!v->Is(type))
-            Fail(*v, std::string("the member \"") + key + "\" has the wrong type");
-        return *v;
-    }
+    using JsonInput::JsonInput;
 
     // A text member: absent and null are empty; numbers keep their digits.
     std::u16string Text(const JsonValue& object, const char* key) const {
@@ -58,9 +46,6 @@ public:
             Fail(*v, std::string("the member \"") + key + "\" is not an object");
         return v;
     }
-
-private:
-    const std::string& file_;
 };
 
 // "MM/YYYY" as the card screens' short date (the first of the month), or

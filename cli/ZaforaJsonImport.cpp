@@ -7,6 +7,7 @@
 #include "cli/CliError.h"
 #include "cli/Importers.h"
 #include "cli/Json.h"
+#include "cli/JsonInput.h"
 #include "model/Field.h"
 
 namespace cli {
@@ -18,13 +19,9 @@ using Type = JsonValue::Type;
 // What a field name holds; longer values continue in further fields, names cannot.
 constexpr size_t kMaxFieldName = 255;
 
-class Reader {
+class Reader : public JsonInput {
 public:
-    explicit Reader(const std::string& file) : file_(file) {}
-
-    [[noreturn]] void Fail(const JsonValue& at, const std::string& why) const {
-        throw BadInput(file_, at.line, why);
-    }
+    using JsonInput::JsonInput;
 
     void Members(const JsonValue& object, std::initializer_list<const char*> known) const {
         if (!object.Is(Type::Object))
@@ -36,15 +33,6 @@ public:
             if (!found)
                 Fail(value, "an unknown member \"" + key + "\"");
         }
-    }
-
-    const JsonValue& Need(const JsonValue& object, const char* key, Type type) const {
-        const JsonValue* v = object.Find(key);
-        if (!v)
-            Fail(object, std::string("the member \"") + key + "\" is missing");
-        if (!v->Is(type))
-            Fail(*v, std::string("the member \"") + key + "\" has the wrong type");
-        return *v;
     }
 
     uint16_t Word(const JsonValue& object, const char* key) const {
@@ -71,9 +59,6 @@ public:
         }
         return Word(field, "kind");
     }
-
-private:
-    const std::string& file_;
 };
 
 }  // namespace
