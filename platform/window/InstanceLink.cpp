@@ -83,31 +83,30 @@ std::string DeviceHash(const std::string& deviceFolder) {
     return name;
 }
 
+// The folder that holds the socket folders: the session's runtime folder,
+// or else one of this user's in the shared temporary folder (*shared).
+std::string SocketBase(bool* shared) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    *shared = !(runtime && runtime[0] == '/');
+    if (!*shared)
+        return runtime;
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
+           std::to_string(geteuid());
+}
+
 // Where the sockets of the device's copies live, without making anything.
 std::string SocketFolderPath(const std::string& deviceFolder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime && runtime[0] == '/') {
-        base = runtime;
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
-               std::to_string(geteuid());
-    }
-    return base + "/zafora-" + DeviceHash(deviceFolder);
+    bool shared = false;
+    return SocketBase(&shared) + "/zafora-" + DeviceHash(deviceFolder);
 }
 
 bool SocketFolder(const std::string& deviceFolder, std::string* folder, std::string* error) {
-    std::string base;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        base = runtime;
-    } else {
-        // A shared temporary folder: another user may have made the name
-        // first, so it is used only when it is ours and closed to others.
-        const char* tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/zafora-" +
-               std::to_string(geteuid());
+    bool shared = false;
+    const std::string base = SocketBase(&shared);
+    if (shared) {
+        // Another user may have made the name first, so it is used only when
+        // it is ours and closed to others.
         if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
             if (error)
                 *error = "cannot create the folder " + base + ": " + std::strerror(errno);
@@ -116,7 +115,7 @@ bool SocketFolder(const std::string& deviceFolder, std::string* folder, std::str
         if (!CheckPrivateFolder(base, error))
             return false;
     }
-    *folder = base + "/zafora-" + DeviceHash(deviceFolder);
+    *folder = SocketFolderPath(deviceFolder);
     if (mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
         if (error)
             *error = "cannot create the folder " + *folder + ": " + std::strerror(errno);
