@@ -116,17 +116,6 @@ bool Contains(const Lines& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// The soft and hard core limits from /proc/<pid>/limits.
-std::pair<std::string, std::string> CoreLimit(pid_t pid) {
-    std::istringstream in(testkit::ReadFile("/proc/" + std::to_string(pid) + "/limits"));
-    const std::string title = "Max core file size";
-    std::string line, soft, hard;
-    while (std::getline(in, line))
-        if (line.rfind(title, 0) == 0)
-            std::istringstream(line.substr(title.size())) >> soft >> hard;
-    return {soft, hard};
-}
-
 // Reads what the terminal shows until `text` appears, the child ends or
 // ten seconds pass.
 std::string ReadUntil(int master, const std::string& text) {
@@ -339,7 +328,7 @@ TEST(CliWithProgram, TheProcessAllowsNoCoreDump) {
     // It waits for the password with the limits already dropped.
     std::pair<std::string, std::string> limit;
     for (int i = 0; i < 100; ++i) {
-        limit = CoreLimit(pid);
+        limit = testkit::CoreLimit(pid);
         if (limit.first == "0" && limit.second == "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -17,17 +17,6 @@
 
 namespace {
 
-// The soft and hard core limits from /proc/<pid>/limits.
-std::pair<std::string, std::string> CoreLimit(pid_t pid) {
-    std::istringstream in(testkit::ReadFile("/proc/" + std::to_string(pid) + "/limits"));
-    const std::string title = "Max core file size";
-    std::string line, soft, hard;
-    while (std::getline(in, line))
-        if (line.rfind(title, 0) == 0)
-            std::istringstream(line.substr(title.size())) >> soft >> hard;
-    return {soft, hard};
-}
-
 TEST(CoreDump, TheRunningProgramLeavesNone) {
     e2e::Device device;
     const std::string script = device.Path("script.txt");
@@ -53,7 +42,7 @@ TEST(CoreDump, TheRunningProgramLeavesNone) {
     // The limits drop as the program starts; wait for it (or give up after 10 s).
     std::pair<std::string, std::string> limit;
     for (int i = 0; i < 100; ++i) {
-        limit = CoreLimit(pid);
+        limit = testkit::CoreLimit(pid);
         if (limit.first == "0" && limit.second == "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

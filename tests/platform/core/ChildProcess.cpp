@@ -79,6 +79,16 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::pair<std::string, std::string> CoreLimit(pid_t pid) {
+    std::istringstream in(ReadFile("/proc/" + std::to_string(pid) + "/limits"));
+    const std::string title = "Max core file size";
+    std::string line, soft, hard;
+    while (std::getline(in, line))
+        if (line.rfind(title, 0) == 0)
+            std::istringstream(line.substr(title.size())) >> soft >> hard;
+    return {soft, hard};
+}
+
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb) {
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testkit {
@@ -29,6 +30,10 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
                double seconds = 60);
 
 std::string ReadFile(const std::string& path);
+
+// A running process's soft and hard core file size limits, as
+// /proc/<pid>/limits shows them ("0", "unlimited", ...).
+std::pair<std::string, std::string> CoreLimit(pid_t pid);
 
 // Reads an RGB PNG; false when it cannot.
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<unsigned char>* rgb);
