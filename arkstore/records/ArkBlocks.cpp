@@ -105,7 +105,7 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t len
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
-    const int32_t wanted = std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
+    const int32_t wanted = BlocksFor(length);
     for (int32_t i = 0; !appendOnly && i < EntryCount(); ++i) {
         IndexEntry& e = entries_[i];
         if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i))

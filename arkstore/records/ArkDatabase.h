@@ -10,6 +10,7 @@
 //   ArkBlocks.cpp     block chains: allocation, reading, writing, holders
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,7 +132,7 @@ private:
         std::vector<uint8_t> bytes;
         [[nodiscard]] int32_t WriteTo(StoreFile* file) const;
     };
-    void ChangedEntries(bool journal, IndexPatch* patch);
+    void ChangedEntries(IndexPatch* patch);
     // Waits for the save's background flush; its error only puts the mirror
     // out of step.
     int32_t FinishBackground();
@@ -164,6 +165,10 @@ private:
     [[nodiscard]] int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t length,
                                         int32_t* block);
     [[nodiscard]] int32_t ChainBlocks(int32_t first, int32_t wanted, int32_t size);
+    // The blocks a record of length bytes takes (at least one).
+    [[nodiscard]] int32_t BlocksFor(int32_t length) const {
+        return std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
+    }
     [[nodiscard]] int32_t WriteBlock(int32_t offset, const uint8_t* payload, int32_t* next);
     [[nodiscard]] bool BlockBuffers();
     [[nodiscard]] int32_t ReadBlock(int32_t offset, uint8_t* payload, int32_t* next);

@@ -1,6 +1,7 @@
 // The journaled save and the recovering load of the index, and
 // entry lookup and allocation.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -127,10 +128,11 @@ int32_t ArkDatabase::RewriteMirror() {
     return 0;
 }
 
-// The header and the entries that differ from the last save, as writes to
-// make in place over a file that holds the last save. Entries that lie close
-// together go out in one write.
-void ArkDatabase::ChangedEntries(bool journal, IndexPatch* patch) {
+// The header (with the journal's checksum) and the entries that differ from
+// the last save, as writes to make in place over a file that holds the last
+// save; the header is the first piece. Entries that lie close together go
+// out in one write.
+void ArkDatabase::ChangedEntries(IndexPatch* patch) {
     patch->pieces.clear();
     patch->bytes.clear();
     auto add = [patch](int32_t offset, const void* bytes, int32_t length) {
@@ -140,8 +142,7 @@ void ArkDatabase::ChangedEntries(bool journal, IndexPatch* patch) {
     };
     DatabaseHeader copy = header_;
     std::memset(copy.journalChecksum, 0, sizeof copy.journalChecksum);
-    if (journal)
-        MirrorChecksum(copy, copy.journalChecksum);
+    MirrorChecksum(copy, copy.journalChecksum);
     add(0, &copy, kHeaderSize);
     constexpr int32_t kGap = 8;  // entries; a write costs more than 192 bytes
     const int32_t saved = static_cast<int32_t>(durable_.size());
@@ -243,7 +244,7 @@ int32_t ArkDatabase::SaveIndex() {
     int32_t r = 0;
     if (inPlace) {
         mirrorInSync_ = false;  // until the index file has the same
-        ChangedEntries(true, &patch_);
+        ChangedEntries(&patch_);
         r = patch_.WriteTo(journalFile_.get());
         if (r == 0)
             r = journalFile_->Flush();
@@ -267,7 +268,10 @@ int32_t ArkDatabase::SaveIndex() {
     committed_ = true;
     indexSuspect_ = true;
     if (inPlace) {
-        ChangedEntries(false, &patch_);
+        // The index file gets the journal's writes; its header holds no
+        // checksum (the header is the patch's first piece).
+        std::memset(patch_.bytes.data() + offsetof(DatabaseHeader, journalChecksum), 0,
+                    sizeof header_.journalChecksum);
     } else {
         if (int32_t r = RewriteIndexFile())
             return r;

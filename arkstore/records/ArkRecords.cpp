@@ -192,8 +192,7 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
     // not on disk (see AllocateBlock); one too short goes to a holder.
     if (entries_[i].firstBlock >= 0) {
         int32_t size = 0;
-        const int32_t wanted =
-            std::max(1, (length + header_.payloadSize - 1) / header_.payloadSize);
+        const int32_t wanted = BlocksFor(length);
         if ((r = DataSize(&size)) == 0 &&
             ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted &&
             (r = HoldFreeChain(entries_[i].firstBlock)) == 0) {
