@@ -12,6 +12,8 @@ PACKAGES=(
   libicu-dev
   xvfb xauth xclip x11-utils
   dpkg-dev file man-db
+  libzxcvbn-dev diceware liboath-dev oathtool syncthing libcli11-dev
+  wl-clipboard
 )
 
 missing=()
