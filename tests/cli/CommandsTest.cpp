@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +74,7 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
          2,
          [](const Device& d) {
              fs::remove(d.SafeBase() + ".ind");
+             fs::remove(d.SafeBase() + ".tmp");  // and with it the index's second copy
              return std::unique_ptr<HeldSafe>();
          },
          "no safe"},
@@ -91,6 +93,7 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
          2,
          [](const Device& d) {
              fs::resize_file(d.SafeBase() + ".ind", 100);
+             fs::resize_file(d.SafeBase() + ".tmp", 0);  // no second copy to rebuild it from
              return std::unique_ptr<HeldSafe>();
          },
          "unreadable"},
@@ -303,6 +306,37 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     EXPECT_EQ(device.Files(), damaged);
     // Reading commands still show what they can read, and end with 2.
     EXPECT_EQ(device.Run({"list"}).code, 2);
+}
+
+// What the engine repairs by itself (the key fields or the index file, from
+// their second copy in the journal) is named, and the check passes.
+TEST(CliCommands, CheckNamesARepairAndPasses) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& index)> damage;
+        const char* named;
+    } cases[] = {
+        {"the index file deleted", [](const std::string& index) { fs::remove(index); },
+         "the index file was missing or unreadable and is rebuilt"},
+        {"a flipped bit in the key blob",
+         [](const std::string& index) {
+             std::string bytes = ReadBytes(index);
+             bytes[0x70] ^= 4;
+             std::ofstream(index, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "the index's key fields were damaged"},
+    };
+    for (const Case& c : cases) {
+        Device device;
+        device.MakeSafe(u"pw", kSample);
+        c.damage(device.SafeBase() + ".ind");
+        const auto files = device.Files();
+        const CliRun check = device.Run({"check"});
+        EXPECT_EQ(check.code, 0) << c.what << ": " << check.err;
+        EXPECT_NE(check.err.find(c.named), std::string::npos) << c.what << ": " << check.err;
+        EXPECT_EQ(check.out, "The safe is sound: 5 records, 2 folders, 3 cards.\n") << c.what;
+        EXPECT_EQ(device.Files(), files) << c.what << ": a check writes nothing";
+    }
 }
 
 TEST(CliCommands, BackupIsACopyOfTheFilesThatOpensWithThePassword) {

@@ -248,40 +248,58 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
     std::ofstream(device.Path("empty.json"))
         << R"({"format": "zafora", "version": 1, "folders": []})";
+    // Another local user may have made the sockets' folder first: a runtime
+    // folder that is a file plays that, for the program and its peers alike.
+    std::ofstream(device.Path("taken")) << "x";
     const std::string safe = device.ProgramFolder() + "/Safe";
-    // At the password dialog (the safe locked) and logged in.
-    for (const Lines& start : {Lines{"expect Enter the password"}, e2e::Login("pw")}) {
-        SCOPED_TRACE(start.back());
-        const std::string ready = device.Path("ready.txt");
-        std::filesystem::remove(ready);
-        const std::string script = device.Path("held.txt");
-        {
-            std::ofstream out(script);
-            for (const std::string& line :
-                 start + Lines{"texts " + ready, "sleep 30", "expect never reached"})
-                out << line << "\n";
+    // At the password dialog (the safe locked) and logged in; with and
+    // without the socket through which copies find each other.
+    for (const bool socket : {true, false}) {
+        for (const Lines& start : {Lines{"expect Enter the password"}, e2e::Login("pw")}) {
+            SCOPED_TRACE(start.back() + (socket ? ", socket" : ", no socket"));
+            std::map<std::string, std::string> env = CliEnv(device);
+            if (!socket)
+                env["XDG_RUNTIME_DIR"] = device.Path("taken");
+            const std::string ready = device.Path("ready.txt");
+            std::filesystem::remove(ready);
+            const std::string script = device.Path("held.txt");
+            {
+                std::ofstream out(script);
+                for (const std::string& line :
+                     start + Lines{"texts " + ready, "sleep 30", "expect never reached"})
+                    out << line << "\n";
+            }
+            std::map<std::string, std::string> programEnv = env;
+            programEnv["ZAFORA_BACKEND"] = "headless";
+            programEnv["ZAFORA_SCRIPT"] = script;
+            testkit::ChildProcess program(ZAFORA_PROGRAM, {}, programEnv, device.Path("held.err"));
+            for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(std::filesystem::exists(ready))
+                << testkit::ReadFile(device.Path("held.err"));
+            std::map<std::string, std::string> files;
+            for (const char* ext : {".ind", ".tmp", ".dat"})
+                files[ext] = testkit::ReadFile(safe + ext);
+            for (const Lines& args :
+                 {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
+                  Lines{"import", "--format", "json", device.Path("empty.json")}}) {
+                const auto run = RunCliProcess(args, env, "pw\n", device.Folder());
+                EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
+                EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+            }
+            // A second copy of the program meets the lock: "another copy runs".
+            {
+                const std::string second = device.Path("second.txt");
+                std::ofstream(second) << "expect Enter the password\n";
+                programEnv["ZAFORA_SCRIPT"] = second;
+                testkit::ChildProcess copy(ZAFORA_PROGRAM, {}, programEnv,
+                                           device.Path("second.err"));
+                EXPECT_EQ(copy.Wait(30), 1) << testkit::ReadFile(device.Path("second.err"));
+            }
+            for (const char* ext : {".ind", ".tmp", ".dat"})
+                EXPECT_EQ(testkit::ReadFile(safe + ext), files[ext]) << ext;
+            EXPECT_FALSE(std::filesystem::exists(device.Path("copy")));
         }
-        testkit::ChildProcess program(ZAFORA_PROGRAM, {},
-                                      {{"ZAFORA_BACKEND", "headless"},
-                                       {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
-                                       {"ZAFORA_SCRIPT", script}},
-                                      device.Path("held.err"));
-        for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(std::filesystem::exists(ready)) << testkit::ReadFile(device.Path("held.err"));
-        std::map<std::string, std::string> files;
-        for (const char* ext : {".ind", ".tmp", ".dat"})
-            files[ext] = testkit::ReadFile(safe + ext);
-        for (const Lines& args :
-             {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
-              Lines{"import", "--format", "json", device.Path("empty.json")}}) {
-            const auto run = RunCliProcess(args, CliEnv(device), "pw\n", device.Folder());
-            EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
-            EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
-        }
-        for (const char* ext : {".ind", ".tmp", ".dat"})
-            EXPECT_EQ(testkit::ReadFile(safe + ext), files[ext]) << ext;
-        EXPECT_FALSE(std::filesystem::exists(device.Path("copy")));
     }
     // The program has ended (its socket is left behind): the safe is free again.
     const auto after = RunCliProcess({"list"}, CliEnv(device), "pw\n", device.Folder());
