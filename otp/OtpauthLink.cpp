@@ -69,17 +69,27 @@ bool ReadHash(std::u16string_view name, Hash& hash) {
     return false;
 }
 
-// Decodes a label or issuer into plain text without control characters.
-SeedProblem ReadName(std::u16string_view part, bool plusIsSpace, std::u16string& name) {
-    secure::SecretText decoded;
+// Percent-decodes a part of the link; `notText` is the problem of escapes
+// that are not UTF-8.
+SeedProblem Decode(std::u16string_view part, bool plusIsSpace, SeedProblem notText,
+                   secure::SecretText& decoded) {
     switch (PercentDecode(part, plusIsSpace, decoded)) {
         case Decoded::kOk:
-            break;
+            return SeedProblem::kNone;
         case Decoded::kBadEscape:
             return SeedProblem::kMalformedUri;
         case Decoded::kNotText:
-            return SeedProblem::kBadLabel;
+            return notText;
     }
+    return SeedProblem::kMalformedUri;
+}
+
+// Decodes a label or issuer into plain text without control characters.
+SeedProblem ReadName(std::u16string_view part, bool plusIsSpace, std::u16string& name) {
+    secure::SecretText decoded;
+    if (SeedProblem problem = Decode(part, plusIsSpace, SeedProblem::kBadLabel, decoded);
+        problem != SeedProblem::kNone)
+        return problem;
     if (HasControl(decoded))
         return SeedProblem::kBadLabel;
     name.assign(TrimBlanks(decoded));
@@ -122,14 +132,10 @@ SeedProblem ReadParameter(int parameter, std::u16string_view value, TotpSeed::Pa
         return problem;
     }
     secure::SecretText decoded;
-    switch (PercentDecode(value, true, decoded)) {
-        case Decoded::kOk:
-            break;
-        case Decoded::kBadEscape:
-            return SeedProblem::kMalformedUri;
-        case Decoded::kNotText:
-            return parameter == kSecret ? SeedProblem::kBadSecret : SeedProblem::kMalformedUri;
-    }
+    const SeedProblem notText =
+        parameter == kSecret ? SeedProblem::kBadSecret : SeedProblem::kMalformedUri;
+    if (SeedProblem problem = Decode(value, true, notText, decoded); problem != SeedProblem::kNone)
+        return problem;
     const std::u16string_view text = TrimBlanks(decoded);
     uint32_t number = 0;
     switch (parameter) {

@@ -8,14 +8,6 @@
 
 namespace otp {
 
-TotpSeed::TotpSeed(Parts&& parts)
-    : secret_(std::move(parts.secret)),
-      hash_(parts.hash),
-      digits_(parts.digits),
-      period_(parts.period),
-      issuer_(std::move(parts.issuer)),
-      account_(std::move(parts.account)) {}
-
 SeedProblem TotpSeed::Parse(std::u16string_view text, TotpSeed& seed) {
     text = TrimBlanks(text);
     if (text.empty())
@@ -24,7 +16,7 @@ SeedProblem TotpSeed::Parse(std::u16string_view text, TotpSeed& seed) {
     const SeedProblem problem = LooksLikeLink(text) ? ParseOtpauthLink(text, parts)
                                                     : DecodeBase32Secret(text, parts.secret);
     if (problem == SeedProblem::kNone)
-        seed = TotpSeed(std::move(parts));
+        seed.parts_ = std::move(parts);
     return problem;
 }
 

@@ -58,18 +58,6 @@ public:
     // seed is replaced; on any other result it is left as it was.
     static SeedProblem Parse(std::u16string_view text, TotpSeed& seed);
 
-    // False for a default-made seed (no secret).
-    bool HasSecret() const { return static_cast<bool>(secret_); }
-    const uint8_t* Secret() const { return secret_.data(); }
-    size_t SecretSize() const { return secret_.size(); }
-
-    Hash GetHash() const { return hash_; }
-    int Digits() const { return digits_; }
-    uint32_t Period() const { return period_; }
-    // Both may be empty; a bare secret names neither.
-    const std::u16string& Issuer() const { return issuer_; }
-    const std::u16string& Account() const { return account_; }
-
     // What Parse fills in; also the defaults of a link that leaves them out.
     struct Parts {
         secure::SecureBuffer secret;
@@ -80,15 +68,20 @@ public:
         std::u16string account;
     };
 
-private:
-    explicit TotpSeed(Parts&& parts);
+    // False for a default-made seed (no secret).
+    bool HasSecret() const { return static_cast<bool>(parts_.secret); }
+    const uint8_t* Secret() const { return parts_.secret.data(); }
+    size_t SecretSize() const { return parts_.secret.size(); }
 
-    secure::SecureBuffer secret_;
-    Hash hash_ = Hash::kSha1;
-    int digits_ = 6;
-    uint32_t period_ = 30;
-    std::u16string issuer_;
-    std::u16string account_;
+    Hash GetHash() const { return parts_.hash; }
+    int Digits() const { return parts_.digits; }
+    uint32_t Period() const { return parts_.period; }
+    // Both may be empty; a bare secret names neither.
+    const std::u16string& Issuer() const { return parts_.issuer; }
+    const std::u16string& Account() const { return parts_.account; }
+
+private:
+    Parts parts_;
 };
 
 }  // namespace otp
