@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "arkstore/Arkstore.h"
 #include "cli/CardBuilder.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
@@ -104,6 +105,27 @@ void CopyFile(const std::string& from, const std::string& to) {
     throw CliError(kExitOutput, "cannot write " + to + ": " + std::strerror(err));
 }
 
+// An import the index cannot take whole is refused before the first record
+// is added, with how many cards would fit.
+void RefuseWithoutRoom(SafeDatabase& database, FolderList& folders, const ImportPlan& plan) {
+    MArkDatabase* engine = database.Engine();
+    if (!engine)
+        return;
+    const int32_t free = engine->GetExtendedAccess()->CountFreeEntries();
+    const PlanRecords needed = CountRecords(folders, plan);
+    const size_t room = free > 0 ? static_cast<size_t>(free) : 0;
+    if (needed.newFolders + needed.cards <= room)
+        return;
+    const size_t fit = room > needed.newFolders ? room - needed.newFolders : 0;
+    throw CliError(
+        kExitBadInput,
+        "the safe has room for " + std::to_string(room) + " more records; the import needs " +
+            std::to_string(needed.newFolders + needed.cards) + " (" + std::to_string(needed.cards) +
+            " cards and " + std::to_string(needed.newFolders) +
+            " new folders): " + std::to_string(fit) +
+            " of its cards fit. Nothing was imported; import a smaller part of the file");
+}
+
 }  // namespace
 
 int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
@@ -146,6 +168,7 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
                        "the safe is damaged and read-only; open it in zafora to "
                        "repair it first\n" +
                            DescribeDamage(session->Database().Damage()));
+    RefuseWithoutRoom(session->Database(), session->Folders(), plan);
     if (!ApplyPlan(session->Database(), session->Folders(), plan)) {
         session->Close();  // the batch was never committed: nothing is imported
         throw CliError(kExitDamaged, "the safe could not be written; nothing was imported");

@@ -439,3 +439,25 @@ TEST(Import, AFailedWriteImportsNothing) {
     EXPECT_EQ(device.Read(u"pw").size(), 4u);
     EXPECT_EQ(device.Run({"check"}).code, 0);
 }
+
+TEST(Import, AnImportLargerThanTheSafesRoomIsRefusedWithHowManyCardsFit) {
+    Device device;
+    device.MakeSafe(u"pw", {{u"Email", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u""}}}});
+    const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
+    const auto files = device.Files();
+    // Six cards into "Email" (there), "Shopping" and "Imported" (new): 8 records.
+    auto withRoom = [](int32_t free) {
+        return [free] { return new FailingEngine(CheapEngine(), 0, free); };
+    };
+    const CliRun refused =
+        device.Run({"import", "--format", "bitwarden-json", file}, "pw", withRoom(7));
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_NE(refused.err.find("room for 7 more records; the import needs 8 (6 cards and 2 new "
+                               "folders): 5 of its cards fit"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(device.Files(), files);
+    const CliRun exact =
+        device.Run({"import", "--format", "bitwarden-json", file}, "pw", withRoom(8));
+    EXPECT_EQ(exact.code, 0) << exact.err;
+}
