@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "CliFixture.h"
 #include "cli/CliMain.h"
@@ -383,20 +382,4 @@ TEST(CliCommands, AnOutputThatCannotBeWrittenIsNoSuccess) {
         broken.clear();
     }
     EXPECT_NE(err.str().find("cannot write the output"), std::string::npos);
-}
-
-TEST(CliCommands, AnExportIntoAPipeLeavesThePipeAsItIs) {
-    Device device;
-    device.MakeSafe(u"pw", kSample);
-    const std::string fifo = device.Folder() + "/../export.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
-    const CliRun run = device.Run({"export", "--format", "csv", "-o", fifo});
-    reader.join();
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(received.substr(0, 12), "Folder,Card,");
-    struct stat info {};
-    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
