@@ -45,6 +45,10 @@ enum : int32_t {
     kArkInUse = -30,     // another writer holds the database
     kArkDamaged = -31,   // the files cannot have been written by the engine
     kArkReadOnly = -32,  // a write to a database that is open read-only
+    // The journal holds a copy of the index that is newer than the index
+    // file by two saves or more, or a marked copy older than it: Open uses
+    // neither until told which (OpenChoosing).
+    kArkStaleCopy = -33,
 };
 
 // What the check after an unlock found (MArkExtendedAccess::GetCheckReport).
@@ -69,6 +73,9 @@ enum : uint32_t {
     // from the journal's whole mirror of it: nothing is lost; the unusable
     // file is kept as "<path>.ind.<YYYYMMDD-HHMMSS>.bak".
     kArkProblemIndexRebuilt = 1u << 5,
+    // Format 3: records whose tag does not match their content (changed
+    // outside the engine); GetUnverifiedRecords lists them.
+    kArkProblemUnverified = 1u << 6,
 };
 
 // The findings that the engine repairs itself when it settles: the database
@@ -163,6 +170,23 @@ public:
     // a caller that adds n records and changes others keeps a margin. 0 when
     // nothing is open.
     virtual int32_t CountFreeEntries() = 0;
+    // The format of the databases this object creates from now on: 2 (the
+    // default) or 3 (arkstore/FORMAT.md, Format 3); else -19.
+    virtual int32_t SetFormat(int32_t format) = 0;
+    // The open database's format (2 or 3), 0 when nothing is open.
+    virtual int32_t GetFormat() = 0;
+    // Format 3: the ids of the live records whose tag failed in the last
+    // check. ids may be null to count; *count in: room, out: how many.
+    virtual int32_t GetUnverifiedRecords(uint32_t* ids, int32_t* count) = 0;
+    // After Open failed with kArkStaleCopy: the save counters of the index
+    // file and of the journal, and their modification times (UTC).
+    virtual void GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32_t* indexTime,
+                           uint32_t* journalTime) = 0;
+    // Like Open, with the copy of the index named: 1 the index file, 2 the
+    // journal's copy. Nothing is written until the check after the unlock
+    // has verified the chosen copy; then the other is kept as a ".bak" and
+    // made the chosen one's mirror.
+    virtual int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -31,6 +31,36 @@ void IntegrityKey(const uint8_t dataKey[56], uint8_t key[kIntegrityKeySize]) {
                        sizeof kKeyLabel - 1, dataKey, 56);
 }
 
+void PageKey(const uint8_t dataKey[56], uint8_t key[kPageKeySize]) {
+    static constexpr char kLabel[] = "Arkstore page iv";
+    crypto_generichash(key, kPageKeySize, reinterpret_cast<const uint8_t*>(kLabel),
+                       sizeof kLabel - 1, dataKey, 56);
+}
+
+void RecordKey(const uint8_t dataKey[56], uint8_t key[kRecordKeySize]) {
+    static constexpr char kLabel[] = "Arkstore record key";
+    crypto_generichash(key, kRecordKeySize, reinterpret_cast<const uint8_t*>(kLabel),
+                       sizeof kLabel - 1, dataKey, 56);
+}
+
+void RecordTag(const uint8_t key[kRecordKeySize], uint32_t id, uint16_t kind, const void* data,
+               int32_t length, uint8_t tag[kTagSize]) {
+    const uint8_t head[10] = {
+        static_cast<uint8_t>(id),           static_cast<uint8_t>(id >> 8),
+        static_cast<uint8_t>(id >> 16),     static_cast<uint8_t>(id >> 24),
+        static_cast<uint8_t>(kind),         static_cast<uint8_t>(kind >> 8),
+        static_cast<uint8_t>(length),       static_cast<uint8_t>(length >> 8),
+        static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, key, kRecordKeySize, kTagSize);
+    crypto_generichash_update(&state, head, sizeof head);
+    if (length > 0)
+        crypto_generichash_update(&state, static_cast<const uint8_t*>(data),
+                                  static_cast<size_t>(length));
+    crypto_generichash_final(&state, tag, kTagSize);
+    sodium_memzero(&state, sizeof state);
+}
+
 void RecordDigest(const void* data, size_t length, uint8_t digest[kDigestSize]) {
     crypto_generichash(digest, kDigestSize, static_cast<const uint8_t*>(data), length, nullptr, 0);
 }

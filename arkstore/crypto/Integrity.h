@@ -23,6 +23,19 @@ void IntegrityKey(const uint8_t dataKey[56], uint8_t key[kIntegrityKeySize]);
 // BLAKE2b-128 of a record's bytes.
 void RecordDigest(const void* data, size_t length, uint8_t digest[kDigestSize]);
 
+// Format 3: the page key (the vectors of the data file's pages) and the
+// record key (the records' tags) of a data key.
+inline constexpr int kPageKeySize = 32;
+inline constexpr int kRecordKeySize = 32;
+inline constexpr int kTagSize = 16;
+void PageKey(const uint8_t dataKey[56], uint8_t key[kPageKeySize]);
+void RecordKey(const uint8_t dataKey[56], uint8_t key[kRecordKeySize]);
+// A record's tag: BLAKE2b-128 keyed with the record key, of the id, kind and
+// length (little-endian) and the content. In format 3 it is the record's
+// digest wherever the codes take one.
+void RecordTag(const uint8_t key[kRecordKeySize], uint32_t id, uint16_t kind, const void* data,
+               int32_t length, uint8_t tag[kTagSize]);
+
 // With kFlagGroupedCodes in the header, both codes are taken over the
 // hashes of groups of kGroupEntries entries instead of the entries and
 // digests themselves: a writer that keeps the groups' hashes rehashes only

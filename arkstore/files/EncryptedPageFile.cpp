@@ -38,6 +38,52 @@ void EncryptedPageFile::PageIv(int32_t page, uint8_t iv[8]) {
     }
 }
 
+void EncryptedPageFile::KeyedPageIv(const uint8_t pageKey[kPageKeySize], int32_t page,
+                                    uint8_t iv[8]) {
+    const uint8_t number[4] = {static_cast<uint8_t>(page), static_cast<uint8_t>(page >> 8),
+                               static_cast<uint8_t>(page >> 16), static_cast<uint8_t>(page >> 24)};
+    crypto_generichash(iv, 8, number, sizeof number, pageKey, kPageKeySize);
+}
+
+void EncryptedPageFile::SetLayout(bool nonce, const uint8_t* pageKey) {
+    Forget();
+    size_ = -1;
+    head_ = nonce ? kNonceSize : 0;
+    span_ = kPageSize - head_;
+    if (!nonce) {
+        pageKey_.Reset();
+        return;
+    }
+    if (!pageKey_ && !pageKey_.Allocate(kPageKeySize))
+        return;  // IvOf then uses no key: pages do not decipher
+    if (pageKey != nullptr)
+        std::memcpy(pageKey_.data(), pageKey, kPageKeySize);
+    else
+        pageKey_.Wipe();
+}
+
+void EncryptedPageFile::IvOf(int32_t page, uint8_t iv[8]) const {
+    static const uint8_t kNoKey[kPageKeySize] = {};
+    if (head_ == 0)
+        PageIv(page, iv);
+    else
+        KeyedPageIv(pageKey_ ? pageKey_.data() : kNoKey, page, iv);
+}
+
+int32_t EncryptedPageFile::DataSizeOf(int32_t stored) const {
+    if (head_ == 0 || stored <= 0)
+        return stored;
+    const int32_t pages = (stored + kPageSize - 1) / kPageSize;
+    return (pages - 1) * span_ + std::max(0, stored - (pages - 1) * kPageSize - head_);
+}
+
+int32_t EncryptedPageFile::StoredSizeOf(int32_t data) const {
+    if (head_ == 0 || data <= 0)
+        return data;
+    const int32_t pages = (data + span_ - 1) / span_;
+    return (pages - 1) * kPageSize + RoundUp8(head_ + data - (pages - 1) * span_);
+}
+
 void EncryptedPageFile::Forget() {
     cache_.Reset();
     slots_ = 0;
@@ -52,7 +98,7 @@ int32_t EncryptedPageFile::MarkRollbackPoint() {
     int32_t size = 0;
     if (int32_t r = WriteBack())
         return r;
-    if (int32_t r = Size(&size))
+    if (int32_t r = file_->GetSize(&size))
         return r;
     const int32_t pageStart = size / kPageSize * kPageSize;
     std::vector<uint8_t> tail(static_cast<size_t>(size - pageStart));
@@ -111,10 +157,10 @@ void EncryptedPageFile::Close() {
 }
 int32_t EncryptedPageFile::Size(int32_t* size) {
     if (size_ < 0) {
-        if (int32_t r = file_->GetSize(&size_)) {
-            size_ = -1;
+        int32_t stored = 0;
+        if (int32_t r = file_->GetSize(&stored))
             return r;
-        }
+        size_ = DataSizeOf(stored);
     }
     *size = size_;
     return 0;
@@ -132,7 +178,7 @@ int32_t EncryptedPageFile::Truncate(int32_t size) {
     const int32_t r = WriteBack();
     Forget();
     size_ = -1;
-    return r != 0 ? r : file_->Truncate(size);
+    return r != 0 ? r : file_->Truncate(StoredSizeOf(size));
 }
 
 bool EncryptedPageFile::EnsureCache(int32_t size) {
@@ -140,7 +186,7 @@ bool EncryptedPageFile::EnsureCache(int32_t size) {
         return true;
     // Room for every page of the file and some growth, up to the bound.
     int32_t slots = 16;
-    while (slots < kMaxCachePages && slots < size / kPageSize + 16)
+    while (slots < kMaxCachePages && slots < size / span_ + 16)
         slots *= 2;
     if (!cache_.Allocate(size_t{kPageSize} * static_cast<size_t>(slots)))
         return false;
@@ -158,13 +204,13 @@ int32_t EncryptedPageFile::LoadInto(CAlgorithm* cipher, int32_t page, int32_t si
     uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
     cachedPage_[slot] = -1;
     const int32_t start = page * kPageSize;
-    int32_t length = std::min(kPageSize, size - start);
+    int32_t length = std::min(kPageSize, StoredSizeOf(size) - start);
     length = length <= 0 ? 0 : RoundUp8(length);
     if (length > 0) {
         if (int32_t r = file_->Read(start, clear, length))
             return r;
         uint8_t iv[8];
-        PageIv(page, iv);
+        IvOf(page, iv);
         cipher->SetIv(iv);
         cipher->mode = kCryptModeCbc;
         if (cipher->Decrypt(clear, length) != kCryptOk)
@@ -200,7 +246,8 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     int32_t size = 0;
     if (int32_t r = Size(&size))
         return r;
-    const int32_t pages = (size + kPageSize - 1) / kPageSize;
+    const int32_t stored = StoredSizeOf(size);
+    const int32_t pages = (stored + kPageSize - 1) / kPageSize;
     if (!EnsureCache(size) || pages > slots_)
         return 0;
     if (int32_t r = WriteBack())
@@ -209,9 +256,9 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
         cachedPage_[p] = -1;
     // Page p sits in slot p here: a thread's pages are one stretch of the
     // cache and of the file, read in one go and deciphered in place.
-    auto load = [this, size](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
+    auto load = [this, stored](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
         const int32_t start = first * kPageSize;
-        const int32_t end = std::min(last * kPageSize, RoundUp8(size));
+        const int32_t end = std::min(last * kPageSize, RoundUp8(stored));
         uint8_t* clear = cache_.data() + static_cast<size_t>(start);
         if (end <= start || (*result = file_->Read(start, clear, end - start)) != 0)
             return;
@@ -219,7 +266,7 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
             const int32_t length = std::min(kPageSize, end - p * kPageSize);
             uint8_t* page = cache_.data() + size_t{kPageSize} * static_cast<size_t>(p);
             uint8_t iv[8];
-            PageIv(p, iv);
+            IvOf(p, iv);
             cipher->SetIv(iv);
             cipher->mode = kCryptModeCbc;
             if (cipher->Decrypt(page, length) != kCryptOk) {
@@ -249,8 +296,12 @@ int32_t EncryptedPageFile::EncipherPage(int32_t page, const uint8_t* clear, int3
                                         uint8_t* out) {
     n = RoundUp8(n);
     std::memcpy(out, clear, static_cast<size_t>(n));
+    // Every write of a page gets a nonce of its own: the rest of the page is
+    // chained to it, so no two writes share a vector.
+    if (head_ != 0)
+        randombytes_buf(out, static_cast<size_t>(head_));
     uint8_t iv[8];
-    PageIv(page, iv);
+    IvOf(page, iv);
     cipher_->SetIv(iv);
     cipher_->mode = kCryptModeCbc;
     return cipher_->Encrypt(out, n) == kCryptOk ? 0 : kArkIoError;
@@ -330,19 +381,28 @@ int32_t EncryptedPageFile::WriteBack() {
     return 0;
 }
 
-int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
+int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other,
+                                        const uint8_t* otherPageKey) {
     int32_t size = 0;
     if (int32_t r = Size(&size))
         return r;
+    if (head_ != 0 && otherPageKey == nullptr)
+        return kArkNotOpen;
     int32_t result = 0;
-    for (int32_t page = 0; result == 0 && int64_t{page} * kPageSize < size; ++page) {
+    const int32_t stored = StoredSizeOf(size);
+    for (int32_t page = 0; result == 0 && int64_t{page} * kPageSize < stored; ++page) {
         uint8_t* clear = nullptr;
         int32_t n = 0;
         if ((result = CachedPage(page, &clear, &n)))
             break;
         std::memcpy(page_.data(), clear, static_cast<size_t>(n));
         uint8_t iv[8];
-        PageIv(page, iv);
+        if (head_ == 0) {
+            PageIv(page, iv);
+        } else {
+            randombytes_buf(page_.data(), static_cast<size_t>(head_));
+            KeyedPageIv(otherPageKey, page, iv);
+        }
         other->SetIv(iv);
         other->mode = kCryptModeCbc;
         if (other->Encrypt(page_.data(), n) != kCryptOk)
@@ -357,12 +417,12 @@ int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
 bool EncryptedPageFile::PeekInPage(int32_t offset, int32_t length, const uint8_t** clear) {
     if (offset < 0 || length <= 0)
         return false;
-    const int32_t within = offset % kPageSize;
+    const int32_t within = head_ + offset % span_;
     if (within + length > kPageSize)
         return false;
     uint8_t* bytes = nullptr;
     int32_t n = 0;
-    if (CachedPage(offset / kPageSize, &bytes, &n) != 0 || within + length > n)
+    if (CachedPage(offset / span_, &bytes, &n) != 0 || within + length > n)
         return false;
     *clear = bytes + within;
     return true;
@@ -372,21 +432,21 @@ int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
     if (!RangeValid(offset, length))
         return kArkSeekError;
     auto* out = static_cast<uint8_t*>(buffer);
-    int32_t page = offset / kPageSize;
-    int32_t within = offset % kPageSize;
+    int32_t page = offset / span_;
+    int32_t within = offset % span_;  // in data bytes of the page
     const int64_t end = int64_t{offset} + length;
-    while (int64_t{page} * kPageSize < end) {
+    while (int64_t{page} * span_ < end) {
         const int32_t k = static_cast<int32_t>(
-            std::min<int64_t>(kPageSize - within, end - (int64_t{page} * kPageSize + within)));
+            std::min<int64_t>(span_ - within, end - (int64_t{page} * span_ + within)));
         uint8_t* clear = nullptr;
         int32_t n = 0;
         if (int32_t r = CachedPage(page, &clear, &n))
             return r;
-        if (n == 0)
+        if (n <= head_)
             return kArkEndOfFile;
         // A page shorter than wanted (end of file inside it) reads as zeros;
         // the cached page is zero past its length.
-        std::memcpy(out, clear + within, static_cast<size_t>(k));
+        std::memcpy(out, clear + head_ + within, static_cast<size_t>(k));
         out += k;
         within = 0;
         ++page;
@@ -398,26 +458,26 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
     if (!RangeValid(offset, length))
         return kArkSeekError;
     const auto* in = static_cast<const uint8_t*>(data);
-    int32_t page = offset / kPageSize;
-    int32_t within = offset % kPageSize;
+    int32_t page = offset / span_;
+    int32_t within = offset % span_;  // in data bytes of the page
     const int64_t end = int64_t{offset} + length;
-    while (int64_t{page} * kPageSize < end) {
+    while (int64_t{page} * span_ < end) {
         uint8_t* clear = nullptr;
         int32_t n = 0;
         if (int32_t r = CachedPage(page, &clear, &n))
             return r;
-        const int64_t pageEnd = int64_t{page} * kPageSize + kPageSize;
+        const int64_t pageEnd = int64_t{page} * span_ + span_;
         const int32_t e =
-            end >= pageEnd ? kPageSize : static_cast<int32_t>(end - int64_t{page} * kPageSize);
-        std::memcpy(clear + within, in, static_cast<size_t>(e - within));
-        const int32_t stored = RoundUp8(std::max(n, e));
+            end >= pageEnd ? span_ : static_cast<int32_t>(end - int64_t{page} * span_);
+        std::memcpy(clear + head_ + within, in, static_cast<size_t>(e - within));
+        const int32_t stored = RoundUp8(std::max(n, head_ + e));
         const int32_t slot = page % slots_;
         cachedLength_[slot] = stored;
         if (dirty_[slot] == 0) {
             dirty_[slot] = 1;
             ++dirtyCount_;
         }
-        size_ = std::max(size_, page * kPageSize + stored);
+        size_ = std::max(size_, page * span_ + stored - head_);
         in += e - within;
         within = 0;
         ++page;

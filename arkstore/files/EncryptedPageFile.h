@@ -1,5 +1,8 @@
 // The data file (EncryptedPageFile): clear offsets over 1024-byte
 // pages, each enciphered on its own in CBC mode with the vector PageIv(p).
+// In the layout of format 3 each stored page starts with 8 fresh random
+// bytes and holds 1016 data bytes; Read, Write, GetSize and Truncate then
+// count data offsets, and the vector comes from a page key (SetLayout).
 // Write changes the clear page in the cache and marks it dirty; WriteBack
 // enciphers each dirty page once and writes runs of adjacent pages in one
 // write each, in no particular order, and Flush does that and then flushes.
@@ -25,6 +28,8 @@ namespace ark {
 class EncryptedPageFile final : public StoreFile {
 public:
     static constexpr int32_t kPageSize = 1024;
+    static constexpr int32_t kNonceSize = 8;
+    static constexpr int32_t kPageKeySize = 32;
 
     // Takes ownership of file and cipher (either may be null: Valid() is then
     // false and the object is fit only for deletion).
@@ -34,6 +39,12 @@ public:
     EncryptedPageFile& operator=(const EncryptedPageFile&) = delete;
 
     bool Valid() const { return file_ != nullptr && cipher_ != nullptr && page_; }
+    // Format 2 (nonce false): data offsets are file offsets, vectors come
+    // from PageIv. Format 3: a nonce heads every page, vectors come from the
+    // page key (32 bytes, copied; null until the data key is known, when
+    // only sizes are of use). Drops the cache.
+    void SetLayout(bool nonce, const uint8_t* pageKey);
+    bool NonceLayout() const { return head_ != 0; }
     CAlgorithm* cipher() { return cipher_.get(); }
     // A second cipher for Preload's second thread; it needs the same key as
     // cipher(). Null when it could not be made (Preload then uses one).
@@ -82,11 +93,16 @@ public:
     void ClearRollbackPoint();
 
     // Writes every page of this file, deciphered with cipher() and
-    // enciphered with other, to the same offsets of target (not flushed).
-    int32_t ReencipherTo(StoreFile* target, CAlgorithm* other);
+    // enciphered with other, to the same offsets of target (not flushed); in
+    // the nonce layout under otherPageKey, with fresh nonces.
+    int32_t ReencipherTo(StoreFile* target, CAlgorithm* other,
+                         const uint8_t* otherPageKey = nullptr);
 
-    // The 8-byte vector of page p.
+    // The 8-byte vector of page p in format 2.
     static void PageIv(int32_t page, uint8_t iv[8]);
+    // The 8-byte vector of page p in format 3: BLAKE2b-64 keyed with the
+    // page key, of p as 4 little-endian bytes.
+    static void KeyedPageIv(const uint8_t pageKey[kPageKeySize], int32_t page, uint8_t iv[8]);
 
 private:
     // The cache holds up to this many pages (8 MiB: every page of a safe of
@@ -105,6 +121,11 @@ private:
     // Drops every dirty page from the cache after a failed write.
     void DropDirty();
     int32_t Size(int32_t* size);
+    // The vector of page p in this file's layout.
+    void IvOf(int32_t page, uint8_t iv[8]) const;
+    // Data bytes <-> stored bytes in this file's layout.
+    int32_t DataSizeOf(int32_t stored) const;
+    int32_t StoredSizeOf(int32_t data) const;
     bool EnsureCache(int32_t size);
     int32_t LoadInto(CAlgorithm* cipher, int32_t page, int32_t size);
 
@@ -123,7 +144,12 @@ private:
     int32_t dirtyCount_ = 0;
     // Enciphered pages on their way to the disk (guarded, wiped after use).
     secure::SecureBuffer run_;
-    int32_t size_ = -1;  // -1: not known yet
+    int32_t size_ = -1;  // data bytes; -1: not known yet
+    // The layout: nonce bytes at the head of each page (0 or 8), data bytes
+    // per page, and the page key of the nonce layout.
+    int32_t head_ = 0;
+    int32_t span_ = kPageSize;
+    secure::SecureBuffer pageKey_;
     // The rollback point: the stored size (-1: none) and the stored bytes of
     // the last page from its start, when it is partial.
     int32_t rollbackSize_ = -1;

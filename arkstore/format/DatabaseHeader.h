@@ -20,6 +20,9 @@ inline constexpr uint16_t kFlagHasKeyBlob = 1 << 1;
 // groups of entries (see FORMAT.md), so that a save rehashes only the groups
 // it changed.
 inline constexpr uint16_t kFlagGroupedCodes = 1 << 2;
+// Format 3 (see FORMAT.md): pages headed by a nonce, records followed by
+// their tags, the integrity code over the tags, the save counter, UTC.
+inline constexpr uint16_t kFlagFormat3 = 1 << 3;
 inline constexpr int32_t kMaxEntries = 32767;
 inline constexpr int kSaltSize = 16;
 inline constexpr uint16_t kKeyFlagSwitchPending = 1 << 0;
@@ -51,7 +54,7 @@ struct DatabaseHeader {
     uint8_t keyChecksum[8];      // over the key scheme fields and the key blob
     uint8_t integrity[16];       // keyed code over header, entries, records
     uint8_t journalChecksum[8];  // in journal copies only: over the copy
-    uint32_t spare;              // zero
+    uint32_t saveCounter;        // format 3: +1 at every committed save; else zero
 
     // A fresh header: all zero except version 1 and payload size 252.
     static DatabaseHeader Fresh();
@@ -85,7 +88,7 @@ static_assert(offsetof(DatabaseHeader, keyFlags) == 0xCA);
 static_assert(offsetof(DatabaseHeader, keyChecksum) == 0xCC);
 static_assert(offsetof(DatabaseHeader, integrity) == 0xD4);
 static_assert(offsetof(DatabaseHeader, journalChecksum) == 0xE4);
-static_assert(offsetof(DatabaseHeader, spare) == 0xEC);
+static_assert(offsetof(DatabaseHeader, saveCounter) == 0xEC);
 
 inline DatabaseHeader DatabaseHeader::Fresh() {
     DatabaseHeader h{};

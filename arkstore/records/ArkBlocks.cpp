@@ -137,6 +137,42 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t len
     return 0;
 }
 
+// Format 3: every chain that the save just committed freed (a record
+// deleted or rewritten, a holder's surplus) gets zero payloads in the cache,
+// and the next save writes those pages with its own, before its data flush.
+// The caller has committed: a crash can no longer need the old bytes. The
+// next offsets stay, so free chains stay whole for reuse.
+void ArkDatabase::ZeroFreedChains() {
+    if (!Format3() || dataFile_ == nullptr)
+        return;
+    int32_t size = 0;
+    if (DataSize(&size) != 0)
+        return;
+    // durable_ still holds the entries of the last save that completed.
+    const int32_t saved = static_cast<int32_t>(durable_.size());
+    std::vector<uint8_t> zeros(static_cast<size_t>(header_.payloadSize), 0);
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        const IndexEntry& e = entries_[i];
+        if (!e.IsDeleted() || e.firstBlock < 0)
+            continue;
+        if (i < saved && durable_[i].IsDeleted() && durable_[i].firstBlock == e.firstBlock)
+            continue;  // free before this save: zeroed then
+        chain_.clear();
+        for (int32_t block = e.firstBlock;
+             BlockInFile(block, size) &&
+             std::find(chain_.begin(), chain_.end(), block) == chain_.end();) {
+            chain_.push_back(block);
+            int32_t next = -1;
+            if (dataFile_->Read(block, &next, 4) != 0 ||
+                dataFile_->Write(block + 4, zeros.data(), header_.payloadSize) != 0) {
+                break;
+            }
+            zeroPending_ = true;
+            block = next;
+        }
+    }
+}
+
 int32_t ArkDatabase::HoldFreeChain(int32_t firstBlock, int32_t* holder) {
     int32_t index = 0;
     if (int32_t r = AllocateEntry(false, &index))

@@ -26,6 +26,7 @@ void ArkDatabase::GetCheckReport(ArkCheckReport* report) {
 // and notes blocks that two chains share; then compares the integrity code.
 void ArkDatabase::RunCheck() {
     report_ = {};
+    unverified_.clear();
     if (!deferred_.keyFieldsOk)
         report_.problems |= kArkProblemKeyFields;
     if (deferred_.keyFieldsRepaired)
@@ -61,9 +62,11 @@ void ArkDatabase::RunCheck() {
         ++report_.liveRecords;
         // A record can be no longer than the data file: no buffer is ever
         // sized by a length that a damaged entry claims.
-        bool ok = e.length >= 0 && e.length <= size &&
-                  (e.length == 0 || record.size() >= static_cast<size_t>(e.length) ||
-                   record.Allocate(static_cast<size_t>(e.length)));
+        // Format 3: the tag follows the content in the chain.
+        const int32_t stored = e.length >= 0 && e.length <= size ? StoredLength(e.length) : -1;
+        bool ok = stored >= 0 && stored <= size &&
+                  (stored == 0 || record.size() >= static_cast<size_t>(stored) ||
+                   record.Allocate(static_cast<size_t>(stored)));
         chain.clear();
         int32_t block = e.firstBlock;
         int32_t copied = 0;
@@ -80,15 +83,26 @@ void ArkDatabase::RunCheck() {
                 ok = false;
                 break;
             }
-            const int32_t n = std::min(payloadSize, e.length - copied);
+            const int32_t n = std::min(payloadSize, stored - copied);
             if (n > 0)
                 std::memcpy(record.data() + copied, payload, static_cast<size_t>(n));
             copied += n;
             block = next;
-        } while (copied < e.length);
+        } while (copied < stored);
         for (int32_t b : chain)
             used.emplace_back(b, i);
-        if (ok) {
+        if (ok && Format3()) {
+            // The stored tag is the record's digest in the codes; one that
+            // does not match the content names a record changed outside.
+            uint8_t tag[kTagSize];
+            RecordTag(recordKey_.data(), e.id, e.kind, record.data(), e.length, tag);
+            if (sodium_memcmp(tag, record.data() + e.length, kTagSize) != 0) {
+                unverified_.push_back(e.id);
+                report_.problems |= kArkProblemUnverified;
+            }
+            std::memcpy(digests_.data() + kDigestSize * i, record.data() + e.length, kTagSize);
+            whole[static_cast<size_t>(i)] = true;
+        } else if (ok) {
             SetDigest(i, record.data(), e.length);
             whole[static_cast<size_t>(i)] = true;
         }
@@ -296,6 +310,7 @@ int32_t ArkDatabase::WriteReadableCopy(const char16_t* path, const char16_t* pas
     if (int32_t r = copy->Initialize())
         return r;
     copy->SetKeyCost(costPasses_, costMemoryKiB_);
+    copy->SetFormat(Format3() ? 3 : 2);
     copy->SetClock(clock_, clockContext_);
     if (int32_t r = copy->Create(path, header_.typeId, header_.name, header_.version,
                                  static_cast<int16_t>(header_.payloadSize + 4))) {

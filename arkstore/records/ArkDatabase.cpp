@@ -32,6 +32,10 @@ void ArkDatabase::CloseAll() {
     if (batch_ != 0 && open_)
         AbandonBatch();
     batch_ = 0;
+    // Freed blocks zeroed after the last save reach the disk now.
+    if (zeroPending_ && open_ && dataFile_ != nullptr)
+        (void)dataFile_->Flush();
+    zeroPending_ = false;
     mirrorInSync_ = indexSuspect_ = false;
     appendAt_ = 0;
     groupHashes_.clear();
@@ -125,6 +129,9 @@ int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
         return r;
     KeyFieldsFromMirror();
     NoteOtherKeyFields();
+    // The data file's layout follows the format; its page key comes with the
+    // data key at the unlock.
+    dataFile_->SetLayout(Format3(), nullptr);
     if (!ReadKeyScheme(header_, &scheme_)) {
         lastFailure_ = kArkDamaged;
         return kArkOpenFailed;
@@ -212,8 +219,12 @@ void ArkDatabase::NoteOtherKeyFields() {
     }
 }
 
-int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly) {
+int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly,
+                                  int32_t copy) {
     lastFailure_ = 0;
+    chooseCopy_ = copy;
+    unverified_.clear();
+    recordKey_.Reset();
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
         return kArkNotOpen;
     if (!SetPaths(path))
@@ -244,6 +255,57 @@ int32_t ArkDatabase::OpenReadOnly(const char16_t* path, uint32_t typeId) {
     return OpenDatabase(path, typeId, true);
 }
 
+int32_t ArkDatabase::OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) {
+    if (copy != 1 && copy != 2)
+        return kArkOpenFailed;
+    return OpenDatabase(path, typeId, false, copy);
+}
+
+void ArkDatabase::GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32_t* indexTime,
+                            uint32_t* journalTime) {
+    if (indexSaves != nullptr)
+        *indexSaves = copySaves_[0];
+    if (journalSaves != nullptr)
+        *journalSaves = copySaves_[1];
+    if (indexTime != nullptr)
+        *indexTime = copyTimes_[0];
+    if (journalTime != nullptr)
+        *journalTime = copyTimes_[1];
+}
+
+int32_t ArkDatabase::SetFormat(int32_t format) {
+    if (format != 2 && format != 3)
+        return kArkOpenFailed;
+    createFormat_ = format;
+    return 0;
+}
+
+int32_t ArkDatabase::GetUnverifiedRecords(uint32_t* ids, int32_t* count) {
+    if (count == nullptr)
+        return kArkIoError;
+    const int32_t n = static_cast<int32_t>(unverified_.size());
+    if (ids != nullptr)
+        std::copy(unverified_.begin(), unverified_.begin() + std::min(n, *count), ids);
+    *count = n;
+    return 0;
+}
+
+bool ArkDatabase::InstallFormatKeys(const uint8_t* dataKey) {
+    if (!Format3()) {
+        recordKey_.Reset();
+        dataFile_->SetLayout(false, nullptr);
+        return true;
+    }
+    uint8_t pageKey[kPageKeySize];
+    PageKey(dataKey, pageKey);
+    dataFile_->SetLayout(true, pageKey);
+    Wipe(pageKey, sizeof pageKey);
+    if (!recordKey_.Allocate(kRecordKeySize))
+        return false;
+    RecordKey(dataKey, recordKey_.data());
+    return true;
+}
+
 int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_t* name,
                             uint16_t version, int16_t blockSize) {
     lastFailure_ = 0;
@@ -271,6 +333,11 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
     }
 
     header_ = DatabaseHeader::Fresh();
+    if (createFormat_ == 3)
+        header_.flags |= kFlagFormat3;
+    dataFile_->SetLayout(Format3(), nullptr);
+    unverified_.clear();
+    recordKey_.Reset();
     std::memcpy(header_.name, name, nameLength * sizeof(char16_t));
     header_.idBase = RandomIdBaseSeed() << 16;
     header_.typeId = typeId;

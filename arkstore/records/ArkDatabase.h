@@ -97,6 +97,12 @@ public:
     int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override;
     int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
     int32_t CountFreeEntries() override;
+    int32_t SetFormat(int32_t format) override;
+    int32_t GetFormat() override { return open_ ? (Format3() ? 3 : 2) : 0; }
+    int32_t GetUnverifiedRecords(uint32_t* ids, int32_t* count) override;
+    void GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32_t* indexTime,
+                   uint32_t* journalTime) override;
+    int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) override;
 
 private:
     // The paths of one database's files.
@@ -108,14 +114,19 @@ private:
     void CloseAll();
     [[nodiscard]] bool SetPaths(const char16_t* path);
     [[nodiscard]] int32_t OpenFiles(uint32_t typeId);
-    [[nodiscard]] int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly);
+    [[nodiscard]] int32_t OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly,
+                                       int32_t copy = 0);
     [[nodiscard]] int32_t Lock(bool shared);
     void KeyFieldsFromMirror();
     // 0 when writes are allowed, else kArkReadOnly.
     [[nodiscard]] int32_t WriteAllowed() const {
         return writable_ && !readOnly_ ? 0 : kArkReadOnly;
     }
-    uint32_t Now() const { return clock_ != nullptr ? clock_(clockContext_) : LocalNow(); }
+    // Format 3 counts UTC; format 2 the host's local time (unless the
+    // caller's clock says otherwise).
+    uint32_t Now() const {
+        return clock_ != nullptr ? clock_(clockContext_) : Format3() ? UtcNow() : LocalNow();
+    }
 
     // ArkIndex.cpp
     [[nodiscard]] int32_t SaveIndex();
@@ -167,7 +178,22 @@ private:
     void ForgetStaleUnlock(const Deferred& before);
 
     // ArkRekey.cpp
-    [[nodiscard]] int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
+    // What a re-key of a format 3 database writes beyond the pages: the new
+    // keys and every live record's tag under them (by entry slot).
+    struct NewKeys {
+        KeyScheme scheme;
+        uint8_t dataKey[kKeySize] = {};
+        uint8_t pageKey[kPageKeySize] = {};
+        std::vector<uint8_t> tags;
+        ~NewKeys() {
+            Wipe(dataKey, sizeof dataKey);
+            Wipe(pageKey, sizeof pageKey);
+        }
+    };
+    [[nodiscard]] int32_t ComputeNewTags(const uint8_t* dataKey, std::vector<uint8_t>* tags);
+    [[nodiscard]] int32_t WriteNewTags(const NewKeys& keys);
+    [[nodiscard]] int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher,
+                                           const NewKeys* keys);
     void RemoveSwitchFiles();
     [[nodiscard]] int32_t CompleteSwitch();
 
@@ -196,14 +222,36 @@ private:
                                      int32_t length);
     void KeepUndo(int32_t index);
     void Undo(int32_t index);
-    [[nodiscard]] int32_t WriteInPlace(int32_t index, const uint8_t* data, int32_t length);
-    [[nodiscard]] int32_t WriteCopy(int32_t index, const uint8_t* data, int32_t length);
+    // A record as its chain holds it: the content, and in format 3 its tag
+    // after it (tag then points at the tag; null in format 2).
+    struct Stored {
+        const uint8_t* bytes;
+        int32_t length;   // stored bytes
+        int32_t content;  // the record's length
+        const uint8_t* tag;
+    };
+    void SetStoredDigest(int32_t index, const Stored& stored);
+    [[nodiscard]] int32_t WriteInPlace(int32_t index, const Stored& stored);
+    [[nodiscard]] int32_t WriteCopy(int32_t index, const Stored& stored);
     [[nodiscard]] bool FreeOnDisk(int32_t index) const;
     void MarkDurable();
     [[nodiscard]] int32_t DataSize(int32_t* size);
     [[nodiscard]] bool BlockInFile(int32_t offset, int32_t dataSize) const;
 
     [[nodiscard]] int32_t EntryCount() const { return header_.entryCount; }
+    [[nodiscard]] bool Format3() const { return (header_.flags & kFlagFormat3) != 0; }
+    // The bytes a record's chain holds: its length, and its tag in format 3.
+    [[nodiscard]] int32_t StoredLength(int32_t length) const {
+        return Format3() ? length + kTagSize : length;
+    }
+    // Installs the format 3 keys (page key, record key) of dataKey, or
+    // forgets them in format 2; false when memory runs out.
+    [[nodiscard]] bool InstallFormatKeys(const uint8_t* dataKey);
+    // Format 3: zeros the payload of every chain freed since the last save
+    // (in the cache; written with the next save's pages).
+    void ZeroFreedChains();
+    // SaveIndex without the save counter's bookkeeping.
+    [[nodiscard]] int32_t SaveIndexOnce();
     [[nodiscard]] int32_t Capacity() const { return static_cast<int32_t>(entries_.size()); }
 
     DatabaseHeader header_;
@@ -249,6 +297,18 @@ private:
     uint8_t installedCheck_[kCheckSize] = {};
     // Keyed with the data key's integrity key while unlocked (scheme 2).
     secure::SecureBuffer integrityKey_;
+    // Format 3: the key of the records' tags while unlocked.
+    secure::SecureBuffer recordKey_;
+    // The format Create makes (SetFormat).
+    int32_t createFormat_ = 2;
+    // Format 3: the records whose tag failed in the last check.
+    std::vector<uint32_t> unverified_;
+    // The copy of the index OpenChoosing names (0: as the files say), and
+    // both copies' save counters and times when Open refused a stale one.
+    int32_t chooseCopy_ = 0;
+    uint32_t copySaves_[2] = {}, copyTimes_[2] = {};
+    // Format 3: freed blocks were zeroed in the cache since the last save.
+    bool zeroPending_ = false;
     // The BLAKE2b-128 digest of each live record's bytes, by entry slot.
     std::vector<uint8_t> digests_;
     uint32_t (*clock_)(void*) = nullptr;

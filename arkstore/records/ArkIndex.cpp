@@ -2,6 +2,7 @@
 // entry lookup and allocation.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -203,7 +204,19 @@ int32_t ArkDatabase::FinishBackground() {
 // is the index. Whenever a file may not hold what the last save left (after
 // an error, a replay, a re-key, an older build's empty journal) it is
 // written whole instead, on the caller's thread.
+// Format 3 counts the saves that commit: the counter a save stores is the
+// last one + 1, and a save that does not commit leaves it as it was.
 int32_t ArkDatabase::SaveIndex() {
+    const uint32_t before = header_.saveCounter;
+    if (Format3() && batch_ == 0 && before != UINT32_MAX)
+        header_.saveCounter = before + 1;
+    const int32_t r = SaveIndexOnce();
+    if (!committed_)
+        header_.saveCounter = before;
+    return r;
+}
+
+int32_t ArkDatabase::SaveIndexOnce() {
     committed_ = false;
     if (int32_t r = WriteAllowed())
         return r;
@@ -239,6 +252,7 @@ int32_t ArkDatabase::SaveIndex() {
         if (int32_t r = RewriteMirror())
             return r;
         committed_ = true;
+        ZeroFreedChains();
         MarkDurable();
         return 0;
     }
@@ -254,6 +268,8 @@ int32_t ArkDatabase::SaveIndex() {
         mirrorInSync_ = false;
     }
     const int32_t data = FinishBackground();
+    if (data == 0)
+        zeroPending_ = false;  // the zeroed blocks are on the disk
     if (r == 0)
         r = data;
     if (r != 0)
@@ -279,6 +295,7 @@ int32_t ArkDatabase::SaveIndex() {
         indexSuspect_ = false;
         patch_.pieces.clear();
     }
+    ZeroFreedChains();
     MarkDurable();
     mirrorInSync_ = true;
     // The index file gets the same writes, and then the mark must go,
@@ -390,12 +407,48 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     int32_t sourceSize = indexSize;
     int32_t journalSize = 0;
     bool setAside = false;
-    if (!deferred_.createJournal && journalFile_->GetSize(&journalSize) == 0 &&
-        JournalUsable(journalSize, typeId, indexHeader, indexHeaderRead, &setAside)) {
+    if (!deferred_.createJournal && journalFile_->GetSize(&journalSize) != 0)
+        journalSize = 0;
+    const bool marked = !deferred_.createJournal &&
+                        JournalUsable(journalSize, typeId, indexHeader, indexHeaderRead, &setAside);
+    const bool mirror =
+        !marked && !setAside && !deferred_.createJournal && MirrorWhole(journalSize, typeId);
+    if (chooseCopy_ == 0 && (marked || mirror) && indexUsable && indexHeaderRead &&
+        (indexHeader.flags & kFlagFormat3) != 0) {
+        // Format 3: the save counters tell an interrupted save from a stale
+        // copy, which is never taken, nor overwritten, silently.
+        DatabaseHeader journal{};
+        (void)journalFile_->Read(0, &journal, kHeaderSize);
+        const uint32_t i = indexHeader.saveCounter, j = journal.saveCounter;
+        // A marked copy is the last save's when the index file holds the save
+        // before it, or already that save's header (its in-place writes were
+        // under way).
+        const bool stale = marked ? j != i + 1 && j != i : j >= i + 2 && i + 2 > i;
+        if (stale) {
+            copySaves_[0] = i;
+            copySaves_[1] = j;
+            copyTimes_[0] = indexHeader.modified;
+            copyTimes_[1] = journal.modified;
+            lastFailure_ = kArkStaleCopy;
+            return kArkOpenFailed;
+        }
+    }
+    if (chooseCopy_ == 1) {
+        // The index file, named: a copy in the journal is kept aside.
+        if (!indexUsable)
+            return indexSize < kHeaderSize ? kArkEndOfFile : kArkOpenFailed;
+        setAside = marked || mirror || setAside;
+    } else if (chooseCopy_ == 2) {
+        // The journal's copy, named: the index file is kept aside and rebuilt.
+        if (!marked && !mirror)
+            return kArkOpenFailed;
         source = journalFile_.get();
         sourceSize = journalSize;
-    } else if (!indexUsable && !setAside && !deferred_.createJournal &&
-               MirrorWhole(journalSize, typeId)) {
+        deferred_.rebuildIndex = true;
+    } else if (marked) {
+        source = journalFile_.get();
+        sourceSize = journalSize;
+    } else if (!indexUsable && mirror) {
         source = journalFile_.get();
         sourceSize = journalSize;
         deferred_.rebuildIndex = true;

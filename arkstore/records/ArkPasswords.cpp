@@ -84,6 +84,8 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
     }
     if (!SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && r == 0)
         r = kArkNoMemory;
+    if (!InstallFormatKeys(dataKey) && r == 0)
+        r = kArkNoMemory;
     dataFile_->Forget();
     unlocked_ = checked_ = true;
     Wipe(kek, sizeof kek);
@@ -135,6 +137,7 @@ void ArkDatabase::ForgetStaleUnlock(const Deferred& before) {
     usingOtherKeyFields_ = staleKeyFields_ = false;
     unlocked_ = false;
     integrityKey_.Reset();
+    recordKey_.Reset();
     dataFile_->cipher()->ClearKey();
     dataFile_->Forget();
     Wipe(installedCheck_, sizeof installedCheck_);
@@ -173,7 +176,8 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
         Wipe(check, sizeof check);
         return 1;
     }
-    bool installed = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    bool installed =
+        SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && InstallFormatKeys(dataKey);
     // The check deciphers on two cores: the helper cipher gets the key too
     // (scheme 2 only: the first scheme would stretch it a second time).
     helperKeyed_ = installed && scheme_.version == kSchemeCurrent &&

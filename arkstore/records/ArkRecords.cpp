@@ -161,12 +161,31 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     // A damaged entry's chain that starts outside the file is not followed.
     if (!BlockInFile(entries_[i].firstBlock, size))
         entries_[i].firstBlock = -1;
-    const auto* bytes = static_cast<const uint8_t*>(data);
+    Stored stored{static_cast<const uint8_t*>(data), length, length, nullptr};
+    // Format 3: the chain holds the content and then its tag.
+    uint8_t tag[kTagSize];
+    secure::SecureBuffer both;
+    if (Format3()) {
+        if (!recordKey_ || !both.Allocate(static_cast<size_t>(length) + kTagSize))
+            return kArkNoMemory;
+        RecordTag(recordKey_.data(), entries_[i].id, entries_[i].kind, data, length, tag);
+        if (length > 0)
+            std::memcpy(both.data(), data, static_cast<size_t>(length));
+        std::memcpy(both.data() + length, tag, kTagSize);
+        stored = {both.data(), length + kTagSize, length, tag};
+    }
     // A chain that no saved live record owns (none yet, or a deleted entry's
     // being revived) may be written in place; any other is copied on write.
     if (entries_[i].firstBlock < 0 || FreeOnDisk(i))
-        return WriteInPlace(i, bytes, length);
-    return WriteCopy(i, bytes, length);
+        return WriteInPlace(i, stored);
+    return WriteCopy(i, stored);
+}
+
+void ArkDatabase::SetStoredDigest(int32_t i, const Stored& stored) {
+    if (stored.tag != nullptr)
+        std::memcpy(digests_.data() + kDigestSize * i, stored.tag, kDigestSize);
+    else
+        SetDigest(i, stored.bytes, stored.content);
 }
 
 // The entries as they are before a write, and the written entry's digest,
@@ -188,7 +207,9 @@ void ArkDatabase::Undo(int32_t i) {
 // The plain WriteRecord, for chains that hold nothing a crash could lose.
 // The pages go to the disk with the index's save, which flushes them before
 // its commit.
-int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length) {
+int32_t ArkDatabase::WriteInPlace(int32_t i, const Stored& stored) {
+    const uint8_t* data = stored.bytes;
+    const int32_t length = stored.length;
     KeepUndo(i);
     int32_t r = 0;
     // A deleted record's chain being revived is lengthened only when it is
@@ -211,9 +232,9 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
     if (r == 0)
         r = WriteChain(entries_[i].firstBlock, i, data, length);
     if (r == 0) {
-        entries_[i].length = length;
+        entries_[i].length = stored.content;
         entries_[i].time = Now();
-        SetDigest(i, data, length);
+        SetStoredDigest(i, stored);
         r = SaveIndex();
         if (r == 0 || committed_)
             return r;
@@ -229,7 +250,9 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
 // durable before the entry points at them (the save flushes the data file
 // before its commit); the old chain becomes a holder in the same save. A
 // crash or an error anywhere leaves the old record whole.
-int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
+int32_t ArkDatabase::WriteCopy(int32_t i, const Stored& stored) {
+    const uint8_t* data = stored.bytes;
+    const int32_t length = stored.length;
     KeepUndo(i);
     const int32_t old = entries_[i].firstBlock;
     int32_t fresh = 0;
@@ -238,9 +261,9 @@ int32_t ArkDatabase::WriteCopy(int32_t i, const uint8_t* data, int32_t length) {
         r = WriteChain(fresh, i, data, length);
     if (r == 0) {
         entries_[i].firstBlock = fresh;
-        entries_[i].length = length;
+        entries_[i].length = stored.content;
         entries_[i].time = Now();
-        SetDigest(i, data, length);
+        SetStoredDigest(i, stored);
         (void)HoldFreeChain(old);  // a full index only leaks the old blocks
         r = SaveIndex();
         if (r == 0 || committed_)
@@ -334,6 +357,25 @@ int32_t ArkDatabase::SetRecordKind(uint32_t id, uint16_t kind) {
     const int32_t i = FindEntry(id);
     if (i < 0)
         return kArkNotFound;
+    if (Format3() && entries_[i].IsLive() && entries_[i].kind != kind) {
+        // The kind is in the record's tag: the record is written anew.
+        int32_t length = 0;
+        if (int32_t r = GetRecordSize(id, &length))
+            return r;
+        secure::SecureBuffer content;
+        if (length > 0 && !content.Allocate(static_cast<size_t>(length)))
+            return kArkNoMemory;
+        if (int32_t r = ReadRecord(id, content.data()))
+            return r;
+        const uint16_t before = entries_[i].kind;
+        entries_[i].kind = kind;
+        if (int32_t r = WriteRecord(id, content.data(), length)) {
+            if (!committed_)
+                entries_[i].kind = before;
+            return r;
+        }
+        return 0;
+    }
     entries_[i].kind = kind;
     entries_[i].time = Now();
     return SaveIndex();

@@ -13,27 +13,74 @@
 // Open repeats 5 and 6 when it finds the flag set, and removes the files of
 // steps 2 and 3 when it finds it clear. The writer's lock file is never
 // renamed, so the database stays locked throughout.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "arkstore/crypto/Integrity.h"
+#include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "crypt/Crypt.h"
 
 namespace ark {
 
-int32_t ArkDatabase::WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher) {
+// Format 3: the records' tags under the new record key, written into the new
+// data file after each live record's content, along its chain (the chains
+// are the same in both files).
+int32_t ArkDatabase::WriteNewTags(const NewKeys& keys) {
+    std::unique_ptr<CAlgorithm> cipher(CreateCryptAlgorithm(1, 1, 56));
+    StoreFile* file = files_->NewFile(FileRole::kNewData);
+    if (!cipher || file == nullptr || !SetSchemeKey(cipher.get(), keys.scheme, keys.dataKey)) {
+        delete file;
+        return kArkNoMemory;
+    }
+    EncryptedPageFile target(file, cipher.release());
+    target.SetLayout(true, keys.pageKey);
+    if (int32_t r = target.Open(paths_.newData.c_str()))
+        return r;
+    const int32_t payload = header_.payloadSize;
+    int32_t result = 0;
+    for (int32_t i = 0; result == 0 && i < EntryCount(); ++i) {
+        const IndexEntry& e = entries_[i];
+        if (!e.IsLive() || e.id == 0)
+            continue;
+        const uint8_t* tag = keys.tags.data() + size_t{kDigestSize} * i;
+        int32_t block = e.firstBlock;
+        for (int32_t k = e.length / payload; k > 0 && result == 0; --k)
+            result = dataFile_->Read(block, &block, 4);
+        int32_t at = e.length % payload;
+        for (int32_t written = 0; result == 0 && written < kTagSize;) {
+            const int32_t n = std::min(kTagSize - written, payload - at);
+            result = target.Write(block + 4 + at, tag + written, n);
+            written += n;
+            at = 0;
+            if (result == 0 && written < kTagSize)
+                result = dataFile_->Read(block, &block, 4);
+        }
+    }
+    if (result == 0)
+        result = target.Flush();
+    target.Close();
+    return result;
+}
+
+int32_t ArkDatabase::WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher,
+                                      const NewKeys* keys) {
     std::unique_ptr<StoreFile> data(files_->NewFile(FileRole::kNewData));
     std::unique_ptr<StoreFile> index(files_->NewFile(FileRole::kNewIndex));
     if (!data || !index)
         return kArkNoMemory;
     if (int32_t r = data->Create(paths_.newData.c_str()))
         return r;
-    int32_t r = dataFile_->ReencipherTo(data.get(), newCipher);
+    int32_t r =
+        dataFile_->ReencipherTo(data.get(), newCipher, keys != nullptr ? keys->pageKey : nullptr);
     if (r == 0)
         r = data->Flush();
     data->Close();
+    if (r == 0 && keys != nullptr)
+        r = WriteNewTags(*keys);
     if (r != 0)
         return r;
     if ((r = index->Create(paths_.newIndex.c_str())))
@@ -46,6 +93,30 @@ int32_t ArkDatabase::WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* ne
     index->Close();
     if (r == 0)
         r = files_->FlushFolder(paths_.newIndex.c_str());
+    return r;
+}
+
+int32_t ArkDatabase::ComputeNewTags(const uint8_t* dataKey, std::vector<uint8_t>* tags) {
+    uint8_t recordKey[kRecordKeySize];
+    RecordKey(dataKey, recordKey);
+    tags->assign(digests_.size(), 0);
+    secure::SecureBuffer content;
+    int32_t r = 0;
+    for (int32_t i = 0; r == 0 && i < EntryCount(); ++i) {
+        const IndexEntry e = entries_[i];
+        if (!e.IsLive() || e.id == 0)
+            continue;
+        if (e.length > 0 && content.size() < static_cast<size_t>(e.length) &&
+            !content.Allocate(static_cast<size_t>(e.length))) {
+            r = kArkNoMemory;
+            break;
+        }
+        if ((r = ReadRecord(e.id, content.data())) == 0)
+            RecordTag(recordKey, e.id, e.kind, content.data(), e.length,
+                      tags->data() + size_t{kDigestSize} * i);
+        content.Wipe();
+    }
+    Wipe(recordKey, sizeof recordKey);
     return r;
 }
 
@@ -124,6 +195,16 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     if (ok)
         IntegrityKey(dataKey, integrityKey.data());
     Wipe(kek, sizeof kek);
+    // Format 3: every tag is taken anew under the new record key, and the
+    // integrity code over the new tags.
+    NewKeys keys;
+    const bool retag = Format3();
+    if (ok && retag) {
+        keys.scheme = scheme;
+        std::memcpy(keys.dataKey, dataKey, sizeof keys.dataKey);
+        PageKey(dataKey, keys.pageKey);
+        ok = ComputeNewTags(dataKey, &keys.tags) == 0;
+    }
 
     DatabaseHeader next = header_;
     WriteKeyScheme(scheme, &next);
@@ -134,12 +215,13 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     next.modified = Now();
     KeyChecksum(next, next.keyChecksum);
     if (ok) {
-        IntegrityCode(integrityKey.data(), next, entries_.data(), EntryCount(), digests_.data(),
-                      next.integrity);
+        IntegrityCode(integrityKey.data(), next, entries_.data(), EntryCount(),
+                      retag ? keys.tags.data() : digests_.data(), next.integrity);
     }
 
     // Steps 2 and 3.
-    int32_t r = ok ? WriteSwitchFiles(next, newCipher.get()) : kArkNoMemory;
+    int32_t r =
+        ok ? WriteSwitchFiles(next, newCipher.get(), retag ? &keys : nullptr) : kArkNoMemory;
     // Step 4, the commit point.
     if (r == 0) {
         indexFile_->Close();
@@ -166,7 +248,9 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
     std::memcpy(installedCheck_, check, kCheckSize);
     Wipe(check, sizeof check);
     dataFile_->Close();
-    ok = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey);
+    ok = SetSchemeKey(dataFile_->cipher(), scheme_, dataKey) && InstallFormatKeys(dataKey);
+    if (retag)
+        std::copy(keys.tags.begin(), keys.tags.end(), digests_.begin());
     Wipe(dataKey, sizeof dataKey);
     r = indexFile_->Open(paths_.index.c_str());
     if (r == 0)

@@ -17,6 +17,11 @@ uint32_t LocalNow() {
     return static_cast<uint32_t>(asUtc);
 }
 
+uint32_t UtcNow() {
+    const std::time_t t = std::time(nullptr);
+    return t < 0 ? 0 : static_cast<uint32_t>(t);
+}
+
 // From the system's random source: two databases made in the same
 // millisecond (or on two devices) must not share their id ranges by design.
 uint32_t RandomIdBaseSeed() {

@@ -8,6 +8,8 @@ namespace ark {
 // Now: local calendar time as seconds since 1970-01-01 00:00,
 // or 0 when the conversion fails.
 uint32_t LocalNow();
+// Now in UTC seconds since 1970-01-01 00:00 UTC.
+uint32_t UtcNow();
 
 // A uniformly random number in 0..32767 from libsodium's random source.
 uint32_t RandomIdBaseSeed();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "OldLoader.h"
 #include "TestDb.h"
@@ -164,8 +166,8 @@ OldState AsOldState(const State& state) {
 // after too. (A re-key's switch of files is beyond those rules.)
 void CheckOldLoader(const Disk& disk, const Op& op, const State& before, const State& after,
                     const std::string& where) {
-    if (op.rekeys)
-        return;
+    if (op.rekeys || gTestFormat == 3)
+        return;  // format 3 is beyond the old rules
     std::optional<OldState> got = LoadTheOldWay(disk, u"pw");
     if (!got)
         got = LoadTheOldWay(disk, op.passwordAfter);
@@ -186,7 +188,8 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
         db = OpenDb(fs, password = op.passwordAfter, &result);
     ASSERT_NE(db, nullptr) << where << ": the database no longer opens (" << result << ")";
     std::string why;
-    EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
+    if (gTestFormat == 2)  // the helper deciphers format 2 pages
+        EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
     // Nothing to set aside or to refuse: no fault leaves a journal marked
     // complete that is not whole.
     ArkCheckReport report{};
@@ -250,11 +253,16 @@ const Mode kModes[] = {
     {"I/O error from then on", Fault::kErrorFromThenOn, Loss::kProcessCrash, 0},
 };
 
-class FaultInjection : public CheapStretch, public ::testing::WithParamInterface<int> {};
+// (operation, format)
+class FaultInjection : public CheapStretch,
+                       public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(FaultInjection, EveryFaultPointGivesBeforeOrAfter) {
+    const FormatGuard format(std::get<1>(GetParam()));
     const Fixture plain = MakeFixture();
-    const Op op = Operations(plain)[static_cast<size_t>(GetParam())];
+    const Op op = Operations(plain)[static_cast<size_t>(std::get<0>(GetParam()))];
+    if (op.firstScheme && gTestFormat == 3)
+        GTEST_SKIP() << "format 3 never had the first key scheme";
     // (The re-keys use no record id of the fixture.)
     const Fixture fixture = op.firstScheme ? MakeFixture(true) : plain;
 
@@ -384,10 +392,13 @@ TEST_F(FailedClearing, IsMadeGoodByTheNextSave) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection, ::testing::Range(0, 11), [](const auto& info) {
-    static const Fixture f = MakeFixture();
-    return std::string(Operations(f)[info.param].name);
-});
+INSTANTIATE_TEST_SUITE_P(Operations, FaultInjection,
+                         ::testing::Combine(::testing::Range(0, 11), ::testing::Values(2, 3)),
+                         [](const auto& info) {
+                             static const Fixture f = MakeFixture();
+                             return std::string(Operations(f)[std::get<0>(info.param)].name) +
+                                    "_Format" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace arktest

@@ -39,10 +39,27 @@ protected:
     void TearDown() override { CryptTestingUseCheapLegacyStretch(0); }
 };
 
+// The format the databases that tests create are in (2 unless a test asks
+// for 3; see FormatGuard).
+inline int gTestFormat = 2;
+
+// Sets gTestFormat for a scope.
+class FormatGuard {
+public:
+    explicit FormatGuard(int format) : before_(gTestFormat) { gTestFormat = format; }
+    ~FormatGuard() { gTestFormat = before_; }
+    FormatGuard(const FormatGuard&) = delete;
+    FormatGuard& operator=(const FormatGuard&) = delete;
+
+private:
+    int before_;
+};
+
 inline std::unique_ptr<ark::ArkDatabase> NewDb(MemFs& fs) {
     auto db = std::make_unique<ark::ArkDatabase>(&fs);
     EXPECT_EQ(db->Initialize(), 0);
     EXPECT_EQ(db->SetKeyCost(kCheapPasses, kCheapMemoryKiB), 0);
+    EXPECT_EQ(db->SetFormat(gTestFormat), 0);
     return db;
 }
 

@@ -84,6 +84,17 @@ private:
         int32_t CountFreeEntries() override {
             return freeEntries_ >= 0 ? freeEntries_ : real_->CountFreeEntries();
         }
+        int32_t SetFormat(int32_t f) override { return real_->SetFormat(f); }
+        int32_t GetFormat() override { return real_->GetFormat(); }
+        int32_t GetUnverifiedRecords(uint32_t* ids, int32_t* n) override {
+            return real_->GetUnverifiedRecords(ids, n);
+        }
+        void GetCopies(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) override {
+            real_->GetCopies(a, b, c, d);
+        }
+        int32_t OpenChoosing(const char16_t* p, uint32_t t, int32_t c) override {
+            return real_->OpenChoosing(p, t, c);
+        }
 
     private:
         MArkExtendedAccess* real_;

@@ -108,6 +108,16 @@ public:
     int32_t CountFreeEntries() override {
         return open_ ? 32767 - static_cast<int32_t>(store_.records.size()) : 0;
     }
+    int32_t SetFormat(int32_t) override { return 0; }
+    int32_t GetFormat() override { return open_ ? 2 : 0; }
+    int32_t GetUnverifiedRecords(uint32_t*, int32_t* count) override {
+        *count = 0;
+        return 0;
+    }
+    void GetCopies(uint32_t*, uint32_t*, uint32_t*, uint32_t*) override {}
+    int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t) override {
+        return Open(path, typeId);
+    }
 
 private:
     FakeRecord* Live(uint32_t id);

@@ -1,0 +1,274 @@
+// Format 3: nonce-headed pages, records that carry their tags, the save
+// counter and stale copies, freed blocks zeroed, re-keys that take every tag
+// anew. (The fault tests run every operation in both formats.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestDb.h"
+
+namespace arktest {
+namespace {
+
+// The data file's clear data bytes, deciphered outside the engine with the
+// data key that password unwraps from the index.
+Bytes ClearData(MemFs& fs, const char16_t* password) {
+    const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
+    ark::KeyScheme scheme;
+    if (!ark::ReadKeyScheme(h, &scheme))
+        return {};
+    std::unique_ptr<CAlgorithm> keyCipher(CreateCryptAlgorithm(1, 1, 56));
+    uint8_t kek[56], key[56], check[16], pageKey[ark::kPageKeySize];
+    if (!ark::DeriveKey(keyCipher.get(), scheme, password, kek) ||
+        !ark::UnwrapKey(keyCipher.get(), scheme, kek, h.keyBlob, key, check)) {
+        return {};
+    }
+    ark::PageKey(key, pageKey);
+    ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+    data.SetLayout(true, pageKey);
+    int32_t size = 0;
+    Bytes clear;
+    if (ark::SetSchemeKey(data.cipher(), scheme, key) && data.Open(kDat.c_str()) == 0 &&
+        data.GetSize(&size) == 0) {
+        clear.resize(static_cast<size_t>(size));
+        if (data.Read(0, clear.data(), size) != 0)
+            clear.clear();
+    }
+    data.Close();
+    return clear;
+}
+
+bool Holds(const Bytes& haystack, const Bytes& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+uint32_t SavesOf(MemFs& fs) {
+    return HeaderOf(fs.Contents(kInd)).saveCounter;
+}
+
+class Format3 : public CheapStretch {
+protected:
+    FormatGuard format{3};
+    MemFs fs;
+};
+
+TEST_F(Format3, RecordsRoundTripAndEverySaveCountsOnce) {
+    std::map<uint32_t, Bytes> records;
+    {
+        auto db = CreateDb(fs);
+        EXPECT_EQ(db->GetFormat(), 3);
+        EXPECT_NE(HeaderOf(fs.Contents(kInd)).flags & ark::kFlagFormat3, 0);
+        // Lengths around a block, a page of 1016 data bytes and several pages.
+        for (const int length : {0, 1, 235, 236, 237, 1000, 1016, 1017, 3000, 5000}) {
+            const Bytes data = Pattern(static_cast<size_t>(length), length);
+            records[Add(db.get(), data)] = data;
+        }
+        const uint32_t saves = SavesOf(fs);
+        const Bytes changed = Pattern(777, 5);
+        const uint32_t some = records.begin()->first;
+        ASSERT_EQ(db->WriteRecord(some, changed.data(), 777), 0);
+        records[some] = changed;
+        EXPECT_EQ(SavesOf(fs), saves + 1) << "one save, one count";
+        db->BeginBatch();
+        for (int i = 0; i < 3; ++i) {
+            const Bytes data = Pattern(400, 60 + i);
+            records[Add(db.get(), data)] = data;
+        }
+        ASSERT_EQ(db->EndBatch(), 0);
+        EXPECT_EQ(SavesOf(fs), saves + 2) << "a batch is one save";
+    }
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->GetFormat(), 3);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    for (const auto& [id, bytes] : records)
+        EXPECT_EQ(ReadAll(db.get(), id), bytes) << id;
+    // The data file holds 1016 data bytes per 1024-byte page, then the tag.
+    int32_t length = 0;
+    ASSERT_EQ(db->GetRecordSize(records.rbegin()->first, &length), 0);
+    EXPECT_EQ(static_cast<size_t>(length), records.rbegin()->second.size());
+}
+
+TEST_F(Format3, APageWrittenAgainIsEncipheredAnew) {
+    uint32_t id = 0;
+    {
+        auto db = CreateDb(fs);
+        id = Add(db.get(), Pattern(200, 1));
+    }
+    const Bytes first(fs.Contents(kDat).begin(), fs.Contents(kDat).begin() + 64);
+    {
+        auto db = OpenDb(fs);
+        ASSERT_NE(db, nullptr);
+        // The same bytes again: a format 2 page would start the same.
+        const Bytes same = Pattern(200, 1);
+        uint32_t other = 0;
+        ASSERT_EQ(db->AddRecord(0, same.data(), 200, &other, 0), 0);
+    }
+    const Bytes second(fs.Contents(kDat).begin(), fs.Contents(kDat).begin() + 64);
+    EXPECT_NE(Bytes(first.begin(), first.begin() + 8), Bytes(second.begin(), second.begin() + 8))
+        << "a new nonce heads the page";
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(ReadAll(db.get(), id), Pattern(200, 1));
+}
+
+// A flipped bit inside a record's content (not in a next offset): the
+// structure is whole, the tag names the record.
+TEST_F(Format3, ARecordChangedOutsideIsNamedByItsTag) {
+    uint32_t id = 0, other = 0;
+    {
+        auto db = CreateDb(fs);
+        id = Add(db.get(), Pattern(3000, 1));  // data offsets 0 .. 3000 + 16
+        other = Add(db.get(), Pattern(100, 2));
+    }
+    // File offset 1024 + 8 + 84 lies in data offset 1100, inside the payload of
+    // the block at 1024 (its next offset is 1024..1027).
+    fs.Contents(kDat)[1024 + 8 + 84] ^= 0x40;
+    const Disk damaged = fs.Current();
+    auto db = NewDb(fs);
+    ASSERT_EQ(db->Open(kPath, kType), 0);
+    ASSERT_EQ(db->CheckPassword(u"pw"), 1);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems & kArkProblemStructure, 0u);
+    EXPECT_NE(report.problems & kArkProblemUnverified, 0u);
+    uint32_t ids[4] = {};
+    int32_t count = 4;
+    ASSERT_EQ(db->GetUnverifiedRecords(ids, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(ids[0], id);
+    EXPECT_EQ(db->IsReadOnly(), 1);
+    EXPECT_EQ(ReadAll(db.get(), other), Pattern(100, 2)) << "the others read as they are";
+    EXPECT_EQ(ReadAll(db.get(), id).size(), 3000u) << "and so does the changed one";
+    db.reset();
+    EXPECT_EQ(fs.Current(), damaged);
+}
+
+TEST_F(Format3, NoEarlierValueOutlivesTheNextSave) {
+    const Bytes secret = Text("old PIN 4711 old PIN 4711 old PIN 4711");
+    const Bytes gone = Text("a deleted card's note, deleted card's note");
+    {
+        auto db = CreateDb(fs);
+        const uint32_t card = Add(db.get(), secret);
+        const uint32_t other = Add(db.get(), gone);
+        Add(db.get(), Pattern(900, 3));
+        const Bytes fresh = Text("new PIN 0815");
+        ASSERT_EQ(db->WriteRecord(card, fresh.data(), static_cast<int32_t>(fresh.size())), 0);
+        ASSERT_EQ(db->DeleteRecord(other, 0), 0);
+        // Right after the freeing saves the old bytes may still be there;
+        // the next save (here: closing) writes the zeros.
+    }
+    const Bytes clear = ClearData(fs, u"pw");
+    ASSERT_FALSE(clear.empty());
+    EXPECT_FALSE(Holds(clear, secret)) << "the edited field's earlier value";
+    EXPECT_FALSE(Holds(clear, gone)) << "the deleted record";
+    EXPECT_TRUE(Holds(clear, Text("new PIN 0815")));
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+}
+
+TEST_F(Format3, AnOlderIndexBesideItsNewerMirrorIsToldNotTaken) {
+    uint32_t id = 0;
+    Bytes olderIndex;
+    {
+        auto db = CreateDb(fs);
+        id = Add(db.get(), Text("first"));
+        olderIndex = fs.Contents(kInd);
+        for (const char* text : {"second", "third"}) {
+            const Bytes b = Text(text);
+            ASSERT_EQ(db->WriteRecord(id, b.data(), static_cast<int32_t>(b.size())), 0);
+        }
+    }
+    fs.Contents(kInd) = olderIndex;  // copied back from somewhere
+    const Disk stale = fs.Current();
+    {
+        auto db = NewDb(fs);
+        EXPECT_EQ(db->Open(kPath, kType), kArkOpenFailed);
+        EXPECT_EQ(db->LastFailure(), kArkStaleCopy);
+        uint32_t indexSaves = 0, journalSaves = 0;
+        db->GetCopies(&indexSaves, &journalSaves, nullptr, nullptr);
+        EXPECT_EQ(journalSaves, indexSaves + 2);
+    }
+    EXPECT_EQ(fs.Current(), stale) << "nothing written";
+    {
+        auto db = NewDb(fs);
+        ASSERT_EQ(db->OpenChoosing(kPath, kType, 2), 0);
+        ASSERT_EQ(db->CheckPassword(u"pw"), 1);
+        EXPECT_EQ(ReadAll(db.get(), id), Text("third"));
+        ArkCheckReport report;
+        db->GetCheckReport(&report);
+        EXPECT_EQ(report.problems, kArkProblemIndexRebuilt);
+    }
+    int kept = 0;
+    for (const auto& [path, bytes] : fs.Current())
+        kept += path.rfind(u"/safe.ind.", 0) == 0 && bytes == olderIndex ? 1 : 0;
+    EXPECT_EQ(kept, 1) << "the older index is kept aside";
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(ReadAll(db.get(), id), Text("third"));
+}
+
+TEST_F(Format3, AnOlderMarkedJournalIsToldAndTheIndexCanBeChosen) {
+    uint32_t id = 0;
+    Bytes olderCopy;
+    {
+        auto db = CreateDb(fs);
+        id = Add(db.get(), Text("first"));
+        olderCopy = fs.Contents(kTmp);
+        const Bytes b = Text("second");
+        ASSERT_EQ(db->WriteRecord(id, b.data(), 6), 0);
+    }
+    olderCopy[0x4C] |= 1;  // marked complete, as a crash would leave it
+    fs.Contents(kTmp) = olderCopy;
+    {
+        auto db = NewDb(fs);
+        EXPECT_EQ(db->Open(kPath, kType), kArkOpenFailed);
+        EXPECT_EQ(db->LastFailure(), kArkStaleCopy);
+    }
+    auto db = NewDb(fs);
+    ASSERT_EQ(db->OpenChoosing(kPath, kType, 1), 0);
+    ASSERT_EQ(db->CheckPassword(u"pw"), 1);
+    EXPECT_EQ(ReadAll(db.get(), id), Text("second"));
+    db.reset();
+    EXPECT_NE(OpenDb(fs), nullptr) << "the journal is the index's mirror again";
+}
+
+TEST_F(Format3, ARekeyTakesEveryTagAnew) {
+    std::map<uint32_t, Bytes> records;
+    {
+        auto db = CreateDb(fs, u"old");
+        for (int i = 0; i < 6; ++i)
+            records[Add(db.get(), Pattern(100 + 250 * i, i), 0, static_cast<uint16_t>(i))] =
+                Pattern(100 + 250 * i, i);
+        ASSERT_EQ(db->Rekey(u"new"), 0);
+        for (const auto& [id, bytes] : records)
+            EXPECT_EQ(ReadAll(db.get(), id), bytes);
+    }
+    EXPECT_EQ(OpenDb(fs, u"old"), nullptr);
+    auto db = OpenDb(fs, u"new");
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    for (const auto& [id, bytes] : records)
+        EXPECT_EQ(ReadAll(db.get(), id), bytes);
+    // The kind is in the tag: changing it writes the record anew.
+    ASSERT_EQ(db->SetRecordKind(records.begin()->first, 9), 0);
+    db.reset();
+    db = OpenDb(fs, u"new");
+    ASSERT_NE(db, nullptr);
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    uint16_t kind = 0;
+    ASSERT_EQ(db->GetRecordKind(records.begin()->first, &kind), 0);
+    EXPECT_EQ(kind, 9);
+}
+
+}  // namespace
+}  // namespace arktest
