@@ -366,3 +366,54 @@ TEST(CliCommands, AnExportIntoAPipeLeavesThePipeAsItIs) {
     ASSERT_EQ(stat(fifo.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
+
+// What the argument parser must keep doing, whatever parses: every parse
+// error exits 64 with the usage text, and a lone "-" is an operand, never
+// an option.
+TEST(CliParsing, ParseErrorsExit64WithTheUsage) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    const auto files = device.Files();
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"frobnicate"},
+        {"list", "--folder", "x"},
+        {"list", "--nonsense"},
+        {"list", "extra"},
+        {"show", "Email"},
+        {"show", "Email", "Mail", "1", "more"},
+        {"import", "f", "--format"},
+        {"export"},
+        {"backup"},
+        {"export", "--format", "json", "-o"},
+    };
+    for (const auto& args : lines) {
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const CliRun run = device.Run(args);
+        EXPECT_EQ(run.code, 64);
+        EXPECT_NE(run.err.find("usage: zafora-cli"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(run.askedPassword);
+    }
+    EXPECT_EQ(device.Files(), files);
+    for (const char* help : {"--help", "-h", "help"}) {
+        const CliRun run = device.Run({help});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_NE(run.out.find("usage: zafora-cli"), std::string::npos);
+    }
+}
+
+TEST(CliParsing, ALoneDashIsAnOperandAndDoubleDashEndsTheOptions) {
+    Device device;
+    device.MakeSafe(u"pw", {{u"-x", 0, {{0, {{kFieldText, u"Site", u"--a"}}, u""}}}});
+    const CliRun dashed = device.Run({"show", "--", "-x", "--a"});
+    EXPECT_EQ(dashed.code, 0) << dashed.err;
+    EXPECT_NE(dashed.out.find("Site: --a"), std::string::npos) << dashed.out;
+    EXPECT_EQ(device.Run({"search", "--", "--a"}).out, "-x\t--a\n");
+    const CliRun lone = device.Run({"show", "-", "Mail"});
+    EXPECT_EQ(lone.code, 64);
+    EXPECT_NE(lone.err.find("no folder \"-\""), std::string::npos) << lone.err;
+}
