@@ -9,6 +9,7 @@
 #include <map>
 
 #include "arkstore/Arkstore.h"
+#include "cli/CardLookup.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/Exporters.h"
@@ -61,23 +62,6 @@ bool Holds(const std::u16string& text, const std::u16string& foldedNeedle) {
     return found;
 }
 
-Folder* FindFolder(FolderList& list, const std::u16string& name) {
-    for (size_t i = 0; i < list.Count(); ++i)
-        if (list.At(i)->Name() == name)
-            return list.At(i);
-    for (size_t i = 0; i < list.Count(); ++i)
-        if (CompareNoCase(list.At(i)->Name(), name) == 0)
-            return list.At(i);
-    return nullptr;
-}
-
-std::u16string Arg(const std::string& utf8, const char* what) {
-    std::u16string out;
-    if (!DecodeUtf8(utf8, out))
-        throw CliError(kExitUsage, std::string("the ") + what + " is not UTF-8 text");
-    return out;
-}
-
 void WriteAll(int fd, const std::string& data, const std::string& name) {
     size_t done = 0;
     while (done < data.size()) {
@@ -116,8 +100,8 @@ void WriteExportFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int ListCommand(const CommandLine&, const CliEnvironment& env) {
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+int ListCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     FolderList& list = session->Folders();
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
@@ -138,39 +122,10 @@ int ListCommand(const CommandLine&, const CliEnvironment& env) {
 }
 
 int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
-    const std::u16string folderName = Arg(line.operands[0], "folder name");
-    const std::u16string cardName = Arg(line.operands[1], "card name");
-    size_t wanted = 0;
-    if (line.operands.size() == 3) {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(line.operands[2].c_str(), &end, 10);
-        if (*end || n == 0 || line.operands[2][0] == '-')
-            throw CliError(kExitUsage, "N must be a number from 1");
-        wanted = n;
-    }
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
-    Folder* folder = FindFolder(session->Folders(), folderName);
-    if (!folder)
-        throw CliError(kExitUsage, "no folder \"" + line.operands[0] + "\"");
-    std::vector<const Card*> matches;
-    for (size_t c = 0; c < folder->CardCount(); ++c)
-        if (folder->CardAt(c)->Title() == cardName)
-            matches.push_back(folder->CardAt(c));
-    if (matches.empty())
-        for (size_t c = 0; c < folder->CardCount(); ++c)
-            if (CompareNoCase(folder->CardAt(c)->Title(), cardName) == 0)
-                matches.push_back(folder->CardAt(c));
-    if (matches.empty())
-        throw CliError(kExitUsage,
-                       "no card \"" + line.operands[1] + "\" in \"" + line.operands[0] + "\"");
-    if (matches.size() > 1 && wanted == 0)
-        throw CliError(kExitUsage, std::to_string(matches.size()) + " cards are named \"" +
-                                       line.operands[1] + "\"; add a number from 1 to " +
-                                       std::to_string(matches.size()) + " (as list shows)");
-    if (wanted > matches.size())
-        throw CliError(kExitUsage, "there are only " + std::to_string(matches.size()) +
-                                       " cards named \"" + line.operands[1] + "\"");
-    const Card& card = *matches[wanted ? wanted - 1 : 0];
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
+    const size_t wanted = line.operands.size() == 3 ? CardNumber(line.operands[2]) : 0;
+    Folder* folder = &RequireFolder(session->Folders(), line.operands[0]);
+    const Card& card = RequireCard(*folder, line.operands[1], wanted);
     *env.out << "Folder: " << Utf8(folder->Name()) << "\n";
     for (size_t i = 0; i < card.FieldCount(); ++i)
         *env.out << Utf8(card.FieldAt(i)->Name()) << ": " << Utf8(card.FieldAt(i)->Value()) << "\n";
@@ -191,8 +146,8 @@ int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
 }
 
 int SearchCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     const std::u16string needle = Folded(Arg(line.operands[0], "search text"));
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
     FolderList& list = session->Folders();
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
@@ -213,7 +168,7 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     if (line.format != "json" && line.format != "csv")
         throw CliError(kExitUsage, "export --format must be json or csv");
     const bool toFile = !line.output.empty() && line.output != "-";
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     std::string text =
         line.format == "json" ? ExportJson(session->Folders()) : ExportCsv(session->Folders());
     if (toFile) {
@@ -234,8 +189,8 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     return EndCode(*session, env);
 }
 
-int CheckCommand(const CommandLine&, const CliEnvironment& env) {
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+int CheckCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     SafeDatabase& database = session->Database();
     TemplateList stored;
     database.LoadCustomTemplates(stored);  // counts stored templates that do not load

@@ -117,11 +117,18 @@ CliRun Device::Run(const std::vector<std::string>& args, const std::string& pass
     cli::CliEnvironment env;
     env.out = &out;
     env.err = &err;
+    size_t next = 0;  // the start of the next line of `password`
     env.readPassword = [&](const char*, secure::SecretText& text) {
         run.askedPassword = true;
+        if (next > password.size())
+            return false;
+        size_t end = password.find('\n', next);
+        if (end == std::string::npos)
+            end = password.size();
         std::u16string decoded;
-        cli::DecodeUtf8(password, decoded);
+        cli::DecodeUtf8(password.substr(next, end - next), decoded);
         text.assign(decoded.begin(), decoded.end());
+        next = end + 1;
         return true;
     };
     env.engineFactory = factory ? factory : &CheapEngine;

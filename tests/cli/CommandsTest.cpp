@@ -423,7 +423,37 @@ TEST(CliParsing, ALoneDashIsAnOperandAndDoubleDashEndsTheOptions) {
     EXPECT_EQ(dashed.code, 0) << dashed.err;
     EXPECT_NE(dashed.out.find("Site: --a"), std::string::npos) << dashed.out;
     EXPECT_EQ(device.Run({"search", "--", "--a"}).out, "-x\t--a\n");
-    const CliRun lone = device.Run({"show", "-", "Mail"});
-    EXPECT_EQ(lone.code, 64);
-    EXPECT_NE(lone.err.find("no folder \"-\""), std::string::npos) << lone.err;
+    // A lone "-" is an operand: the next line of standard input.
+    const CliRun lone = device.Run({"show", "-", "--", "--a"}, "pw\n-x");
+    EXPECT_EQ(lone.code, 0) << lone.err;
+    EXPECT_NE(lone.out.find("Site: --a"), std::string::npos) << lone.out;
+}
+
+// Line 1 is the password; then one line for each operand given as "-", in
+// the order of the arguments.
+TEST(CliInput, ValuesGivenAsDashAreTheNextLinesInArgumentOrder) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        int code;
+        const char* shown;  // in standard output (code 0) or standard error
+    };
+    const Case cases[] = {
+        {{"show", "-", "-", "-"}, "pw\nemail\nMail\n2", 0, "Password: other\n"},
+        {{"show", "Email", "-", "1"}, "pw\nMail", 0, "Password: s3cret\n"},
+        {{"show", "-", "Mail", "-"}, "pw\nEmail\n2\nignored", 0, "Password: other\n"},
+        {{"search", "-"}, "pw\n\xD0\xB6\xD0\xB8\xD0\xB2", 0, "\t4711\n"},
+        {{"show", "-", "Mail"}, "pw", 64, "standard input ended"},
+        {{"show", "-", "-", "-"}, "pw\nEmail\nMail", 64, "standard input ended"},
+        {{"show", "-", "Mail"}, "wrong\nEmail", 1, "wrong password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun run = device.Run(c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE((c.code ? run.err : run.out).find(c.shown), std::string::npos)
+            << run.out << run.err;
+    }
 }

@@ -301,6 +301,11 @@ TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
         const auto run = RunCliProcess({"list"}, CliEnv(device), c.input, device.Folder());
         EXPECT_EQ(run.code, c.code) << "input \"" << c.input << "\": " << run.err;
     }
+    // Operands given as "-" are the next lines, read one after the other.
+    const auto shown = RunCliProcess({"show", "-", "-", "--show-secrets"}, CliEnv(device),
+                                     "pw\r\nSamples\nVISA\nnot read\n", device.Folder());
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Card#: 411111111111\n"), std::string::npos) << shown.out;
 }
 
 TEST(CliWithProgram, TheProcessAllowsNoCoreDump) {
