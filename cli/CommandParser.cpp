@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "cli/CardValues.h"
 #include "cli/CliError.h"
 #include "model/Field.h"
 
@@ -20,6 +21,15 @@ const char* const kUsage =
     "  import --format json|keepassxc-csv|bitwarden-json FILE [--folder NAME]\n"
     "  check                         read everything and verify the safe; changes nothing\n"
     "  backup DIR                    copy the safe's files into DIR\n"
+    "  add FOLDER TEMPLATE [--field NAME=VALUE]... [--note TEXT | --note-file FILE]\n"
+    "  edit FOLDER CARD [N] [--field NAME[#K]=VALUE]... [--add-field KIND:NAME=VALUE]...\n"
+    "       [--remove-field NAME[#K]]... [--note TEXT | --note-file FILE]\n"
+    "  rm FOLDER CARD [N]            delete a card\n"
+    "  mv FOLDER CARD [N] TO_FOLDER  move a card into another folder\n"
+    "  mkdir NAME                    make a folder\n"
+    "  rmdir NAME [--force]          delete a folder (with its cards: --force)\n"
+    "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
+    "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
     "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input,\n"
     "74 the output cannot be written.\n";
@@ -32,6 +42,11 @@ enum Takes : unsigned {
     kFolder = 1u << 2,
     kJson = 1u << 3,
     kShowSecrets = 1u << 4,
+    kFields = 1u << 5,      // --field
+    kEditFields = 1u << 6,  // --add-field, --remove-field
+    kNote = 1u << 7,        // --note, --note-file
+    kForce = 1u << 8,
+    kLanguage = 1u << 9,
 };
 
 struct CommandShape {
@@ -56,6 +71,12 @@ const std::vector<CommandShape>& Shapes() {
         {"import", {"FILE"}, 1, kFormat | kFolder, false, ImportCommand},
         {"check", {}, 0, 0, false, CheckCommand},
         {"backup", {"DIR"}, 1, 0, false, BackupCommand},
+        {"add", {"Folder", "Template"}, 2, kFields | kNote, true, AddCommand},
+        {"edit", {"Folder", "Card", "N"}, 2, kFields | kEditFields | kNote, true, EditCommand},
+        {"rm", {"Folder", "Card", "N"}, 2, 0, true, RemoveCommand},
+        {"mv", {"Folder", "Card", "N", "Target folder"}, 3, 0, true, MoveCommand},
+        {"mkdir", {"Folder"}, 1, 0, true, MakeFolderCommand},
+        {"rmdir", {"Folder"}, 1, kForce, true, RemoveFolderCommand},
     };
     return shapes;
 }
@@ -64,6 +85,33 @@ const std::vector<CommandShape>& Shapes() {
 // occurrence.
 CLI::Option* Single(CLI::App& app, const std::string& name, std::string& target) {
     return app.add_option(name, target)->allow_extra_args(false);
+}
+CLI::Option* Each(CLI::App& app, const std::string& name, std::vector<std::string>& target) {
+    return app.add_option(name, target)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// NAME=VALUE at the first "=".
+std::pair<std::string, std::string> NameValue(const std::string& text, const char* option,
+                                              const char* shape) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        throw CliError(kExitUsage,
+                       std::string(option) + " takes " + shape + ", not \"" + text + "\"");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+uint16_t KindByName(const std::string& kind, const std::string& text) {
+    if (kind == "text")
+        return kFieldText;
+    if (kind == "number")
+        return kFieldNumber;
+    if (kind == "phone")
+        return kFieldPhone;
+    if (kind == "date")
+        return kFieldDate;
+    throw CliError(kExitUsage, "--add-field " + text + ": KIND is text, number, phone or date");
 }
 
 }  // namespace
@@ -91,6 +139,24 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_flag("--json", line.json);
     if (shape->takes & kShowSecrets)
         app.add_flag("--show-secrets", line.showSecrets);
+    std::vector<std::string> fields, addFields;
+    CLI::Option* field = nullptr;
+    CLI::Option* addField = nullptr;
+    CLI::Option* note = nullptr;
+    if (shape->takes & kFields)
+        field = Each(app, "--field", fields);
+    if (shape->takes & kEditFields) {
+        addField = Each(app, "--add-field", addFields);
+        Each(app, "--remove-field", line.removeFields);
+    }
+    if (shape->takes & kNote) {
+        note = Single(app, "--note", line.note);
+        note->excludes(Single(app, "--note-file", line.noteFile));
+    }
+    if (shape->takes & kForce)
+        app.add_flag("--force", line.force);
+    if (shape->takes & kLanguage)
+        Single(app, "--language", line.language);
     (void)format;
 
     std::vector<std::string> reversed(args.begin() + 1, args.end());
@@ -105,6 +171,21 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
     if (line.operands.size() < shape->minOperands || line.operands.size() > shape->operands.size())
         throw CliError(kExitUsage, "wrong number of operands for \"" + line.command + "\"");
 
+    line.hasNote = note && note->count() > 0;
+    for (const std::string& text : fields) {
+        const auto [name, value] = NameValue(text, "--field", "NAME=VALUE");
+        const auto [bare, occurrence] = SplitOccurrence(name);
+        line.fields.push_back({bare, occurrence, value});
+    }
+    for (const std::string& text : addFields) {
+        const auto [kindAndName, value] = NameValue(text, "--add-field", "KIND:NAME=VALUE");
+        const size_t colon = kindAndName.find(':');
+        if (colon == std::string::npos)
+            throw CliError(kExitUsage, "--add-field takes KIND:NAME=VALUE, not \"" + text + "\"");
+        line.addFields.push_back(
+            {KindByName(kindAndName.substr(0, colon), text), kindAndName.substr(colon + 1), value});
+    }
+
     if (shape->readsInput) {
         // Each value given as "-", in the order of the arguments.
         std::map<const CLI::Option*, size_t> seen;
@@ -112,6 +193,14 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
             const size_t index = seen[option]++;
             if (option == operands && line.operands[index] == "-")
                 line.fromInput.push_back({&line.operands[index], shape->operands[index]});
+            else if (option == field && line.fields[index].value == "-")
+                line.fromInput.push_back(
+                    {&line.fields[index].value, "Value of " + line.fields[index].name});
+            else if (option == addField && line.addFields[index].value == "-")
+                line.fromInput.push_back(
+                    {&line.addFields[index].value, "Value of " + line.addFields[index].name});
+            else if (option == note && line.note == "-")
+                line.fromInput.push_back({&line.note, "Note"});
         }
     }
     return shape->run;

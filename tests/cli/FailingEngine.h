@@ -1,5 +1,6 @@
 // An engine object that passes every call to a real one, except that its
-// n-th AddRecord fails: for showing that an import is all or nothing.
+// n-th record write (AddRecord, WriteRecord, DeleteRecord, SetRecordParent)
+// fails: for showing that a command is all or nothing.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@ namespace clitest {
 
 class FailingEngine : public MArkDatabase {
 public:
-    FailingEngine(MArkDatabase* real, int failingAdd) : real_(real), left_(failingAdd) {}
+    FailingEngine(MArkDatabase* real, int failingWrite) : real_(real), left_(failingWrite) {}
 
     int32_t Initialize() override { return real_->Initialize(); }
     int32_t Open(const char16_t* p, uint32_t t) override { return real_->Open(p, t); }
@@ -44,6 +45,8 @@ public:
     }
     int32_t ReadRecord(uint32_t id, void* b) override { return real_->ReadRecord(id, b); }
     int32_t WriteRecord(uint32_t id, const void* d, int32_t l) override {
+        if (--left_ == 0)
+            return kArkIoError;
         return real_->WriteRecord(id, d, l);
     }
     int32_t AddRecord(uint32_t p, const void* d, int32_t l, uint32_t* id, uint16_t k) override {
@@ -51,8 +54,14 @@ public:
             return kArkIoError;
         return real_->AddRecord(p, d, l, id, k);
     }
-    int32_t DeleteRecord(uint32_t id, int32_t c) override { return real_->DeleteRecord(id, c); }
+    int32_t DeleteRecord(uint32_t id, int32_t c) override {
+        if (--left_ == 0)
+            return kArkIoError;
+        return real_->DeleteRecord(id, c);
+    }
     int32_t SetRecordParent(uint32_t id, uint32_t p) override {
+        if (--left_ == 0)
+            return kArkIoError;
         return real_->SetRecordParent(id, p);
     }
     int32_t SetRecordKind(uint32_t id, uint16_t k) override { return real_->SetRecordKind(id, k); }
