@@ -28,6 +28,9 @@ const char* const kUsage =
     "  mv FOLDER CARD [N] TO_FOLDER  move a card into another folder\n"
     "  mkdir NAME                    make a folder\n"
     "  rmdir NAME [--force]          delete a folder (with its cards: --force)\n"
+    "  passwd                        change the master password (the new one twice)\n"
+    "  create [--language en|de|fr|es|ru]\n"
+    "                                a new, empty safe (the password twice)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
@@ -77,6 +80,8 @@ const std::vector<CommandShape>& Shapes() {
         {"mv", {"Folder", "Card", "N", "Target folder"}, 3, 0, true, MoveCommand},
         {"mkdir", {"Folder"}, 1, 0, true, MakeFolderCommand},
         {"rmdir", {"Folder"}, 1, kForce, true, RemoveFolderCommand},
+        {"passwd", {}, 0, 0, true, PasswdCommand},
+        {"create", {}, 0, kLanguage, false, CreateCommand},
     };
     return shapes;
 }

@@ -6,7 +6,7 @@
 namespace cli {
 
 std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env,
-                                          const CommandLine& line) {
+                                          const CommandLine& line, secure::SecretText* keep) {
     auto session = std::make_unique<SafeSession>(LocateSafe(), env.engineFactory);
     session->Open(mode);
     secure::SecretText password;
@@ -15,6 +15,8 @@ std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvir
                        "no password given (type it, or give it as the first line of "
                        "standard input)");
     session->Unlock(password);
+    if (keep)
+        *keep = password;
     ReadInputValues(line, env);
     return session;
 }

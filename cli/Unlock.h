@@ -11,7 +11,9 @@
 
 namespace cli {
 
+// keep: when given, receives the password that opened the safe.
 std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env,
-                                          const CommandLine& line);
+                                          const CommandLine& line,
+                                          secure::SecretText* keep = nullptr);
 
 }  // namespace cli

@@ -274,7 +274,8 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
             files[ext] = testkit::ReadFile(safe + ext);
         for (const Lines& args :
              {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
-              Lines{"import", "--format", "json", device.Path("empty.json")}}) {
+              Lines{"import", "--format", "json", device.Path("empty.json")}, Lines{"mkdir", "New"},
+              Lines{"rm", "Samples", "VISA"}, Lines{"passwd"}, Lines{"create"}}) {
             const auto run = RunCliProcess(args, CliEnv(device), "pw\n", device.Folder());
             EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
             EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
@@ -286,6 +287,30 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
     // The program has ended (its socket is left behind): the safe is free again.
     const auto after = RunCliProcess({"list"}, CliEnv(device), "pw\n", device.Folder());
     EXPECT_EQ(after.code, 0) << after.err;
+}
+
+// A safe that zafora-cli made, with a folder and a card added from a
+// template, is the program's own at its next start: no language question
+// (the setting was written), the password opens it, no sample cards, and the
+// card shows its values.
+TEST(CliWithProgram, ASafeMadeByCreateIsTheProgramsOwn) {
+    e2e::Device device;
+    const std::map<std::string, std::string> env = CliEnv(device);
+    for (const auto& [args, input] : std::vector<std::pair<Lines, std::string>>{
+             {{"create", "--language", "en"}, "pw\npw\n"},
+             {{"mkdir", "Web"}, "pw\n"},
+             {{"add", "Web", "Web site", "--field", "Site=Shop", "--field", "Password=-"},
+              "pw\nsh0p!\n"}}) {
+        const auto run = RunCliProcess(args, env, input, device.Folder());
+        ASSERT_EQ(run.code, 0) << args[0] << ": " << run.err;
+    }
+    const auto shown =
+        device.Run(e2e::Login("pw") + Lines{"texts " + device.Path("folders.txt"), "tap-text Web",
+                                            "tap-text Shop", "expect sh0p!"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+    const Lines folders = device.Texts("folders.txt");
+    EXPECT_TRUE(Contains(folders, "Web"));
+    EXPECT_FALSE(Contains(folders, "Samples"));
 }
 
 TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
