@@ -11,9 +11,7 @@
 
 namespace cli {
 
-namespace {
-
-std::string KindName(uint16_t kind) {
+std::string JsonFieldKind(uint16_t kind) {
     switch (kind) {
         case kFieldText:
             return "\"text\"";
@@ -27,8 +25,6 @@ std::string KindName(uint16_t kind) {
             return std::to_string(kind);
     }
 }
-
-}  // namespace
 
 std::string ExportJson(const FolderList& folders) {
     std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": 1,\n  \"folders\": [";
@@ -45,7 +41,7 @@ std::string ExportJson(const FolderList& folders) {
             for (size_t i = 0; i < card->FieldCount(); ++i) {
                 const Field* field = card->FieldAt(i);
                 out += i ? ",\n" : "\n";
-                out += "            {\"kind\": " + KindName(field->Type()) +
+                out += "            {\"kind\": " + JsonFieldKind(field->Type()) +
                        ", \"name\": " + JsonString(field->Name()) +
                        ", \"value\": " + JsonString(field->Value()) + "}";
             }

@@ -1,6 +1,7 @@
 // What `export` writes: every folder and card of the list, in its order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class FolderList;
@@ -10,6 +11,9 @@ namespace cli {
 // Lossless: folders (name, icon), cards (icon, every field's kind, name and
 // value, the note). ReadZaforaJson reads it back.
 std::string ExportJson(const FolderList& folders);
+// A field kind as the JSON writers name it: "text", "number", "phone" or
+// "date" (quoted), or the number of a kind the program does not know.
+std::string JsonFieldKind(uint16_t kind);
 // For spreadsheets: a header row, then one row per card: folder, card, then
 // each field's name and value, the note last as a pair named "Note".
 std::string ExportCsv(const FolderList& folders);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "arkstore/Arkstore.h"
+#include "cli/CardJson.h"
 #include "cli/CardLookup.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
@@ -19,6 +20,7 @@
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/NoCaseCompare.h"
+#include "model/SecretFields.h"
 #include "model/TemplateList.h"
 #include "secure/Wipe.h"
 
@@ -103,6 +105,10 @@ void WriteExportFile(const std::string& path, const std::string& text) {
 int ListCommand(const CommandLine& line, const CliEnvironment& env) {
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     FolderList& list = session->Folders();
+    if (line.json) {
+        *env.out << ListJson(list);
+        return EndCode(*session, env);
+    }
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
         *env.out << Utf8(folder->Name()) << "\n";
@@ -126,9 +132,18 @@ int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
     const size_t wanted = line.operands.size() == 3 ? CardNumber(line.operands[2]) : 0;
     Folder* folder = &RequireFolder(session->Folders(), line.operands[0]);
     const Card& card = RequireCard(*folder, line.operands[1], wanted);
+    if (line.json) {
+        *env.out << CardJson(*folder, card, line.showSecrets);
+        return EndCode(*session, env);
+    }
     *env.out << "Folder: " << Utf8(folder->Name()) << "\n";
-    for (size_t i = 0; i < card.FieldCount(); ++i)
-        *env.out << Utf8(card.FieldAt(i)->Name()) << ": " << Utf8(card.FieldAt(i)->Value()) << "\n";
+    for (size_t i = 0; i < card.FieldCount(); ++i) {
+        const Field& field = *card.FieldAt(i);
+        // Secret values only on request, so a shown card may be seen by others.
+        const bool masked = IsSecretField(field) && !line.showSecrets;
+        *env.out << Utf8(field.Name()) << ": " << (masked ? kMaskedValue : Utf8(field.Value()))
+                 << "\n";
+    }
     if (!card.Note().empty()) {
         *env.out << "Note:\n";
         std::string note = Utf8(card.Note());
@@ -149,18 +164,27 @@ int SearchCommand(const CommandLine& line, const CliEnvironment& env) {
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     const std::u16string needle = Folded(Arg(line.operands[0], "search text"));
     FolderList& list = session->Folders();
+    std::vector<std::pair<const Folder*, size_t>> matches;
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
             bool found = Holds(card->Note(), needle);
+            // A secret's value is never matched: a search must not tell it.
             for (size_t i = 0; i < card->FieldCount() && !found; ++i)
-                found = Holds(card->FieldAt(i)->Name(), needle) ||
-                        Holds(card->FieldAt(i)->Value(), needle);
+                found =
+                    Holds(card->FieldAt(i)->Name(), needle) ||
+                    (!IsSecretField(*card->FieldAt(i)) && Holds(card->FieldAt(i)->Value(), needle));
             if (found)
-                *env.out << Utf8(folder->Name()) << "\t" << CardLabel(*card) << "\n";
+                matches.emplace_back(folder, c);
         }
     }
+    if (line.json) {
+        *env.out << SearchJson(matches);
+        return EndCode(*session, env);
+    }
+    for (const auto& [folder, c] : matches)
+        *env.out << Utf8(folder->Name()) << "\t" << CardLabel(*folder->CardAt(c)) << "\n";
     return EndCode(*session, env);
 }
 

@@ -163,17 +163,21 @@ TEST(CliCommands, ListShowAndSearchPrintTheCards) {
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_EQ(list.out,
               "Email\n  Mail  #1\n  Mail  #2\n\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\n  4711\n");
-    const CliRun second = device.Run({"show", "email", "Mail", "2"});
+    const CliRun second = device.Run({"show", "email", "Mail", "2", "--show-secrets"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Password: other\n"), std::string::npos) << second.out;
+    // Secret values are masked unless asked for.
     const CliRun first = device.Run({"show", "Email", "Mail", "1"});
-    EXPECT_NE(first.out.find("Password: s3cret\nNote:\n  first\n  second\n"), std::string::npos)
-        << first.out;
+    EXPECT_EQ(first.out,
+              "Folder: Email\nSite: Mail\nPassword: ********\nNote:\n  first\n  second\n");
     EXPECT_EQ(device.Run({"show", "Email", "Mail", "3"}).code, 64);
     // Case-insensitive, also in Cyrillic; over field names, values and notes.
     EXPECT_EQ(device.Run({"search", "\xD0\xB6\xD0\xB8\xD0\xB2"}).out,
               "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\t4711\n");
-    EXPECT_EQ(device.Run({"search", "S3CRET"}).out, "Email\tMail\n");
+    // A secret's value is never matched; its field's name is.
+    EXPECT_EQ(device.Run({"search", "S3CRET"}).out, "");
+    EXPECT_EQ(device.Run({"search", "4711"}).out, "");
+    EXPECT_EQ(device.Run({"search", "passw"}).out, "Email\tMail\nEmail\tMail\n");
     EXPECT_EQ(device.Run({"search", "pin"}).out, "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\t4711\n");
     EXPECT_EQ(device.Run({"search", "nothing like it"}).out, "");
 }
@@ -441,9 +445,12 @@ TEST(CliInput, ValuesGivenAsDashAreTheNextLinesInArgumentOrder) {
         const char* shown;  // in standard output (code 0) or standard error
     };
     const Case cases[] = {
-        {{"show", "-", "-", "-"}, "pw\nemail\nMail\n2", 0, "Password: other\n"},
-        {{"show", "Email", "-", "1"}, "pw\nMail", 0, "Password: s3cret\n"},
-        {{"show", "-", "Mail", "-"}, "pw\nEmail\n2\nignored", 0, "Password: other\n"},
+        {{"show", "-", "-", "-", "--show-secrets"}, "pw\nemail\nMail\n2", 0, "Password: other\n"},
+        {{"show", "Email", "-", "1", "--show-secrets"}, "pw\nMail", 0, "Password: s3cret\n"},
+        {{"show", "-", "Mail", "-", "--show-secrets"},
+         "pw\nEmail\n2\nignored",
+         0,
+         "Password: other\n"},
         {{"search", "-"}, "pw\n\xD0\xB6\xD0\xB8\xD0\xB2", 0, "\t4711\n"},
         {{"show", "-", "Mail"}, "pw", 64, "standard input ended"},
         {{"show", "-", "-", "-"}, "pw\nEmail\nMail", 64, "standard input ended"},
@@ -456,4 +463,56 @@ TEST(CliInput, ValuesGivenAsDashAreTheNextLinesInArgumentOrder) {
         EXPECT_NE((c.code ? run.err : run.out).find(c.shown), std::string::npos)
             << run.out << run.err;
     }
+}
+
+// --json for scripts: the same cards as the text, named as show takes them,
+// secrets null unless asked for, control characters escaped.
+TEST(CliJson, ListShowAndSearchPrintJson) {
+    Device device;
+    std::vector<FolderContent> folders = kSample;
+    folders[0].cards[1].note = u"bell \a and escape \x1b]0;title";
+    device.MakeSafe(u"pw", folders);
+    const CliRun list = device.Run({"list", "--json"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const cli::JsonValue listed = cli::ParseJson(list.out, "list");
+    const auto& email = listed.Find("folders")->items.at(0);
+    EXPECT_EQ(email.Find("name")->text, u"Email");
+    EXPECT_EQ(email.Find("icon")->number, 3);
+    ASSERT_EQ(email.Find("cards")->items.size(), 2u);
+    EXPECT_EQ(email.Find("cards")->items[1].Find("title")->text, u"Mail");
+    EXPECT_EQ(email.Find("cards")->items[1].Find("number")->number, 2);
+
+    for (const bool secrets : {false, true}) {
+        std::vector<std::string> args = {"show", "Email", "Mail", "2", "--json"};
+        if (secrets)
+            args.push_back("--show-secrets");
+        const CliRun show = device.Run(args);
+        ASSERT_EQ(show.code, 0) << show.err;
+        EXPECT_EQ(show.out.find('\x1b'), std::string::npos);
+        const cli::JsonValue card = cli::ParseJson(show.out, "show");
+        EXPECT_EQ(card.Find("folder")->text, u"Email");
+        EXPECT_EQ(card.Find("number")->number, 2);
+        EXPECT_EQ(card.Find("note")->text, u"bell \a and escape \x1b]0;title");
+        const auto& fields = card.Find("fields")->items;
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(fields[0].Find("value")->text, u"Mail");
+        EXPECT_FALSE(fields[0].Find("secret")->boolean);
+        EXPECT_EQ(fields[1].Find("kind")->text, u"text");
+        EXPECT_TRUE(fields[1].Find("secret")->boolean);
+        if (secrets)
+            EXPECT_EQ(fields[1].Find("value")->text, u"other");
+        else
+            EXPECT_TRUE(fields[1].Find("value")->Is(cli::JsonValue::Type::Null));
+        EXPECT_EQ(show.out.find("other") != std::string::npos, secrets);
+    }
+
+    const CliRun search = device.Run({"search", "escape", "--json"});
+    ASSERT_EQ(search.code, 0) << search.err;
+    const auto& found = cli::ParseJson(search.out, "search").Find("cards")->items;
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Find("number")->number, 2);
+    EXPECT_EQ(cli::ParseJson(device.Run({"search", "s3cret", "--json"}).out, "search")
+                  .Find("cards")
+                  ->items.size(),
+              0u);
 }
