@@ -119,7 +119,36 @@ uint16_t KindByName(const std::string& kind, const std::string& text) {
     throw CliError(kExitUsage, "--add-field " + text + ": KIND is text, number, phone or date");
 }
 
+// The options of each bit, as the parser below adds them.
+const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() {
+    static const std::vector<std::pair<unsigned, std::vector<std::string>>> names = {
+        {kFormat, {"--format"}},
+        {kOutput, {"-o", "--output"}},
+        {kFolder, {"--folder"}},
+        {kJson, {"--json"}},
+        {kShowSecrets, {"--show-secrets"}},
+        {kFields, {"--field"}},
+        {kEditFields, {"--add-field", "--remove-field"}},
+        {kNote, {"--note", "--note-file"}},
+        {kForce, {"--force"}},
+        {kLanguage, {"--language"}},
+    };
+    return names;
+}
+
 }  // namespace
+
+std::vector<CommandOptions> CommandTable() {
+    std::vector<CommandOptions> table;
+    for (const CommandShape& shape : Shapes()) {
+        CommandOptions command{shape.name, {}};
+        for (const auto& [bit, names] : OptionNames())
+            if (shape.takes & bit)
+                command.options.insert(command.options.end(), names.begin(), names.end());
+        table.push_back(std::move(command));
+    }
+    return table;
+}
 
 CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLine& line) {
     line.command = args.front();

@@ -15,6 +15,14 @@ extern const char* const kUsage;
 
 using CommandFunction = int (*)(const CommandLine&, const CliEnvironment&);
 
+// Each command with the options it takes, in the order of the usage (what
+// the shell completions offer).
+struct CommandOptions {
+    std::string name;
+    std::vector<std::string> options;
+};
+std::vector<CommandOptions> CommandTable();
+
 // Parses args (without the program name; args[0] is the command) into line
 // and answers the command's function. Throws CliError(kExitUsage) for an
 // unknown command or option, a missing value, a wrong number of operands or
