@@ -2,10 +2,12 @@
 // mkdir, rmdir. What they store, and that every failure leaves the safe's
 // files as they were.
 #include <filesystem>
+#include <fstream>
 
 #include "CliFixture.h"
 #include "FailingEngine.h"
 #include "model/Field.h"
+#include "model/SafeDatabase.h"
 
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -231,4 +233,53 @@ TEST(CliWriteFailures, AFailedWriteLeavesTheSafeAsItWas) {
         }
         EXPECT_EQ(device.Run({"check"}).code, 0);
     }
+}
+
+// A safe that another program holds for writing is refused by every write
+// command before the password is asked, with the files untouched.
+TEST(CliWriteFailures, ASafeHeldByAnotherProgramIsRefused) {
+    Device device;
+    device.MakeSafe(u"pw", kSafe);
+    const auto files = device.Files();
+    device.Use();
+    SafeDatabase holder(&CheapEngine);
+    ASSERT_TRUE(holder.Open(u"\\Program Files\\Zafora\\Safe"));
+    const std::vector<std::vector<std::string>> commands = {
+        {"add", "Email", "Web site", "--field", "Site=x"},
+        {"edit", "Email", "Mail", "--field", "Login=you"},
+        {"rm", "Email", "Mail"},
+        {"mv", "Email", "Mail", "Bank"},
+        {"mkdir", "New"},
+        {"rmdir", "Email", "--force"},
+        {"passwd"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = device.Run(args, "pw\nnew\nnew");
+        EXPECT_EQ(run.code, 3) << run.err;
+        EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+        EXPECT_FALSE(run.askedPassword);
+    }
+    holder.Close();
+    EXPECT_EQ(device.Files(), files);
+}
+
+TEST(CliWriteFailures, ADamagedSafeIsNotWritten) {
+    Device device;
+    device.MakeSafe(u"pw", kSafe);
+    {
+        std::fstream data(device.SafeBase() + ".dat",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        data.seekp(10);
+        data.put('\x5a');
+    }
+    const auto files = device.Files();
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"mkdir", "New"}, {"rm", "Email", "Mail"}, {"passwd"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = device.Run(args, "pw\nnew\nnew");
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("read-only"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(device.Files(), files);
 }

@@ -69,10 +69,14 @@ TEST(CliCreate, MakesAnEmptySafeAndTheLanguageSetting) {
     ASSERT_EQ(device.Run({"mkdir", "Web"}, "new pw").code, 0);
     EXPECT_EQ(device.Run({"add", "Web", "Website", "--field", "Website=Shop"}, "new pw").code, 0);
 
-    // Without --language the program asks at its next start.
+    // Without --language the program asks at its next start; a device
+    // folder that is not there yet is made private, as the program makes it.
     Device asks;
+    fs::remove_all(asks.Folder());
     ASSERT_EQ(asks.Run({"create"}, "pw\npw").code, 0);
     EXPECT_EQ(asks.ChosenLanguage(), 0u);
+    EXPECT_EQ(fs::status(asks.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(asks.Run({"list"}, "pw").code, 0);
 }
 
 TEST(CliCreate, RefusesWithoutChangingAnything) {
