@@ -148,6 +148,12 @@ public:
     // password; every readable live record with its id, parent, kind and
     // time. Returns the number of records copied, or an error.
     virtual int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) = 0;
+    // How many more records AddRecord can take before the index is full
+    // (32767 entries): entries never used plus the empty ones it reuses.
+    // Rewriting a record can take one more entry for the blocks it frees, so
+    // a caller that adds n records and changes others keeps a margin. 0 when
+    // nothing is open.
+    virtual int32_t CountFreeEntries() = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -95,6 +95,7 @@ public:
     int32_t IsReadOnly() override { return readOnly_ ? 1 : 0; }
     int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override;
     int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
+    int32_t CountFreeEntries() override;
 
 private:
     // The paths of one database's files.

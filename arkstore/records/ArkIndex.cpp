@@ -451,11 +451,26 @@ int32_t ArkDatabase::GrowIndex() {
     return 0;
 }
 
+// An entry AddRecord may take again: empty, with no id and no blocks.
+static bool Reusable(const IndexEntry& e) {
+    return e.id == 0 && e.IsDeleted() && e.firstBlock == -1;
+}
+
+int32_t ArkDatabase::CountFreeEntries() {
+    if (!open_)
+        return 0;
+    int32_t free = kMaxEntries - EntryCount();
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (Reusable(entries_[i]))
+            ++free;
+    }
+    return free;
+}
+
 int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
     int32_t found = -1;
     for (int32_t i = 0; i < EntryCount(); ++i) {
-        const IndexEntry& e = entries_[i];
-        if (e.id == 0 && e.IsDeleted() && e.firstBlock == -1) {
+        if (Reusable(entries_[i])) {
             found = i;
             break;
         }

@@ -134,7 +134,7 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
 }
 
 int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
-    // Unlike the Part's text, the old password is verified: re-wrapping what a
+    // The old password is verified: re-wrapping what a
     // wrong password unwraps would store a garbage key and lose every record.
     if (int32_t r = WriteAllowed())
         return r;
