@@ -101,13 +101,13 @@ CLI::Option* Each(CLI::App& app, const std::string& name, std::vector<std::strin
 std::pair<std::string, std::string> NameValue(const std::string& text, const char* option,
                                               const char* shape) {
     const size_t eq = text.find('=');
+    // The argument is not repeated: it may hold a secret typed in the wrong shape.
     if (eq == std::string::npos)
-        throw CliError(kExitUsage,
-                       std::string(option) + " takes " + shape + ", not \"" + text + "\"");
+        throw CliError(kExitUsage, std::string(option) + " takes " + shape + " (no \"=\" given)");
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
-uint16_t KindByName(const std::string& kind, const std::string& text) {
+uint16_t KindByName(const std::string& kind) {
     if (kind == "text")
         return kFieldText;
     if (kind == "number")
@@ -116,7 +116,8 @@ uint16_t KindByName(const std::string& kind, const std::string& text) {
         return kFieldPhone;
     if (kind == "date")
         return kFieldDate;
-    throw CliError(kExitUsage, "--add-field " + text + ": KIND is text, number, phone or date");
+    throw CliError(kExitUsage,
+                   "--add-field: KIND is text, number, phone or date, not \"" + kind + "\"");
 }
 
 // The options of each bit, as the parser below adds them.
@@ -162,9 +163,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
     CLI::App app("", "zafora-cli " + line.command);
     CLI::Option* operands =
         app.add_option("operands", line.operands)->allow_extra_args(true)->expected(0, 1 << 20);
-    CLI::Option* format = nullptr;
     if (shape->takes & kFormat)
-        format = Single(app, "--format", line.format)->required();
+        Single(app, "--format", line.format)->required();
     if (shape->takes & kOutput)
         Single(app, "-o,--output", line.output);
     if (shape->takes & kFolder)
@@ -191,7 +191,6 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_flag("--force", line.force);
     if (shape->takes & kLanguage)
         Single(app, "--language", line.language);
-    (void)format;
 
     std::vector<std::string> reversed(args.begin() + 1, args.end());
     std::reverse(reversed.begin(), reversed.end());
@@ -215,9 +214,9 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         const auto [kindAndName, value] = NameValue(text, "--add-field", "KIND:NAME=VALUE");
         const size_t colon = kindAndName.find(':');
         if (colon == std::string::npos)
-            throw CliError(kExitUsage, "--add-field takes KIND:NAME=VALUE, not \"" + text + "\"");
+            throw CliError(kExitUsage, "--add-field takes KIND:NAME=VALUE (no \":\" given)");
         line.addFields.push_back(
-            {KindByName(kindAndName.substr(0, colon), text), kindAndName.substr(colon + 1), value});
+            {KindByName(kindAndName.substr(0, colon)), kindAndName.substr(colon + 1), value});
     }
 
     if (shape->readsInput) {

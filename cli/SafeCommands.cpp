@@ -1,6 +1,7 @@
 // The commands on the safe as a whole: passwd (a new master password, the
 // data re-keyed as the program's change of password does) and create (a
 // new, empty safe without the program).
+#include <cstdio>
 #include <map>
 
 #include "cli/CliError.h"

@@ -413,8 +413,9 @@ TEST(CliParsing, ParseErrorsExit64WithTheUsage) {
         EXPECT_FALSE(run.askedPassword);
     }
     EXPECT_EQ(device.Files(), files);
-    for (const char* help : {"--help", "-h", "help"}) {
-        const CliRun run = device.Run({help});
+    for (const std::vector<std::string>& help :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"edit", "--help"}}) {
+        const CliRun run = device.Run(help);
         EXPECT_EQ(run.code, 0);
         EXPECT_NE(run.out.find("usage: zafora-cli"), std::string::npos);
     }
