@@ -509,7 +509,8 @@ TEST(CliJson, ListShowAndSearchPrintJson) {
 
     const CliRun search = device.Run({"search", "escape", "--json"});
     ASSERT_EQ(search.code, 0) << search.err;
-    const auto& found = cli::ParseJson(search.out, "search").Find("cards")->items;
+    const cli::JsonValue searched = cli::ParseJson(search.out, "search");
+    const auto& found = searched.Find("cards")->items;
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].Find("number")->number, 2);
     EXPECT_EQ(cli::ParseJson(device.Run({"search", "s3cret", "--json"}).out, "search")
