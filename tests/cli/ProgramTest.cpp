@@ -134,12 +134,12 @@ std::string ReadUntil(int master, const std::string& text) {
     return shown;
 }
 
-// zafora-cli list on a new pseudo-terminal; the master side in `master`.
-pid_t ListOnTerminal(const std::string& deviceDir, int* master) {
+// zafora-cli COMMAND on a new pseudo-terminal; the master side in `master`.
+pid_t RunOnTerminal(const std::string& deviceDir, int* master, const char* command = "list") {
     const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         setenv("ZAFORA_DEVICE_DIR", deviceDir.c_str(), 1);
-        execl(ZAFORA_CLI, ZAFORA_CLI, "list", static_cast<char*>(nullptr));
+        execl(ZAFORA_CLI, ZAFORA_CLI, command, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -157,7 +157,7 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     ASSERT_EQ(device.Run(e2e::FirstStart("secretpw")).exitCode, 0);
     const std::string deviceDir = device.Folder() + "/device";
     int master = -1;
-    pid_t pid = ListOnTerminal(deviceDir, &master);
+    pid_t pid = RunOnTerminal(deviceDir, &master);
     ASSERT_GT(pid, 0);
     EXPECT_NE(ReadUntil(master, "Password: ").find("Password: "), std::string::npos);
     EXPECT_FALSE(Echoes(master));
@@ -172,7 +172,7 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     close(master);
 
     // Interrupted while the password is typed: the terminal echoes again.
-    pid = ListOnTerminal(deviceDir, &master);
+    pid = RunOnTerminal(deviceDir, &master);
     ASSERT_GT(pid, 0);
     ReadUntil(master, "Password: ");
     EXPECT_FALSE(Echoes(master));
@@ -181,6 +181,35 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_TRUE(Echoes(master));
     close(master);
+}
+
+// passwd on a terminal: the current password, then the new one twice, each
+// asked for by name and none of them echoed.
+TEST(CliWithProgram, PasswdAsksForTheNewPasswordTwiceOnTheTerminal) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("old pw")).exitCode, 0);
+    const std::string deviceDir = device.Folder() + "/device";
+    int master = -1;
+    const pid_t pid = RunOnTerminal(deviceDir, &master, "passwd");
+    ASSERT_GT(pid, 0);
+    std::string shown;
+    for (const auto& [prompt, answer] :
+         std::vector<std::pair<std::string, std::string>>{{"Password: ", "old pw\n"},
+                                                          {"New password: ", "new pw\n"},
+                                                          {"New password again: ", "new pw\n"}}) {
+        shown += ReadUntil(master, prompt);
+        EXPECT_FALSE(Echoes(master)) << prompt;
+        ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    }
+    shown += ReadUntil(master, "Changed the password.");
+    EXPECT_NE(shown.find("Changed the password."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(" pw"), std::string::npos) << shown;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+    EXPECT_EQ(RunCliProcess({"list"}, CliEnv(device), "new pw\n", device.Folder()).code, 0);
 }
 
 TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
