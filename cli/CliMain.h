@@ -15,7 +15,9 @@ namespace cli {
 struct CliEnvironment {
     std::ostream* out = nullptr;  // results
     std::ostream* err = nullptr;  // messages and warnings
-    // Reads the password (the program: from the terminal or standard input).
+    // Reads the next secret line: the password, then each value given as
+    // "-" (the program: from the terminal without echo, or the next line of
+    // standard input). False when there is none.
     std::function<bool(const char* prompt, secure::SecretText& password)> readPassword;
     // Makes each engine object (empty: the engine library's own).
     SafeDatabase::EngineFactory engineFactory;

@@ -11,9 +11,7 @@
 
 namespace cli {
 
-namespace {
-
-std::string KindName(uint16_t kind) {
+std::string JsonFieldKind(uint16_t kind) {
     switch (kind) {
         case kFieldText:
             return "\"text\"";
@@ -27,6 +25,8 @@ std::string KindName(uint16_t kind) {
             return std::to_string(kind);
     }
 }
+
+namespace {
 
 // Spreadsheets take these first characters as the start of a formula.
 bool StartsFormula(std::u16string_view text) {
@@ -53,7 +53,7 @@ std::string ExportJson(const FolderList& folders) {
             for (size_t i = 0; i < card->FieldCount(); ++i) {
                 const Field* field = card->FieldAt(i);
                 out += i ? ",\n" : "\n";
-                out += "            {\"kind\": " + KindName(field->Type()) +
+                out += "            {\"kind\": " + JsonFieldKind(field->Type()) +
                        ", \"name\": " + JsonString(field->Name()) +
                        ", \"value\": " + JsonString(field->Value()) + "}";
             }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class FolderList;
@@ -11,6 +12,9 @@ namespace cli {
 // Lossless: folders (name, icon), cards (icon, every field's kind, name and
 // value, the note). ReadZaforaJson reads it back.
 std::string ExportJson(const FolderList& folders);
+// A field kind as the JSON writers name it: "text", "number", "phone" or
+// "date" (quoted), or the number of a kind the program does not know.
+std::string JsonFieldKind(uint16_t kind);
 struct CsvExport {
     std::string text;
     size_t guardedCells = 0;  // cells that were given a leading '

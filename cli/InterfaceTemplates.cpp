@@ -11,8 +11,6 @@
 
 namespace cli {
 
-namespace {
-
 uint32_t ChosenLanguage() {
     platform::RegistryStore::Instance().SetFile(platform::DeviceFolder() + "/registry.dat");
     HKEY key = nullptr;
@@ -25,9 +23,11 @@ uint32_t ChosenLanguage() {
     return result == ERROR_SUCCESS && size == sizeof value ? value : Localizer::kEnglish;
 }
 
-}  // namespace
-
 std::unique_ptr<TemplateList> LoadInterfaceTemplates() {
+    return LoadBuiltInTemplates(ChosenLanguage());
+}
+
+std::unique_ptr<TemplateList> LoadBuiltInTemplates(uint32_t language) {
     // The English templates are compiled in.
     static const bool registered = (RegisterZaforaResources(), true);
     (void)registered;
@@ -35,7 +35,6 @@ std::unique_ptr<TemplateList> LoadInterfaceTemplates() {
         platform::FromUtf8(platform::DeviceToHostPath(platform::ProgramFolderDevicePath()));
     platform::SetModuleSearchFolder(programFolder.c_str());
     Localizer texts;
-    const uint32_t language = ChosenLanguage();
     if (!texts.LoadResourceModule(language))
         texts.LoadResourceModule(Localizer::kEnglish);
     SafeDatabase builtIn;  // no engine: only the built-in templates

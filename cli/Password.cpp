@@ -94,9 +94,13 @@ bool ReadPassword(int fd, const char* prompt, secure::SecretText& password) {
         std::fputs("\n", stderr);
     if (nul) {
         secure::WipeString(line);
-        throw CliError(kExitBadInput,
-                       "the password holds a NUL character, which a password "
-                       "cannot hold");
+        // The same reader takes the values given as "-": the message names the line by its prompt.
+        std::string what = prompt;
+        while (!what.empty() && (what.back() == ' ' || what.back() == ':'))
+            what.pop_back();
+        throw CliError(kExitBadInput, "the line for \"" + (what.empty() ? "Password" : what) +
+                                          "\" holds a NUL character, which a password or a "
+                                          "value cannot hold");
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "arkstore/Arkstore.h"
+#include "cli/CardJson.h"
+#include "cli/CardLookup.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/Exporters.h"
@@ -16,6 +18,7 @@
 #include "model/Folder.h"
 #include "model/NoCaseCompare.h"
 #include "model/SafeFiles.h"
+#include "model/SecretFields.h"
 #include "model/TemplateList.h"
 #include "platform/system/DevicePaths.h"
 #include "secure/Wipe.h"
@@ -61,28 +64,15 @@ bool Holds(const std::u16string& text, const std::u16string& foldedNeedle) {
     return found;
 }
 
-Folder* FindFolder(FolderList& list, const std::u16string& name) {
-    for (size_t i = 0; i < list.Count(); ++i)
-        if (list.At(i)->Name() == name)
-            return list.At(i);
-    for (size_t i = 0; i < list.Count(); ++i)
-        if (CompareNoCase(list.At(i)->Name(), name) == 0)
-            return list.At(i);
-    return nullptr;
-}
-
-std::u16string Arg(const std::string& utf8, const char* what) {
-    std::u16string out;
-    if (!DecodeUtf8(utf8, out))
-        throw CliError(kExitUsage, std::string("the ") + what + " is not UTF-8 text");
-    return out;
-}
-
 }  // namespace
 
-int ListCommand(const CommandLine&, const CliEnvironment& env) {
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+int ListCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     FolderList& list = session->Folders();
+    if (line.json) {
+        *env.out << ListJson(list);
+        return EndCode(*session, env);
+    }
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
         *env.out << Utf8(folder->Name()) << "\n";
@@ -102,42 +92,22 @@ int ListCommand(const CommandLine&, const CliEnvironment& env) {
 }
 
 int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
-    const std::u16string folderName = Arg(line.operands[0], "folder name");
-    const std::u16string cardName = Arg(line.operands[1], "card name");
-    size_t wanted = 0;
-    if (line.operands.size() == 3) {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(line.operands[2].c_str(), &end, 10);
-        if (*end || n == 0 || line.operands[2][0] == '-')
-            throw CliError(kExitUsage, "N must be a number from 1");
-        wanted = n;
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
+    const size_t wanted = line.operands.size() == 3 ? CardNumber(line.operands[2]) : 0;
+    Folder* folder = &RequireFolder(session->Folders(), line.operands[0]);
+    const Card& card = RequireCard(*folder, line.operands[1], wanted);
+    if (line.json) {
+        *env.out << CardJson(*folder, card, line.showSecrets);
+        return EndCode(*session, env);
     }
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
-    Folder* folder = FindFolder(session->Folders(), folderName);
-    if (!folder)
-        throw CliError(kExitUsage, "no folder \"" + line.operands[0] + "\"");
-    std::vector<const Card*> matches;
-    for (size_t c = 0; c < folder->CardCount(); ++c)
-        if (folder->CardAt(c)->Title() == cardName)
-            matches.push_back(folder->CardAt(c));
-    if (matches.empty())
-        for (size_t c = 0; c < folder->CardCount(); ++c)
-            if (CompareNoCase(folder->CardAt(c)->Title(), cardName) == 0)
-                matches.push_back(folder->CardAt(c));
-    if (matches.empty())
-        throw CliError(kExitUsage,
-                       "no card \"" + line.operands[1] + "\" in \"" + line.operands[0] + "\"");
-    if (matches.size() > 1 && wanted == 0)
-        throw CliError(kExitUsage, std::to_string(matches.size()) + " cards are named \"" +
-                                       line.operands[1] + "\"; add a number from 1 to " +
-                                       std::to_string(matches.size()) + " (as list shows)");
-    if (wanted > matches.size())
-        throw CliError(kExitUsage, "there are only " + std::to_string(matches.size()) +
-                                       " cards named \"" + line.operands[1] + "\"");
-    const Card& card = *matches[wanted ? wanted - 1 : 0];
     *env.out << "Folder: " << Utf8(folder->Name()) << "\n";
-    for (size_t i = 0; i < card.FieldCount(); ++i)
-        *env.out << Utf8(card.FieldAt(i)->Name()) << ": " << Utf8(card.FieldAt(i)->Value()) << "\n";
+    for (size_t i = 0; i < card.FieldCount(); ++i) {
+        const Field& field = *card.FieldAt(i);
+        // Secret values only on request, so a shown card may be seen by others.
+        const bool masked = IsSecretField(field) && !line.showSecrets;
+        *env.out << Utf8(field.Name()) << ": " << (masked ? kMaskedValue : Utf8(field.Value()))
+                 << "\n";
+    }
     if (!card.Note().empty()) {
         // Only the line breaks between the note's lines (LF or CR LF) stay line breaks.
         *env.out << "Note:\n";
@@ -160,21 +130,30 @@ int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
 }
 
 int SearchCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     const std::u16string needle = Folded(Arg(line.operands[0], "search text"));
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
     FolderList& list = session->Folders();
+    std::vector<std::pair<const Folder*, size_t>> matches;
     for (size_t f = 0; f < list.Count(); ++f) {
         const Folder* folder = list.At(f);
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
             bool found = Holds(card->Note(), needle);
+            // A secret's value is never matched: a search must not tell it.
             for (size_t i = 0; i < card->FieldCount() && !found; ++i)
-                found = Holds(card->FieldAt(i)->Name(), needle) ||
-                        Holds(card->FieldAt(i)->Value(), needle);
+                found =
+                    Holds(card->FieldAt(i)->Name(), needle) ||
+                    (!IsSecretField(*card->FieldAt(i)) && Holds(card->FieldAt(i)->Value(), needle));
             if (found)
-                *env.out << Utf8(folder->Name()) << "\t" << CardLabel(*card) << "\n";
+                matches.emplace_back(folder, c);
         }
     }
+    if (line.json) {
+        *env.out << SearchJson(matches);
+        return EndCode(*session, env);
+    }
+    for (const auto& [folder, c] : matches)
+        *env.out << Utf8(folder->Name()) << "\t" << CardLabel(*folder->CardAt(c)) << "\n";
     return EndCode(*session, env);
 }
 
@@ -193,7 +172,7 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     const bool toFile = !line.output.empty() && line.output != "-";
     if (toFile)
         CheckOutputTarget(line.output, SafeFiles());  // before the password is asked
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     CsvExport exported;
     if (line.format == "json")
         exported.text = ExportJson(session->Folders());
@@ -223,8 +202,8 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     return EndCode(*session, env);
 }
 
-int CheckCommand(const CommandLine&, const CliEnvironment& env) {
-    auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
+int CheckCommand(const CommandLine& line, const CliEnvironment& env) {
+    auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     SafeDatabase& database = session->Database();
     TemplateList stored;
     database.LoadCustomTemplates(stored);  // counts stored templates that do not load

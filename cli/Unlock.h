@@ -1,14 +1,19 @@
 // Opening and unlocking the safe for a command: the password is asked only
 // after the safe could be opened, and wiped as soon as it has been used.
+// The command line's values given as "-" are read right after it.
 #pragma once
 
 #include <memory>
 
 #include "cli/CliMain.h"
+#include "cli/Commands.h"
 #include "cli/SafeSession.h"
 
 namespace cli {
 
-std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env);
+// keep: when given, receives the password that opened the safe.
+std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env,
+                                          const CommandLine& line,
+                                          secure::SecretText* keep = nullptr);
 
 }  // namespace cli

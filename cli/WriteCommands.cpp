@@ -162,7 +162,7 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
     }
     secure::WipeString(text);
 
-    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env);
+    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env, line);
     if (session->Database().IsReadOnly())
         throw CliError(kExitDamaged,
                        "the safe is damaged and read-only; open it in zafora to "

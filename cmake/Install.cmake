@@ -26,6 +26,12 @@ foreach(program zafora zafora-cli)
     message(STATUS \"Installing: \${link} -> ../${ZAFORA_INSTALL_DIR}/${program}\")")
 endforeach()
 
+# Shell completions for zafora-cli, where bash-completion and Debian's zsh look.
+set(completion ${PROJECT_SOURCE_DIR}/cli/completion)
+install(FILES ${completion}/zafora-cli.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zafora-cli)
+install(FILES ${completion}/_zafora-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
 set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 install(FILES ${desktop}/zafora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop}/zafora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

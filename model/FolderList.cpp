@@ -84,8 +84,7 @@ bool FolderList::RemoveAt(size_t index) {
     if (index >= folders_.size())
         return false;
     const uint32_t id = folders_[index]->Id();
-    if (database_ && id != 0)
-        database_->DeleteRecord(id, true);
+    const bool deleted = !database_ || id == 0 || database_->DeleteRecord(id, true);
     folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
-    return true;
+    return deleted;
 }

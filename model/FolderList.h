@@ -35,7 +35,9 @@ public:
     // false. On success the card object is replaced: the pointer is invalid.
     bool MoveCard(Folder* target, Card* card);
     // Deletes the folder's record with its cards' records (cascade) when
-    // stored and attached, then destroys the folder. False outside the range.
+    // stored and attached, then destroys the folder. False outside the range
+    // and when the safe refused the delete (the folder is gone from the
+    // list all the same).
     bool RemoveAt(size_t index);
 
     // Wipes every folder's and card's texts in place, keeping every object

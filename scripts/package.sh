@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build (CPack) and checks what it holds:
 # both programs (and their links in /usr/bin), the libraries beside them, the
-# resources, the desktop entry and icon, the man pages, and the dependencies.
+# resources, the desktop entry and icon, the man pages, the shell
+# completions, and the dependencies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZAFORA_BUILD_DIR:-$root/build}"
@@ -16,6 +17,7 @@ expected=(
   ./usr/share/applications/zafora.desktop ./usr/share/icons/hicolor/scalable/apps/zafora.svg
   ./usr/share/icons/hicolor/48x48/apps/zafora.png
   ./usr/share/man/man1/zafora.1.gz ./usr/share/man/man1/zafora-cli.1.gz
+  ./usr/share/bash-completion/completions/zafora-cli ./usr/share/zsh/vendor-completions/_zafora-cli
 )
 for path in "${expected[@]}"; do
   if ! grep -qE " ${path//./\\.}( |$)" <<<"$contents"; then

@@ -31,16 +31,6 @@ namespace {
 
 Backend* g_backend = nullptr;
 
-std::string ExecutableFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(buffer, static_cast<size_t>(n));
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? "." : path.substr(0, cut);
-}
-
 void WriteSetting(HKEY root, LPCTSTR key, LPCTSTR name, DWORD type, const void* data, DWORD size) {
     HKEY k = nullptr;
     if (RegCreateKeyEx(root, key, 0, nullptr, 0, 0, nullptr, &k, nullptr) != ERROR_SUCCESS)

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <unistd.h>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,16 @@ void RestoreMissing(const std::string& installDir, const std::string& program) {
 }
 
 }  // namespace
+
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buffer, static_cast<size_t>(n));
+    const size_t cut = path.rfind('/');
+    return cut == std::string::npos ? "." : path.substr(0, cut);
+}
 
 bool PrepareDeviceFolder(const std::string& installDir, std::string* error) {
     std::error_code ec;

@@ -32,6 +32,10 @@ const char16_t* ProgramModuleDevicePath();  // u"\\Program Files\\Zafora\\zafora
 std::string DeviceToHostPath(const char16_t* devicePath);
 std::string DeviceToHostPath(const std::u16string& devicePath);
 
+// The folder of the running executable (links resolved): where the
+// installed program files lie beside zafora and zafora-cli.
+std::string ExecutableFolder();
+
 // Copies the installed program files (data/, loc/ and language modules
 // "loc_zf.*" from `installDir`, the folder of the installed program) into
 // the device's program folder when that folder does not exist yet, and

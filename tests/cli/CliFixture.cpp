@@ -14,6 +14,9 @@
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "platform/system/DevicePaths.h"
+#include "platform/system/Registry.h"
+#include "platform/system/RegistryStore.h"
+#include "shell/SettingsStore.h"
 
 namespace clitest {
 
@@ -117,11 +120,18 @@ CliRun Device::Run(const std::vector<std::string>& args, const std::string& pass
     cli::CliEnvironment env;
     env.out = &out;
     env.err = &err;
+    size_t next = 0;  // the start of the next line of `password`
     env.readPassword = [&](const char*, secure::SecretText& text) {
         run.askedPassword = true;
+        if (next >= password.size())
+            return false;
+        size_t end = password.find('\n', next);
+        if (end == std::string::npos)
+            end = password.size();
         std::u16string decoded;
-        cli::DecodeUtf8(password, decoded);
+        cli::DecodeUtf8(password.substr(next, end - next), decoded);
         text.assign(decoded.begin(), decoded.end());
+        next = end + 1;
         return true;
     };
     env.engineFactory = factory ? factory : &CheapEngine;
@@ -129,6 +139,31 @@ CliRun Device::Run(const std::vector<std::string>& args, const std::string& pass
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+void Device::ChooseGerman() const {
+    std::filesystem::copy_file(LANGUAGE_MODULE_DE, folder_ + "/Program Files/Zafora/loc_zf.0407");
+    platform::RegistryStore::Instance().SetFile(folder_ + "/registry.dat");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKeyPath, 0, nullptr, 0, 0, nullptr, &key,
+                             nullptr),
+              ERROR_SUCCESS);
+    const DWORD german = 1031;
+    RegSetValueEx(key, u"Lang", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&german),
+                  sizeof german);
+    RegCloseKey(key);
+}
+
+uint32_t Device::ChosenLanguage() const {
+    platform::RegistryStore::Instance().SetFile(folder_ + "/registry.dat");
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSettingsKeyPath, 0, 0, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD value = 0, type = 0, size = sizeof value;
+    const LONG result =
+        RegQueryValueEx(key, u"Lang", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? value : 0;
 }
 
 std::string ReadBytes(const std::string& path) {

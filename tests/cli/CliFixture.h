@@ -57,10 +57,16 @@ public:
     // The bytes of each safe file that exists, by extension.
     std::map<std::string, std::string> Files() const;
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
+    // German chosen in zafora ("Lang" 1031), its language module in the
+    // program folder.
+    void ChooseGerman() const;
+    // The "Lang" setting in the device's registry; 0 when there is none.
+    uint32_t ChosenLanguage() const;
 
-    // Runs a command line in-process; the password source answers `password`.
+    // Runs a command line in-process; standard input holds `input`: the
+    // password on its first line, the values given as "-" on the next ones.
     // factory makes the engine objects (empty: CheapEngine).
-    CliRun Run(const std::vector<std::string>& args, const std::string& password = "pw",
+    CliRun Run(const std::vector<std::string>& args, const std::string& input = "pw",
                SafeDatabase::EngineFactory factory = {}) const;
 
 private:

@@ -112,9 +112,19 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
         {"unknown command", {"frobnicate"}, "pw", 64, none, "unknown command"},
         {"export without format", {"export"}, "pw", 64, none, "--format"},
         {"unknown format", {"export", "--format", "xml"}, "pw", 64, none, "json or csv"},
-        {"option of another command", {"list", "--folder", "x"}, "pw", 64, none, "no option"},
+        {"option of another command",
+         {"list", "--folder", "x"},
+         "pw",
+         64,
+         none,
+         "not expected: --folder"},
         {"missing operand", {"show", "Email"}, "pw", 64, none, "operands"},
-        {"missing option value", {"import", "f", "--format"}, "pw", 64, none, "needs a value"},
+        {"missing option value",
+         {"import", "f", "--format"},
+         "pw",
+         64,
+         none,
+         "--format: 1 required"},
         {"no such folder", {"show", "Nowhere", "Mail"}, "pw", 64, none, "no folder"},
         {"two cards of one name", {"show", "Email", "Mail"}, "pw", 64, none, "add a number"},
         {"no such file",
@@ -155,17 +165,21 @@ TEST(CliCommands, ListShowAndSearchPrintTheCards) {
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_EQ(list.out,
               "Email\n  Mail  #1\n  Mail  #2\n\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\n  4711\n");
-    const CliRun second = device.Run({"show", "email", "Mail", "2"});
+    const CliRun second = device.Run({"show", "email", "Mail", "2", "--show-secrets"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Password: other\n"), std::string::npos) << second.out;
+    // Secret values are masked unless asked for.
     const CliRun first = device.Run({"show", "Email", "Mail", "1"});
-    EXPECT_NE(first.out.find("Password: s3cret\nNote:\n  first\n  second\n"), std::string::npos)
-        << first.out;
+    EXPECT_EQ(first.out,
+              "Folder: Email\nSite: Mail\nPassword: ********\nNote:\n  first\n  second\n");
     EXPECT_EQ(device.Run({"show", "Email", "Mail", "3"}).code, 64);
     // Case-insensitive, also in Cyrillic; over field names, values and notes.
     EXPECT_EQ(device.Run({"search", "\xD0\xB6\xD0\xB8\xD0\xB2"}).out,
               "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\t4711\n");
-    EXPECT_EQ(device.Run({"search", "S3CRET"}).out, "Email\tMail\n");
+    // A secret's value is never matched; its field's name is.
+    EXPECT_EQ(device.Run({"search", "S3CRET"}).out, "");
+    EXPECT_EQ(device.Run({"search", "4711"}).out, "");
+    EXPECT_EQ(device.Run({"search", "passw"}).out, "Email\tMail\nEmail\tMail\n");
     EXPECT_EQ(device.Run({"search", "pin"}).out, "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA\t4711\n");
     EXPECT_EQ(device.Run({"search", "nothing like it"}).out, "");
 }
@@ -382,4 +396,142 @@ TEST(CliCommands, AnOutputThatCannotBeWrittenIsNoSuccess) {
         broken.clear();
     }
     EXPECT_NE(err.str().find("cannot write the output"), std::string::npos);
+}
+
+// What the argument parser must keep doing, whatever parses: every parse
+// error exits 64 with the usage text, and a lone "-" is an operand, never
+// an option.
+TEST(CliParsing, ParseErrorsExit64WithTheUsage) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    const auto files = device.Files();
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"frobnicate"},
+        {"list", "--folder", "x"},
+        {"list", "--nonsense"},
+        {"list", "extra"},
+        {"show", "Email"},
+        {"show", "Email", "Mail", "1", "more"},
+        {"import", "f", "--format"},
+        {"export"},
+        {"backup"},
+        {"export", "--format", "json", "-o"},
+    };
+    for (const auto& args : lines) {
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const CliRun run = device.Run(args);
+        EXPECT_EQ(run.code, 64);
+        EXPECT_NE(run.err.find("usage: zafora-cli"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(run.askedPassword);
+    }
+    EXPECT_EQ(device.Files(), files);
+    for (const std::vector<std::string>& help :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"edit", "--help"}}) {
+        const CliRun run = device.Run(help);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_NE(run.out.find("usage: zafora-cli"), std::string::npos);
+    }
+}
+
+TEST(CliParsing, ALoneDashIsAnOperandAndDoubleDashEndsTheOptions) {
+    Device device;
+    device.MakeSafe(u"pw", {{u"-x", 0, {{0, {{kFieldText, u"Site", u"--a"}}, u""}}}});
+    const CliRun dashed = device.Run({"show", "--", "-x", "--a"});
+    EXPECT_EQ(dashed.code, 0) << dashed.err;
+    EXPECT_NE(dashed.out.find("Site: --a"), std::string::npos) << dashed.out;
+    EXPECT_EQ(device.Run({"search", "--", "--a"}).out, "-x\t--a\n");
+    // A lone "-" is an operand: the next line of standard input.
+    const CliRun lone = device.Run({"show", "-", "--", "--a"}, "pw\n-x");
+    EXPECT_EQ(lone.code, 0) << lone.err;
+    EXPECT_NE(lone.out.find("Site: --a"), std::string::npos) << lone.out;
+}
+
+// Line 1 is the password; then one line for each operand given as "-", in
+// the order of the arguments.
+TEST(CliInput, ValuesGivenAsDashAreTheNextLinesInArgumentOrder) {
+    Device device;
+    device.MakeSafe(u"pw", kSample);
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        int code;
+        const char* shown;  // in standard output (code 0) or standard error
+    };
+    const Case cases[] = {
+        {{"show", "-", "-", "-", "--show-secrets"}, "pw\nemail\nMail\n2", 0, "Password: other\n"},
+        {{"show", "Email", "-", "1", "--show-secrets"}, "pw\nMail", 0, "Password: s3cret\n"},
+        {{"show", "-", "Mail", "-", "--show-secrets"},
+         "pw\nEmail\n2\nignored",
+         0,
+         "Password: other\n"},
+        {{"search", "-"}, "pw\n\xD0\xB6\xD0\xB8\xD0\xB2", 0, "\t4711\n"},
+        {{"show", "-", "Mail"}, "pw", 64, "standard input ended"},
+        {{"show", "-", "-", "-"}, "pw\nEmail\nMail", 64, "standard input ended"},
+        {{"show", "-", "Mail"}, "wrong\nEmail", 1, "wrong password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun run = device.Run(c.args, c.input);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE((c.code ? run.err : run.out).find(c.shown), std::string::npos)
+            << run.out << run.err;
+    }
+}
+
+// --json for scripts: the same cards as the text, named as show takes them,
+// secrets null unless asked for, control characters escaped.
+TEST(CliJson, ListShowAndSearchPrintJson) {
+    Device device;
+    std::vector<FolderContent> folders = kSample;
+    folders[0].cards[1].note = u"bell \a and escape \x1b]0;title";
+    device.MakeSafe(u"pw", folders);
+    const CliRun list = device.Run({"list", "--json"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const cli::JsonValue listed = cli::ParseJson(list.out, "list");
+    const auto& email = listed.Find("folders")->items.at(0);
+    EXPECT_EQ(email.Find("name")->text, u"Email");
+    EXPECT_EQ(email.Find("icon")->number, 3);
+    ASSERT_EQ(email.Find("cards")->items.size(), 2u);
+    EXPECT_EQ(email.Find("cards")->items[1].Find("title")->text, u"Mail");
+    EXPECT_EQ(email.Find("cards")->items[1].Find("number")->number, 2);
+
+    for (const bool secrets : {false, true}) {
+        std::vector<std::string> args = {"show", "Email", "Mail", "2", "--json"};
+        if (secrets)
+            args.push_back("--show-secrets");
+        const CliRun show = device.Run(args);
+        ASSERT_EQ(show.code, 0) << show.err;
+        EXPECT_EQ(show.out.find('\x1b'), std::string::npos);
+        const cli::JsonValue card = cli::ParseJson(show.out, "show");
+        EXPECT_EQ(card.Find("folder")->text, u"Email");
+        EXPECT_EQ(card.Find("number")->number, 2);
+        EXPECT_EQ(card.Find("note")->text, u"bell \a and escape \x1b]0;title");
+        const auto& fields = card.Find("fields")->items;
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(fields[0].Find("value")->text, u"Mail");
+        EXPECT_FALSE(fields[0].Find("secret")->boolean);
+        EXPECT_EQ(fields[1].Find("kind")->text, u"text");
+        EXPECT_TRUE(fields[1].Find("secret")->boolean);
+        if (secrets)
+            EXPECT_EQ(fields[1].Find("value")->text, u"other");
+        else
+            EXPECT_TRUE(fields[1].Find("value")->Is(cli::JsonValue::Type::Null));
+        EXPECT_EQ(show.out.find("other") != std::string::npos, secrets);
+    }
+
+    const CliRun search = device.Run({"search", "escape", "--json"});
+    ASSERT_EQ(search.code, 0) << search.err;
+    const cli::JsonValue searched = cli::ParseJson(search.out, "search");
+    const auto& found = searched.Find("cards")->items;
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Find("number")->number, 2);
+    EXPECT_EQ(cli::ParseJson(device.Run({"search", "s3cret", "--json"}).out, "search")
+                  .Find("cards")
+                  ->items.size(),
+              0u);
 }

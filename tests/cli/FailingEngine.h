@@ -1,7 +1,8 @@
 // An engine object that passes every call to a real one, except that its
-// n-th AddRecord fails (for showing that an import is all or nothing) and,
-// when given, CountFreeEntries answers `freeEntries` (a safe near full
-// without adding 32767 records).
+// n-th record write (AddRecord, WriteRecord, DeleteRecord, SetRecordParent)
+// fails (for showing that a command is all or nothing) and, when given,
+// CountFreeEntries answers `freeEntries` (a safe near full without adding
+// 32767 records).
 #pragma once
 
 #include <memory>
@@ -12,8 +13,8 @@ namespace clitest {
 
 class FailingEngine : public MArkDatabase {
 public:
-    FailingEngine(MArkDatabase* real, int failingAdd, int32_t freeEntries = -1)
-        : real_(real), left_(failingAdd), extended_(real->GetExtendedAccess(), freeEntries) {}
+    FailingEngine(MArkDatabase* real, int failingWrite, int32_t freeEntries = -1)
+        : real_(real), left_(failingWrite), extended_(real->GetExtendedAccess(), freeEntries) {}
 
     int32_t Initialize() override { return real_->Initialize(); }
     int32_t Open(const char16_t* p, uint32_t t) override { return real_->Open(p, t); }
@@ -47,6 +48,8 @@ public:
     }
     int32_t ReadRecord(uint32_t id, void* b) override { return real_->ReadRecord(id, b); }
     int32_t WriteRecord(uint32_t id, const void* d, int32_t l) override {
+        if (--left_ == 0)
+            return kArkIoError;
         return real_->WriteRecord(id, d, l);
     }
     int32_t AddRecord(uint32_t p, const void* d, int32_t l, uint32_t* id, uint16_t k) override {
@@ -54,8 +57,14 @@ public:
             return kArkIoError;
         return real_->AddRecord(p, d, l, id, k);
     }
-    int32_t DeleteRecord(uint32_t id, int32_t c) override { return real_->DeleteRecord(id, c); }
+    int32_t DeleteRecord(uint32_t id, int32_t c) override {
+        if (--left_ == 0)
+            return kArkIoError;
+        return real_->DeleteRecord(id, c);
+    }
     int32_t SetRecordParent(uint32_t id, uint32_t p) override {
+        if (--left_ == 0)
+            return kArkIoError;
         return real_->SetRecordParent(id, p);
     }
     int32_t SetRecordKind(uint32_t id, uint16_t k) override { return real_->SetRecordKind(id, k); }

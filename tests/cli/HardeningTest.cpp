@@ -232,6 +232,46 @@ TEST(TerminalText, ListShowAndSearchPrintNoControlOfTheSafesTexts) {
         EXPECT_FALSE(HoldsTerminalControls(run->out + run->err)) << run->out;
 }
 
+// The other commands name folders and cards from the safe too: in their
+// reports and their errors those names are escaped as list shows them, and
+// show's masked secrets and --show-secrets are escaped alike.
+TEST(TerminalText, TheOtherCommandsNameTheSafesTextsEscaped) {
+    Device device;
+    device.MakeSafe(u"pw", {{u"Evil\x1b]0;t\x07",
+                             0,
+                             {{1,
+                               {{kFieldText, u"Site", u"Mail\u202etxt"},
+                                {kFieldText, u"Password", u"x\x1b]52;c;ZXZpbA==\x07"}},
+                               u""}}},
+                            {u"Other", 0, {}}});
+    const std::string folder = "Evil\x1b]0;t\x07", card = "Mail\xE2\x80\xAEtxt";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* shown;  // in standard output (code 0) or standard error
+    };
+    const Case cases[] = {
+        {{"show", folder, card}, 0, "Password: ********\n"},
+        {{"show", folder, card, "--show-secrets"}, 0, "Password: x\\x1b]52;c;ZXZpbA==\\x07\n"},
+        {{"show", folder, "Nope\x1b[2J"}, 64, "no card \"Nope\\x1b[2J\" in \"Evil\\x1b]0;t\\x07\""},
+        {{"show", "Gone\x1b[2J", card}, 64, "no folder \"Gone\\x1b[2J\""},
+        {{"edit", folder, card, "--note", "n"},
+         0,
+         "Changed \"Mail\\u202etxt\" in \"Evil\\x1b]0;t\\x07\""},
+        {{"mv", folder, card, "Other"}, 0, "Moved \"Mail\\u202etxt\" from \"Evil\\x1b]0;t\\x07\""},
+        {{"mkdir", "New\x1b[2J"}, 0, "Made the folder \"New\\x1b[2J\""},
+        {{"rmdir", folder}, 0, "Deleted the folder \"Evil\\x1b]0;t\\x07\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const CliRun run = device.Run(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE((c.code ? run.err : run.out).find(c.shown), std::string::npos)
+            << run.out << run.err;
+        EXPECT_FALSE(HoldsTerminalControls(run.out + run.err)) << run.out << run.err;
+    }
+}
+
 TEST(Backup, AFolderOpenToOthersIsRefused) {
     struct Case {
         const char* name;

@@ -3,19 +3,13 @@
 // them, the note keeps only the item's notes, long values
 // and notes continue in further fields, folders merge by name, and a file
 // that is refused leaves the safe byte for byte as it was.
-#include <filesystem>
-
 #include "CliFixture.h"
 #include "FailingEngine.h"
 #include "cli/Json.h"
 #include "cli/Text.h"
 #include "model/Field.h"
-#include "platform/system/Registry.h"
-#include "platform/system/RegistryStore.h"
-#include "shell/SettingsStore.h"
 
 using namespace clitest;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -324,17 +318,7 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
 TEST(BitwardenImport, FieldNamesComeFromTheInterfaceLanguage) {
     Device device;
     device.MakeSafe(u"pw", {});
-    // German chosen in zafora, its language module in the program folder.
-    fs::copy_file(LANGUAGE_MODULE_DE, device.Folder() + "/Program Files/Zafora/loc_zf.0407");
-    platform::RegistryStore::Instance().SetFile(device.Folder() + "/registry.dat");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kSettingsKeyPath, 0, nullptr, 0, 0, nullptr, &key,
-                             nullptr),
-              ERROR_SUCCESS);
-    const DWORD german = 1031;
-    RegSetValueEx(key, u"Lang", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&german),
-                  sizeof german);
-    RegCloseKey(key);
+    device.ChooseGerman();  // and its language module in the program folder
 
     const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
     ASSERT_EQ(device.Run({"import", "--format", "bitwarden-json", file}).code, 0);

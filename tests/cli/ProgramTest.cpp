@@ -131,12 +131,12 @@ std::string ReadUntil(int master, const std::string& text) {
     return shown;
 }
 
-// zafora-cli list on a new pseudo-terminal; the master side in `master`.
-pid_t ListOnTerminal(const std::string& deviceDir, int* master) {
+// zafora-cli COMMAND on a new pseudo-terminal; the master side in `master`.
+pid_t RunOnTerminal(const std::string& deviceDir, int* master, const char* command = "list") {
     const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         setenv("ZAFORA_DEVICE_DIR", deviceDir.c_str(), 1);
-        execl(ZAFORA_CLI, ZAFORA_CLI, "list", static_cast<char*>(nullptr));
+        execl(ZAFORA_CLI, ZAFORA_CLI, command, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -154,7 +154,7 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     ASSERT_EQ(device.Run(e2e::FirstStart("secretpw")).exitCode, 0);
     const std::string deviceDir = device.Folder() + "/device";
     int master = -1;
-    pid_t pid = ListOnTerminal(deviceDir, &master);
+    pid_t pid = RunOnTerminal(deviceDir, &master);
     ASSERT_GT(pid, 0);
     EXPECT_NE(ReadUntil(master, "Password: ").find("Password: "), std::string::npos);
     EXPECT_FALSE(Echoes(master));
@@ -169,7 +169,7 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     close(master);
 
     // Interrupted while the password is typed: the terminal echoes again.
-    pid = ListOnTerminal(deviceDir, &master);
+    pid = RunOnTerminal(deviceDir, &master);
     ASSERT_GT(pid, 0);
     ReadUntil(master, "Password: ");
     EXPECT_FALSE(Echoes(master));
@@ -178,6 +178,35 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_TRUE(Echoes(master));
     close(master);
+}
+
+// passwd on a terminal: the current password, then the new one twice, each
+// asked for by name and none of them echoed.
+TEST(CliWithProgram, PasswdAsksForTheNewPasswordTwiceOnTheTerminal) {
+    e2e::Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("old pw")).exitCode, 0);
+    const std::string deviceDir = device.Folder() + "/device";
+    int master = -1;
+    const pid_t pid = RunOnTerminal(deviceDir, &master, "passwd");
+    ASSERT_GT(pid, 0);
+    std::string shown;
+    for (const auto& [prompt, answer] :
+         std::vector<std::pair<std::string, std::string>>{{"Password: ", "old pw\n"},
+                                                          {"New password: ", "new pw\n"},
+                                                          {"New password again: ", "new pw\n"}}) {
+        shown += ReadUntil(master, prompt);
+        EXPECT_FALSE(Echoes(master)) << prompt;
+        ASSERT_EQ(write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    }
+    shown += ReadUntil(master, "Changed the password.");
+    EXPECT_NE(shown.find("Changed the password."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(" pw"), std::string::npos) << shown;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+    EXPECT_EQ(RunCliProcess({"list"}, CliEnv(device), "new pw\n", device.Folder()).code, 0);
 }
 
 TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
@@ -279,7 +308,9 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
                 files[ext] = testkit::ReadFile(safe + ext);
             for (const Lines& args :
                  {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
-                  Lines{"import", "--format", "json", device.Path("empty.json")}}) {
+                  Lines{"import", "--format", "json", device.Path("empty.json")},
+                  Lines{"mkdir", "New"}, Lines{"rm", "Samples", "VISA"}, Lines{"passwd"},
+                  Lines{"create"}}) {
                 const auto run = RunCliProcess(args, env, "pw\n", device.Folder());
                 EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
                 EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
@@ -303,6 +334,30 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
     EXPECT_EQ(after.code, 0) << after.err;
 }
 
+// A safe that zafora-cli made, with a folder and a card added from a
+// template, is the program's own at its next start: no language question
+// (the setting was written), the password opens it, no sample cards, and the
+// card shows its values.
+TEST(CliWithProgram, ASafeMadeByCreateIsTheProgramsOwn) {
+    e2e::Device device;
+    const std::map<std::string, std::string> env = CliEnv(device);
+    for (const auto& [args, input] : std::vector<std::pair<Lines, std::string>>{
+             {{"create", "--language", "en"}, "pw\npw\n"},
+             {{"mkdir", "Web"}, "pw\n"},
+             {{"add", "Web", "Web site", "--field", "Site=Shop", "--field", "Password=-"},
+              "pw\nsh0p!\n"}}) {
+        const auto run = RunCliProcess(args, env, input, device.Folder());
+        ASSERT_EQ(run.code, 0) << args[0] << ": " << run.err;
+    }
+    const auto shown =
+        device.Run(e2e::Login("pw") + Lines{"texts " + device.Path("folders.txt"), "tap-text Web",
+                                            "tap-text Shop", "expect sh0p!"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+    const Lines folders = device.Texts("folders.txt");
+    EXPECT_TRUE(Contains(folders, "Web"));
+    EXPECT_FALSE(Contains(folders, "Samples"));
+}
+
 TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
     e2e::Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
@@ -316,6 +371,21 @@ TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
         const auto run = RunCliProcess({"list"}, CliEnv(device), c.input, device.Folder());
         EXPECT_EQ(run.code, c.code) << "input \"" << c.input << "\": " << run.err;
     }
+    // Operands given as "-" are the next lines, read one after the other.
+    const auto shown = RunCliProcess({"show", "-", "-", "--show-secrets"}, CliEnv(device),
+                                     "pw\r\nSamples\nVISA\nnot read\n", device.Folder());
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Card#: 411111111111\n"), std::string::npos) << shown.out;
+    // Every line is read by the password's rules: one with a NUL is refused, not cut there.
+    for (const auto& [args, input] : std::vector<std::pair<Lines, std::string>>{
+             {{"show", "-", "VISA"}, std::string("pw\nSam\0ples\n", 12)},
+             {{"passwd"}, std::string("pw\nnew\0x\nnew\0x\n", 15)}}) {
+        const auto run = RunCliProcess(args, CliEnv(device), input, device.Folder());
+        EXPECT_EQ(run.code, 65) << args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find("NUL"), std::string::npos) << run.err;
+    }
+    // The password stays as it was.
+    EXPECT_EQ(RunCliProcess({"list"}, CliEnv(device), "pw\n", device.Folder()).code, 0);
 }
 
 TEST(CliWithProgram, TheProcessAllowsNoCoreDump) {

@@ -1,0 +1,246 @@
+#include "cli/CommandParser.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <map>
+
+#include "cli/CardValues.h"
+#include "cli/CliError.h"
+#include "model/Field.h"
+
+namespace cli {
+
+const char* const kUsage =
+    "usage: zafora-cli COMMAND [options]\n"
+    "  list [--json]                 folders and their cards\n"
+    "  show FOLDER CARD [N] [--json] [--show-secrets]\n"
+    "                                a card's fields and note (N picks one of cards of one name)\n"
+    "  search TEXT [--json]          cards whose names, values or notes hold TEXT\n"
+    "  export --format json|csv [-o FILE|-] [--no-formula-guard]\n"
+    "  import --format json|keepassxc-csv|bitwarden-json FILE [--folder NAME]\n"
+    "  check                         read everything and verify the safe; changes nothing\n"
+    "  backup DIR                    copy the safe's files into DIR\n"
+    "  add FOLDER TEMPLATE [--field NAME=VALUE]... [--note TEXT | --note-file FILE]\n"
+    "  edit FOLDER CARD [N] [--field NAME[#K]=VALUE]... [--add-field KIND:NAME=VALUE]...\n"
+    "       [--remove-field NAME[#K]]... [--note TEXT | --note-file FILE]\n"
+    "  rm FOLDER CARD [N]            delete a card\n"
+    "  mv FOLDER CARD [N] TO_FOLDER  move a card into another folder\n"
+    "  mkdir NAME                    make a folder\n"
+    "  rmdir NAME [--force]          delete a folder (with its cards: --force)\n"
+    "  passwd                        change the master password (the new one twice)\n"
+    "  create [--language en|de|fr|es|ru]\n"
+    "                                a new, empty safe (the password twice)\n"
+    "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
+    "then one line for each -, in the order of the arguments.\n"
+    "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
+    "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input,\n"
+    "74 the output cannot be written.\n";
+
+namespace {
+
+enum Takes : unsigned {
+    kFormat = 1u << 0,
+    kOutput = 1u << 1,
+    kFolder = 1u << 2,
+    kJson = 1u << 3,
+    kShowSecrets = 1u << 4,
+    kFields = 1u << 5,      // --field
+    kEditFields = 1u << 6,  // --add-field, --remove-field
+    kNote = 1u << 7,        // --note, --note-file
+    kForce = 1u << 8,
+    kLanguage = 1u << 9,
+    kNoFormulaGuard = 1u << 10,
+};
+
+struct CommandShape {
+    const char* name;
+    // The operands' names in order (the prompts when read from a terminal);
+    // the first minOperands are required.
+    std::vector<const char*> operands;
+    size_t minOperands;
+    unsigned takes;
+    // Whether a "-" stands for a line of standard input (commands that read
+    // the password first).
+    bool readsInput;
+    CommandFunction run;
+};
+
+const std::vector<CommandShape>& Shapes() {
+    static const std::vector<CommandShape> shapes = {
+        {"list", {}, 0, kJson, true, ListCommand},
+        {"show", {"Folder", "Card", "N"}, 2, kJson | kShowSecrets, true, ShowCommand},
+        {"search", {"Search text"}, 1, kJson, true, SearchCommand},
+        {"export", {}, 0, kFormat | kOutput | kNoFormulaGuard, false, ExportCommand},
+        {"import", {"FILE"}, 1, kFormat | kFolder, false, ImportCommand},
+        {"check", {}, 0, 0, false, CheckCommand},
+        {"backup", {"DIR"}, 1, 0, false, BackupCommand},
+        {"add", {"Folder", "Template"}, 2, kFields | kNote, true, AddCommand},
+        {"edit", {"Folder", "Card", "N"}, 2, kFields | kEditFields | kNote, true, EditCommand},
+        {"rm", {"Folder", "Card", "N"}, 2, 0, true, RemoveCommand},
+        {"mv", {"Folder", "Card", "N", "Target folder"}, 3, 0, true, MoveCommand},
+        {"mkdir", {"Folder"}, 1, 0, true, MakeFolderCommand},
+        {"rmdir", {"Folder"}, 1, kForce, true, RemoveFolderCommand},
+        {"passwd", {}, 0, 0, true, PasswdCommand},
+        {"create", {}, 0, kLanguage, false, CreateCommand},
+    };
+    return shapes;
+}
+
+// Options of one value each, given at most once; lists of values, one per
+// occurrence.
+CLI::Option* Single(CLI::App& app, const std::string& name, std::string& target) {
+    return app.add_option(name, target)->allow_extra_args(false);
+}
+CLI::Option* Each(CLI::App& app, const std::string& name, std::vector<std::string>& target) {
+    return app.add_option(name, target)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// NAME=VALUE at the first "=".
+std::pair<std::string, std::string> NameValue(const std::string& text, const char* option,
+                                              const char* shape) {
+    const size_t eq = text.find('=');
+    // The argument is not repeated: it may hold a secret typed in the wrong shape.
+    if (eq == std::string::npos)
+        throw CliError(kExitUsage, std::string(option) + " takes " + shape + " (no \"=\" given)");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+uint16_t KindByName(const std::string& kind) {
+    if (kind == "text")
+        return kFieldText;
+    if (kind == "number")
+        return kFieldNumber;
+    if (kind == "phone")
+        return kFieldPhone;
+    if (kind == "date")
+        return kFieldDate;
+    throw CliError(kExitUsage,
+                   "--add-field: KIND is text, number, phone or date, not \"" + kind + "\"");
+}
+
+// The options of each bit, as the parser below adds them.
+const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() {
+    static const std::vector<std::pair<unsigned, std::vector<std::string>>> names = {
+        {kFormat, {"--format"}},
+        {kOutput, {"-o", "--output"}},
+        {kNoFormulaGuard, {"--no-formula-guard"}},
+        {kFolder, {"--folder"}},
+        {kJson, {"--json"}},
+        {kShowSecrets, {"--show-secrets"}},
+        {kFields, {"--field"}},
+        {kEditFields, {"--add-field", "--remove-field"}},
+        {kNote, {"--note", "--note-file"}},
+        {kForce, {"--force"}},
+        {kLanguage, {"--language"}},
+    };
+    return names;
+}
+
+}  // namespace
+
+std::vector<CommandOptions> CommandTable() {
+    std::vector<CommandOptions> table;
+    for (const CommandShape& shape : Shapes()) {
+        CommandOptions command{shape.name, {}};
+        for (const auto& [bit, names] : OptionNames())
+            if (shape.takes & bit)
+                command.options.insert(command.options.end(), names.begin(), names.end());
+        table.push_back(std::move(command));
+    }
+    return table;
+}
+
+CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLine& line) {
+    line.command = args.front();
+    const CommandShape* shape = nullptr;
+    for (const CommandShape& s : Shapes())
+        if (line.command == s.name)
+            shape = &s;
+    if (!shape)
+        throw CliError(kExitUsage, "unknown command \"" + line.command + "\"");
+
+    CLI::App app("", "zafora-cli " + line.command);
+    CLI::Option* operands =
+        app.add_option("operands", line.operands)->allow_extra_args(true)->expected(0, 1 << 20);
+    if (shape->takes & kFormat)
+        Single(app, "--format", line.format)->required();
+    if (shape->takes & kOutput)
+        Single(app, "-o,--output", line.output);
+    if (shape->takes & kNoFormulaGuard)
+        app.add_flag("--no-formula-guard", line.noFormulaGuard);
+    if (shape->takes & kFolder)
+        Single(app, "--folder", line.folder);
+    if (shape->takes & kJson)
+        app.add_flag("--json", line.json);
+    if (shape->takes & kShowSecrets)
+        app.add_flag("--show-secrets", line.showSecrets);
+    std::vector<std::string> fields, addFields;
+    CLI::Option* field = nullptr;
+    CLI::Option* addField = nullptr;
+    CLI::Option* note = nullptr;
+    if (shape->takes & kFields)
+        field = Each(app, "--field", fields);
+    if (shape->takes & kEditFields) {
+        addField = Each(app, "--add-field", addFields);
+        Each(app, "--remove-field", line.removeFields);
+    }
+    if (shape->takes & kNote) {
+        note = Single(app, "--note", line.note);
+        note->excludes(Single(app, "--note-file", line.noteFile));
+    }
+    if (shape->takes & kForce)
+        app.add_flag("--force", line.force);
+    if (shape->takes & kLanguage)
+        Single(app, "--language", line.language);
+
+    std::vector<std::string> reversed(args.begin() + 1, args.end());
+    std::reverse(reversed.begin(), reversed.end());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return nullptr;
+    } catch (const CLI::ParseError& e) {
+        throw CliError(kExitUsage, "\"" + line.command + "\": " + e.what());
+    }
+    if (line.operands.size() < shape->minOperands || line.operands.size() > shape->operands.size())
+        throw CliError(kExitUsage, "wrong number of operands for \"" + line.command + "\"");
+
+    line.hasNote = note && note->count() > 0;
+    for (const std::string& text : fields) {
+        const auto [name, value] = NameValue(text, "--field", "NAME=VALUE");
+        const auto [bare, occurrence] = SplitOccurrence(name);
+        line.fields.push_back({bare, occurrence, value});
+    }
+    for (const std::string& text : addFields) {
+        const auto [kindAndName, value] = NameValue(text, "--add-field", "KIND:NAME=VALUE");
+        const size_t colon = kindAndName.find(':');
+        if (colon == std::string::npos)
+            throw CliError(kExitUsage, "--add-field takes KIND:NAME=VALUE (no \":\" given)");
+        line.addFields.push_back(
+            {KindByName(kindAndName.substr(0, colon)), kindAndName.substr(colon + 1), value});
+    }
+
+    if (shape->readsInput) {
+        // Each value given as "-", in the order of the arguments.
+        std::map<const CLI::Option*, size_t> seen;
+        for (const CLI::Option* option : app.parse_order()) {
+            const size_t index = seen[option]++;
+            if (option == operands && line.operands[index] == "-")
+                line.fromInput.push_back({&line.operands[index], shape->operands[index]});
+            else if (option == field && line.fields[index].value == "-")
+                line.fromInput.push_back(
+                    {&line.fields[index].value, "Value of " + line.fields[index].name});
+            else if (option == addField && line.addFields[index].value == "-")
+                line.fromInput.push_back(
+                    {&line.addFields[index].value, "Value of " + line.addFields[index].name});
+            else if (option == note && line.note == "-")
+                line.fromInput.push_back({&line.note, "Note"});
+        }
+    }
+    return shape->run;
+}
+
+}  // namespace cli
