@@ -45,7 +45,7 @@ TEST(SecretFields, EveryLanguageHidesTheTemplatesPasswordsAndPinsAndNothingElse)
         ASSERT_EQ(fields.size(), english.size()) << language;
         for (size_t i = 0; i < fields.size(); ++i) {
             const bool secret = english[i].name == "PIN" || english[i].name == "Password";
-            EXPECT_EQ(IsSecretFieldName(Utf8ToUtf16(fields[i].name)), secret)
+            EXPECT_EQ(IsSecretFieldName(platform::Utf8ToUtf16(fields[i].name)), secret)
                 << language << ": " << fields[i].templateLine << " / " << fields[i].name;
         }
     }
