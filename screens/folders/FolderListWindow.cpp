@@ -239,7 +239,10 @@ void FolderListWindow::Lock() {
     Shared().safe->Close();
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
-    if (result == kCommandExit)
+    // Only the right password unlocks. Exit, or a close that ended the
+    // dialog unanswered ("Destroy"), ends the program: the screens below
+    // unwind with their texts still wiped and the safe still closed.
+    if (result != IDOK)
         return;
     RestoreAfterUnlock();
     if (focus && IsWindow(focus)) {

@@ -13,6 +13,7 @@
 #include "ProgramRun.h"
 
 using e2e::Device;
+using e2e::Hex;
 using e2e::operator+;
 using Lines = std::vector<std::string>;
 
@@ -26,16 +27,6 @@ const char* const kSampleValues[] = {
     "Harbor Trust", "40221958736",     "Checking",     "48213",    "5550142", "Gym locker",
     "2468",         "Office computer", "amorgan",      "73915",
 };
-
-std::string Hex(const std::string& text) {
-    std::string hex;
-    for (unsigned char c : text) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        hex += two;
-    }
-    return hex;
-}
 
 Lines Scan(const char* command) {
     Lines lines;
