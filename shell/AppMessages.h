@@ -18,6 +18,7 @@ constexpr UINT MSG_LIST_EDIT = 0x0734;          // wParam: kEditStarting, kEditC
 constexpr UINT MSG_LIST_ENTER = 0x0736;         // Enter on the list
 constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;  // Up or Down in the editor (wParam the key)
 constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;  // to the list: wParam a ListContextMenu*
+constexpr UINT MSG_LIST_CHAR = 0x0802;          // a character typed on the list (wParam)
 
 // The password screen (screens/access/PasswordDialog.h): to its parent once
 // the safe is open, and posted to itself when a new safe would replace
@@ -39,7 +40,7 @@ namespace app_messages {
 constexpr UINT kAll[] = {
     MSG_LIST_TAPPED,       MSG_LIST_BACKGROUND,   MSG_LIST_EDIT,           MSG_LIST_ENTER,
     MSG_LIST_EDITOR_ARROW, MSG_LIST_CONTEXT_MENU, MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,
-    MSG_ICON_CHOSEN,       MSG_ICON_SELECTED,     MSG_ORIENTATION_CHANGED,
+    MSG_ICON_CHOSEN,       MSG_ICON_SELECTED,     MSG_ORIENTATION_CHANGED, MSG_LIST_CHAR,
 };
 
 constexpr bool AllDistinct() {

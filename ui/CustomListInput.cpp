@@ -254,6 +254,11 @@ LRESULT CustomList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
             OnVScroll(wParam);
             return 0;
+        case WM_CHAR:
+            // Printable characters go to the owner (the folder list finds by them).
+            if (wParam >= 0x20 && wParam != 0x7F)
+                SendMessage(Parent(), MSG_LIST_CHAR, wParam, 0);
+            return 0;
         case WM_CTLCOLOREDIT: {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, RGB(255, 255, 255));

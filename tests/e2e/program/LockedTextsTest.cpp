@@ -125,6 +125,14 @@ const LockedCase kCases[] = {
      "Qz7k",
      {"type Z", "key left-soft", "key left-soft"},
      "Qz7kZ"},
+    // Find: the typed text sealed, the results and the folded copy wiped;
+    // afterwards the same result is selected and opens (the script names no
+    // card value: its own lines are in memory too).
+    {"Find",
+     {"key right-soft", "tap-text Find", "expect Type part"},
+     "Trus",
+     {"key enter", "expect Account"},
+     "40221958736"},
     // The folders to move a card into come back by name.
     {"MoveScreen", kCardList + Lines{"key right-soft", "tap-text Move"}, "", {}, "Personal"},
     // The date being picked (the credit card's expiry) comes back.
