@@ -115,7 +115,8 @@ void FindScreen::Update() {
     }
     ShowWindow(list.Handle(), count > 0 ? SW_SHOW : SW_HIDE);
     list.UpdateLayout();
-    list.Repaint();
+    // Painted when the typing pauses, not once per character.
+    InvalidateRect(list.Handle(), nullptr, FALSE);
     if (count == 0)
         InvalidateRect(window, nullptr, FALSE);
 }
