@@ -246,6 +246,12 @@ void CustomList::ShowContextMenu(ListContextMenu* record) {
         PostMessage(Parent(), WM_COMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
+int CustomList::OnCommand(int, int code) {
+    if (code == EN_CHANGE && Editor())
+        SendMessage(Parent(), MSG_LIST_EDITOR_CHANGED, 0, 0);
+    return 0;
+}
+
 LRESULT CustomList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_LIST_CONTEXT_MENU:
