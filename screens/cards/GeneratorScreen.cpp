@@ -250,23 +250,65 @@ int GeneratorScreen::OnPaint() {
     HDC dc = BeginPaint(window, &ps);
     if (contentVisible) {
         const int width = ClientWidth(), header = Header();
-        const int valueBand = header * 5 / 9;
+        RECT band{0, 0, width, header};
+        FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
         const std::u16string shown =
             value.empty() ? Text("IDS_GEN_NO_WORDS") : std::u16string(value);
-        PaintHeader(dc, width, valueBand, 0, shown.c_str(), width);
-        RECT below{0, valueBand, width, header};
-        FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const int strengthTop = PaintValue(dc, shown, width);
         platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleSmall, false, false));
         platform::ScopedSelect select(dc, font);
-        SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
         const std::u16string strength = StrengthText(bits);
-        RECT line{5, valueBand, width - 5, header};
+        RECT line{5, strengthTop, width - 5, header};
         const std::u16string fitted = FitText(strength.c_str(), dc, line);
         DrawText(dc, fitted.c_str(), -1, &line, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }
     EndPaint(window, &ps);
     return 1;
+}
+
+// The value on two lines, broken anywhere (a password has no blanks); what
+// the second line cannot hold ends in "...". Returns the bottom of the last.
+int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) {
+    platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleTitle, true, false));
+    platform::ScopedSelect select(dc, font);
+    SetTextColor(dc, RGB(86, 181, 250));
+    SIZE size{};
+    GetTextExtentPoint32(dc, u"0pg", 3, &size);
+    const int lineHeight = size.cy;
+    const int room = width - 10;
+    int top = AppProfile().Scale(3);
+    size_t start = 0;
+    for (int lineIndex = 0; lineIndex < 2 && start < shown.size(); ++lineIndex) {
+        size_t end = start;
+        while (end < shown.size()) {
+            GetTextExtentPoint32(dc, shown.c_str() + start, static_cast<int>(end + 1 - start),
+                                 &size);
+            if (size.cx > room)
+                break;
+            ++end;
+        }
+        if (end == start)
+            end = start + 1;
+        // A passphrase breaks after a separator where it can.
+        if (lineIndex == 0 && end < shown.size() && rule.mode == Mode::kPassphrase) {
+            const size_t at = shown.rfind(rule.separator, end - 1);
+            if (at != std::u16string::npos && at > start)
+                end = at + rule.separator.size();
+        }
+        RECT line{5, top, width - 5, top + lineHeight};
+        std::u16string part =
+            shown.substr(start, lineIndex == 1 ? std::u16string::npos : end - start);
+        if (lineIndex == 1)
+            part = FitText(part.c_str(), dc, line);
+        DrawText(dc, part.c_str(), -1, &line, DT_NOPREFIX | DT_SINGLELINE);
+        secure::WipeString(part);
+        top += lineHeight;
+        start = end;
+    }
+    // Two lines are kept for the value, so the strength stays in its place.
+    return AppProfile().Scale(3) + 2 * lineHeight;
 }
 
 int GeneratorScreen::OnGetDlgCode(WPARAM) {

@@ -59,6 +59,7 @@ private:
     // Steps the selected setting by `step` (-1, +1; 0 toggles or cycles).
     void Change(int step);
     void Draw();
+    int PaintValue(HDC dc, const std::u16string& shown, int width);
     const generator::WordList* Words();
 
     generator::Rule rule;
