@@ -65,7 +65,16 @@ enum : uint32_t {
     // the journal's copy (the mirror of the index), which is whole and the
     // same database's: nothing is lost, and the index file is written anew.
     kArkProblemKeyFieldsRepaired = 1u << 4,
+    // The index file was missing, cut short or unreadable, and was rebuilt
+    // from the journal's whole mirror of it: nothing is lost; the unusable
+    // file is kept as "<path>.ind.<YYYYMMDD-HHMMSS>.bak".
+    kArkProblemIndexRebuilt = 1u << 5,
 };
+
+// The findings that the engine repairs itself when it settles: the database
+// stays writable with only these.
+inline constexpr uint32_t kArkProblemsRepaired =
+    kArkProblemJournalSetAside | kArkProblemKeyFieldsRepaired | kArkProblemIndexRebuilt;
 
 struct ArkCheckReport {
     uint32_t problems;          // kArkProblem* bits; 0 when all is well
@@ -102,7 +111,7 @@ protected:
 class MArkExtendedAccess {
 public:
     // The Argon2id cost of the key wraps this object makes from now on
-    // (SetPassword, ChangePassword, Rekey): passes 1..16, memory 8 KiB to
+    // (SetPassword, ChangePassword, Rekey): passes 1..8, memory 8 KiB to
     // 1 GiB, else -19. The default is the build's cost; tests set a cheap one.
     virtual int32_t SetKeyCost(uint32_t passes, uint32_t memoryKiB) = 0;
     // The open database's key scheme, as its header tells (no password
@@ -148,6 +157,12 @@ public:
     // password; every readable live record with its id, parent, kind and
     // time. Returns the number of records copied, or an error.
     virtual int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) = 0;
+    // How many more records AddRecord can take before the index is full
+    // (32767 entries): entries never used plus the empty ones it reuses.
+    // Rewriting a record can take one more entry for the blocks it frees, so
+    // a caller that adds n records and changes others keeps a margin. 0 when
+    // nothing is open.
+    virtual int32_t CountFreeEntries() = 0;
 
 protected:
     ~MArkExtendedAccess() = default;
@@ -163,10 +178,12 @@ public:
     // path is the full file name without extension (at most 251 characters;
     // a longer one gives -19). The database is held for writing by this
     // object alone (through the lock file "<path>.lck"): a second writer
-    // (another process or object) gets -19. A damaged index (shorter than its
-    // entry count: -25; an impossible header: -19) is refused. A switch of
-    // files that a Rekey committed is completed first. Records can be read
-    // after CheckPassword.
+    // (another process or object) gets -19. An index file that is missing,
+    // cut short or unreadable is loaded from the journal's whole mirror of
+    // it when there is one (kArkProblemIndexRebuilt); otherwise a damaged
+    // index is refused (missing: -12; shorter than its entry count: -25; an
+    // impossible header: -19). A switch of files that a Rekey committed is
+    // completed first. Records can be read after CheckPassword.
     virtual int32_t Open(const char16_t* path, uint32_t typeId) = 0;
     // Creates (or empties) the three files with mode 0600. name holds at most
     // 31 characters and blockSize must exceed 4 (else -19).
@@ -180,6 +197,10 @@ public:
     // Makes a new data key; meant for a new, empty database.
     virtual int32_t SetPassword(const char16_t* password) = 0;
     // 1 when the password opens the database (the data key is installed), else 0.
+    // A refusal is a wrong password only when LastFailure tells 0: with
+    // kArkNoMemory the key stretch could not get its memory, with kArkDamaged
+    // the key fields are damaged. While the index file's key fields and the
+    // journal's differ, a refused password is tried under both.
     virtual int32_t CheckPassword(const char16_t* password) = 0;
 
     // Valid while the object lives.
@@ -193,6 +214,9 @@ public:
     virtual int32_t SetUserWord(uint16_t value) = 0;
 
     // Between BeginBatch and EndBatch the index is saved once, at EndBatch.
+    // A batch that fails before its commit (EndBatch failing, or the object
+    // closed or opened again before EndBatch) leaves the files byte for byte
+    // as they were at BeginBatch and its changes are forgotten.
     virtual void BeginBatch() = 0;
     virtual int32_t EndBatch() = 0;
 

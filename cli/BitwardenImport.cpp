@@ -1,13 +1,16 @@
 // Bitwarden's unencrypted JSON export: "folders" (id, name) and "items",
 // each of type 1 login, 2 secure note, 3 card or 4 identity.
 #include <map>
+#include <utility>
 
 #include "cli/CardBuilder.h"
 #include "cli/CliError.h"
 #include "cli/Importers.h"
 #include "cli/Json.h"
 #include "cli/JsonInput.h"
+#include "cli/TerminalText.h"
 #include "cli/Text.h"
+#include "model/Field.h"
 #include "platform/system/Locale.h"
 
 namespace cli {
@@ -78,6 +81,21 @@ std::u16string ExpiryDate(const std::u16string& month, const std::u16string& yea
     return text;
 }
 
+// A cardholder's name as first and last name: the last word is the last
+// name, the words before it the first name ("Mary Ann Smith": "Mary Ann",
+// "Smith"); a single word is a first name.
+std::pair<std::u16string, std::u16string> SplitHolderName(const std::u16string& name) {
+    const size_t start = name.find_first_not_of(u' ');
+    if (start == std::u16string::npos)
+        return {};
+    const std::u16string trimmed = name.substr(start, name.find_last_not_of(u' ') + 1 - start);
+    const size_t blank = trimmed.rfind(u' ');
+    if (blank == std::u16string::npos)
+        return {trimmed, u""};
+    return {trimmed.substr(0, trimmed.find_last_not_of(u' ', blank) + 1),
+            trimmed.substr(blank + 1)};
+}
+
 }  // namespace
 
 ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& builder) {
@@ -139,7 +157,7 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
                     if (const JsonValue* passkeys = login->Find("fido2Credentials");
                         passkeys && passkeys->Is(Type::Array) && !passkeys->items.empty())
                         plan.warnings.push_back(source.file + ":" + std::to_string(item.line) +
-                                                ": the passkey of \"" + EncodeUtf8(name) +
+                                                ": the passkey of \"" + TerminalText(name) +
                                                 "\" is not imported (a safe cannot use it)");
                 }
                 break;
@@ -153,43 +171,66 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
                 const JsonValue* card = r.Object(item, "card");
                 auto get = [&](const char* key) { return card ? r.Text(*card, key) : u""; };
                 const std::u16string expires = ExpiryDate(get("expMonth"), get("expYear"));
+                const auto [first, last] = SplitHolderName(get("cardholderName"));
                 values = {{0, u"Name", name},
-                          {2, u"Cardholder", get("cardholderName")},
+                          {2, u"First name", first},
+                          {3, u"Last name", last},
                           {4, u"Number", get("number")},
+                          {5, u"Expires", expires},
                           {-1, u"Brand", get("brand")},
-                          {-1, u"Security code", get("code")}};
-                if (!expires.empty()) {
-                    values.push_back({5, u"Expires", expires});
-                } else {
-                    values.push_back({-1, u"Expiry month", get("expMonth")});
-                    values.push_back({-1, u"Expiry year", get("expYear")});
+                          {-1, u"Security code", get("code"), kFieldNumber}};
+                if (expires.empty()) {
+                    values.push_back({-1, u"Expiry month", get("expMonth"), kFieldNumber});
+                    values.push_back({-1, u"Expiry year", get("expYear"), kFieldNumber});
                 }
                 break;
             }
-            case 4: {  // identity -> Address: Place, First name, Last name, Address x3, City,
-                       // State, Zip, Country, Phone, Email
-                which = ItemTemplate::kAddress;
+            case 4: {
                 const JsonValue* id = r.Object(item, "identity");
                 auto get = [&](const char* key) { return id ? r.Text(*id, key) : u""; };
-                values = {{0, u"Name", name},
-                          {1, u"First name", get("firstName")},
-                          {2, u"Last name", get("lastName")},
-                          {3, u"Address 1", get("address1")},
-                          {4, u"Address 2", get("address2")},
-                          {5, u"Address 3", get("address3")},
-                          {6, u"City", get("city")},
-                          {7, u"State", get("state")},
-                          {8, u"Postal code", get("postalCode")},
-                          {9, u"Country", get("country")},
-                          {10, u"Phone", get("phone")},
-                          {11, u"Email", get("email")},
-                          {-1, u"Title", get("title")},
-                          {-1, u"Middle name", get("middleName")},
-                          {-1, u"Company", get("company")},
-                          {-1, u"Social security number", get("ssn")},
-                          {-1, u"Username", get("username")},
-                          {-1, u"Passport number", get("passportNumber")},
-                          {-1, u"License number", get("licenseNumber")}};
+                const std::vector<ItemValue> rest = {{-1, u"Title", get("title")},
+                                                     {-1, u"Middle name", get("middleName")},
+                                                     {-1, u"Company", get("company")},
+                                                     {-1, u"Social security number", get("ssn")},
+                                                     {-1, u"Username", get("username")},
+                                                     {-1, u"License number", get("licenseNumber")}};
+                const std::u16string passport = get("passportNumber");
+                if (passport.empty()) {
+                    // Address: Place, First name, Last name, Address x3, City, State, Zip,
+                    // Country, Phone, Email
+                    which = ItemTemplate::kAddress;
+                    values = {{0, u"Name", name},
+                              {1, u"First name", get("firstName")},
+                              {2, u"Last name", get("lastName")},
+                              {3, u"Address 1", get("address1")},
+                              {4, u"Address 2", get("address2")},
+                              {5, u"Address 3", get("address3")},
+                              {6, u"City", get("city")},
+                              {7, u"State", get("state")},
+                              {8, u"Postal code", get("postalCode")},
+                              {9, u"Country", get("country")},
+                              {10, u"Phone", get("phone")},
+                              {11, u"Email", get("email")}};
+                } else {
+                    // Passport info: Type, Number, First name, Last name, Sex, Birth, Place,
+                    // Nation, Issued, Expires, Authority. The identity's country is where
+                    // its address is, not a nationality: it stays with the address.
+                    which = ItemTemplate::kPassport;
+                    values = {{0, u"Name", name},
+                              {1, u"Passport number", passport},
+                              {2, u"First name", get("firstName")},
+                              {3, u"Last name", get("lastName")},
+                              {-1, u"Address 1", get("address1")},
+                              {-1, u"Address 2", get("address2")},
+                              {-1, u"Address 3", get("address3")},
+                              {-1, u"City", get("city")},
+                              {-1, u"State", get("state")},
+                              {-1, u"Postal code", get("postalCode")},
+                              {-1, u"Country", get("country")},
+                              {-1, u"Phone", get("phone"), kFieldPhone},
+                              {-1, u"Email", get("email")}};
+                }
+                values.insert(values.end(), rest.begin(), rest.end());
                 break;
             }
             default:

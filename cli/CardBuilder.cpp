@@ -1,6 +1,7 @@
 #include "cli/CardBuilder.h"
 
 #include "cli/CliError.h"
+#include "cli/TerminalText.h"
 #include "cli/Text.h"
 #include "model/Card.h"
 #include "model/CardTemplate.h"
@@ -22,13 +23,6 @@ bool IsNumberText(std::u16string_view text) {
         if (!(c >= u'0' && c <= u'9') && c != u' ' && c != u'-')
             return false;
     return true;
-}
-
-void AppendNoteLine(std::u16string& note, const std::u16string& label,
-                    const std::u16string& value) {
-    if (!note.empty() && note.back() != u'\n')
-        note += u'\n';
-    note += label + u": " + value;
 }
 
 }  // namespace
@@ -69,21 +63,27 @@ PlannedCard CardBuilder::Build(ItemTemplate which, const std::vector<ItemValue>&
             card.fields.push_back(PlannedField{field->Type(), field->Name(), field->Value()});
         }
     }
+    std::vector<PlannedField> added;
     std::u16string extra;
     for (const ItemValue& value : values) {
         if (value.value.empty())
             continue;
         const bool placed = value.slot >= 0 && static_cast<size_t>(value.slot) < card.fields.size();
-        if (!placed) {
-            AppendNoteLine(extra, value.label, value.value);
+        if (!placed && value.label.size() > kFieldUnits) {
+            // A name no field can hold whole: the value keeps it in the note.
+            extra += (extra.empty() ? u"" : u"\n") + value.label + u": " + value.value;
             continue;
         }
-        PlannedField& field = card.fields[static_cast<size_t>(value.slot)];
+        PlannedField& field = placed
+                                  ? card.fields[static_cast<size_t>(value.slot)]
+                                  : added.emplace_back(PlannedField{value.kind, value.label, {}});
         field.value = value.value;
         // The program's number fields take digits; other text stays readable as text.
         if (field.kind == kFieldNumber && !IsNumberText(value.value))
             field.kind = kFieldText;
     }
+    for (PlannedField& field : added)
+        card.fields.push_back(std::move(field));
     if (!extra.empty()) {
         if (!card.note.empty())
             card.note += card.note.back() == u'\n' ? u"\n" : u"\n\n";
@@ -136,7 +136,7 @@ std::u16string FolderName(const std::u16string& name, const std::u16string& fall
     if (trimmed.empty())
         trimmed = fallback;
     if (trimmed.size() > Folder::kMaxName) {
-        warnings.push_back("the folder name \"" + EncodeUtf8(trimmed) + "\" is shortened to " +
+        warnings.push_back("the folder name \"" + TerminalText(trimmed) + "\" is shortened to " +
                            std::to_string(Folder::kMaxName) + " characters");
         trimmed.resize(CutPoint(trimmed, Folder::kMaxName));
         trimmed = TrimName(trimmed);

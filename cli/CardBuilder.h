@@ -1,12 +1,14 @@
 // Turns the items of another manager into cards made from the built-in
 // templates of the interface language: each value goes to the template
-// field at its position, what has no field goes into the note, and nothing
-// is cut: a value longer than a field holds continues in further fields of
-// the same name and kind, and a note longer than a card keeps continues in
+// field at its position, a value the template has no field for into a field
+// added after the template's (named as the other manager names it), the
+// item's notes alone into the note, and nothing is cut: a value longer than a field holds continues
+// in further fields of the same name and kind, and a note longer than a card keeps continues in
 // text fields after the others.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,19 @@ enum class ItemTemplate : size_t {
     kAddress = 0,
     kCreditCard = 8,
     kNoteCard = 24,
+    kPassport = 25,
     kPassword = 26,
     kWebSite = 33,
 };
 
 // One value of an item: into the template's field number `slot`, or, with
-// slot -1 (or a slot the template lacks), into the note as "label: value".
+// slot -1 (or a slot the template lacks), into an added field named `label`
+// of kind `kind`. Empty values are left out.
 struct ItemValue {
     int slot = -1;
     std::u16string label;
     std::u16string value;
+    uint16_t kind = 0;  // of an added field: FieldType
 };
 
 class CardBuilder {

@@ -4,6 +4,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/TerminalText.h"
 
 namespace cli {
 
@@ -14,7 +15,7 @@ constexpr const char* kUsage =
     "  list                          folders and their cards\n"
     "  show FOLDER CARD [N]          a card's fields and note (N picks one of cards of one name)\n"
     "  search TEXT                   cards whose names, values or notes hold TEXT\n"
-    "  export --format json|csv [-o FILE]\n"
+    "  export --format json|csv [-o FILE|-] [--no-formula-guard]\n"
     "  import --format json|keepassxc-csv|bitwarden-json FILE [--folder NAME]\n"
     "  check                         read everything and verify the safe; changes nothing\n"
     "  backup DIR                    copy the safe's files into DIR\n"
@@ -57,6 +58,10 @@ CommandLine Parse(const std::vector<std::string>& args, const CommandShape*& sha
         }
         if (a == "--") {
             operandsOnly = true;
+            continue;
+        }
+        if (a == "--no-formula-guard" && line.command == "export") {
+            line.noFormulaGuard = true;
             continue;
         }
         std::string name = a, value;
@@ -110,7 +115,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
             throw CliError(kExitOutput, "cannot write the output");
         return code;
     } catch (const CliError& e) {
-        err << "zafora-cli: " << e.what() << "\n";
+        err << "zafora-cli: " << TerminalText(e.what(), true) << "\n";
         if (e.Code() == kExitUsage)
             err << kUsage;
         return e.Code();

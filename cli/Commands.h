@@ -12,9 +12,10 @@ namespace cli {
 struct CommandLine {
     std::string command;
     std::vector<std::string> operands;
-    std::string format;  // --format
-    std::string output;  // -o / --output
-    std::string folder;  // --folder
+    std::string format;           // --format
+    std::string output;           // -o / --output
+    std::string folder;           // --folder
+    bool noFormulaGuard = false;  // --no-formula-guard
 };
 
 int ListCommand(const CommandLine& line, const CliEnvironment& env);

@@ -28,6 +28,14 @@ std::string KindName(uint16_t kind) {
     }
 }
 
+// Spreadsheets take these first characters as the start of a formula.
+bool StartsFormula(std::u16string_view text) {
+    if (text.empty())
+        return false;
+    const char16_t c = text.front();
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
 }  // namespace
 
 std::string ExportJson(const FolderList& folders) {
@@ -58,14 +66,24 @@ std::string ExportJson(const FolderList& folders) {
     return out;
 }
 
-std::string ExportCsv(const FolderList& folders) {
+CsvExport ExportCsv(const FolderList& folders, bool formulaGuard) {
+    CsvExport result;
+    auto cell = [&](std::u16string_view text) {
+        if (!formulaGuard || !StartsFormula(text))
+            return CsvField(text);
+        ++result.guardedCells;
+        std::u16string quoted = u"'";
+        quoted += text;
+        return CsvField(quoted);
+    };
     size_t pairs = 0;
     for (size_t f = 0; f < folders.Count(); ++f)
         for (size_t c = 0; c < folders.At(f)->CardCount(); ++c) {
             const Card* card = folders.At(f)->CardAt(c);
             pairs = std::max(pairs, card->FieldCount() + (card->Note().empty() ? 0 : 1));
         }
-    std::string out = "Folder,Card";
+    std::string& out = result.text;
+    out = "Folder,Card";
     for (size_t i = 1; i <= pairs; ++i)
         out += ",Name " + std::to_string(i) + ",Value " + std::to_string(i);
     out += "\r\n";
@@ -73,16 +91,15 @@ std::string ExportCsv(const FolderList& folders) {
         const Folder* folder = folders.At(f);
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
-            out += CsvField(folder->Name()) + "," + CsvField(card->Title());
+            out += cell(folder->Name()) + "," + cell(card->Title());
             for (size_t i = 0; i < card->FieldCount(); ++i)
-                out += "," + CsvField(card->FieldAt(i)->Name()) + "," +
-                       CsvField(card->FieldAt(i)->Value());
+                out += "," + cell(card->FieldAt(i)->Name()) + "," + cell(card->FieldAt(i)->Value());
             if (!card->Note().empty())
-                out += ",Note," + CsvField(card->Note());
+                out += ",Note," + cell(card->Note());
             out += "\r\n";
         }
     }
-    return out;
+    return result;
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
 // What `export` writes: every folder and card of the list, in its order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class FolderList;
@@ -10,8 +11,16 @@ namespace cli {
 // Lossless: folders (name, icon), cards (icon, every field's kind, name and
 // value, the note). ReadZaforaJson reads it back.
 std::string ExportJson(const FolderList& folders);
+struct CsvExport {
+    std::string text;
+    size_t guardedCells = 0;  // cells that were given a leading '
+};
 // For spreadsheets: a header row, then one row per card: folder, card, then
-// each field's name and value, the note last as a pair named "Note".
-std::string ExportCsv(const FolderList& folders);
+// each field's name and value, the note last as a pair named "Note". With
+// formulaGuard, a cell that a spreadsheet would run as a formula (it begins
+// with = + - @, a tab or a carriage return) gets a leading ', which
+// spreadsheets show as text: a card's value must never become a formula that
+// sends its neighbours away.
+CsvExport ExportCsv(const FolderList& folders, bool formulaGuard);
 
 }  // namespace cli

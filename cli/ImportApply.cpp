@@ -36,6 +36,16 @@ std::unique_ptr<Card> MakeCard(const PlannedCard& planned) {
 
 }  // namespace
 
+PlanRecords CountRecords(FolderList& folders, const ImportPlan& plan) {
+    PlanRecords records;
+    for (const PlannedFolder& planned : plan.folders) {
+        if (!Existing(folders, planned.name))
+            ++records.newFolders;
+        records.cards += planned.cards.size();
+    }
+    return records;
+}
+
 bool ApplyPlan(SafeDatabase& database, FolderList& folders, const ImportPlan& plan) {
     MArkDatabase* engine = database.Engine();
     if (!engine)

@@ -3,12 +3,22 @@
 // the safe's index stays as it was.
 #pragma once
 
+#include <cstddef>
+
 #include "cli/ImportPlan.h"
 
 class FolderList;
 class SafeDatabase;
 
 namespace cli {
+
+// The index entries the plan takes: one for each card and one for each
+// folder the safe does not have yet.
+struct PlanRecords {
+    size_t newFolders = 0;
+    size_t cards = 0;
+};
+PlanRecords CountRecords(FolderList& folders, const ImportPlan& plan);
 
 // Folders of the plan go into the folder of the same name (compared as the
 // program compares folder names) or into a new one. False when a write

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "cli/CliError.h"
+#include "cli/TerminalText.h"
 #include "cli/Text.h"
 
 namespace cli {
@@ -12,6 +14,8 @@ namespace cli {
 namespace {
 
 constexpr int kMaxDepth = 64;
+// No file the importers take has objects of more than a few dozen members.
+constexpr size_t kMaxMembers = 1024;
 
 class Parser {
 public:
@@ -64,15 +68,19 @@ private:
             Skip();
             if (Eat('}'))
                 return v;
+            std::unordered_set<std::string> names;  // duplicates found in linear time
             for (;;) {
                 Skip();
                 if (pos_ >= s_.size() || s_[pos_] != '"')
                     Fail("expected a member name in quotes");
+                if (v.members.size() == kMaxMembers)
+                    Fail("an object of more than " + std::to_string(kMaxMembers) + " members");
                 const size_t keyLine = line_;
-                const std::string key = EncodeUtf8(String());
-                if (v.Find(key)) {
+                const std::u16string name = String();
+                const std::string key = EncodeUtf8(name);
+                if (!names.insert(key).second) {
                     line_ = keyLine;
-                    Fail("the member \"" + key + "\" is given twice");
+                    Fail("the member \"" + TerminalText(name) + "\" is given twice");
                 }
                 Skip();
                 if (!Eat(':'))

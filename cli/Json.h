@@ -42,7 +42,8 @@ struct JsonMember {
 // Parses the whole text. Throws CliError (exit 65) naming `file`, the line
 // and the reason for anything that is not one complete JSON value: trailing
 // commas, comments, bad escapes, control characters in strings, invalid
-// UTF-8, duplicate keys, nesting deeper than 64.
+// UTF-8, duplicate keys, nesting deeper than 64, objects of more than 1024
+// members.
 JsonValue ParseJson(std::string_view text, const std::string& file);
 
 // text as a JSON string literal (with quotes): valid pairs as UTF-8,

@@ -9,7 +9,9 @@
 #include "cli/CliError.h"
 #include "cli/Csv.h"
 #include "cli/Importers.h"
+#include "cli/TerminalText.h"
 #include "cli/Text.h"
+#include "model/Field.h"
 
 namespace cli {
 
@@ -54,12 +56,12 @@ ImportPlan ReadKeePassXcCsv(const ImportSource& source, const CardBuilder& build
             ++c;
         if (c == kColumns)
             throw BadInput(source.file, header.line,
-                           "an unknown column set: column \"" + EncodeUtf8(header.fields[i]) +
+                           "an unknown column set: column \"" + TerminalText(header.fields[i]) +
                                "\" is not one of Group, Title, Username, Password, URL, Notes, "
                                "TOTP, Icon, Last Modified, Created");
         if (at[c])
             throw BadInput(source.file, header.line,
-                           "the column \"" + EncodeUtf8(header.fields[i]) + "\" is given twice");
+                           "the column \"" + TerminalText(header.fields[i]) + "\" is given twice");
         at[c] = i;
     }
     for (int c = 0; c < kRequired; ++c)
@@ -89,7 +91,7 @@ ImportPlan ReadKeePassXcCsv(const ImportSource& source, const CardBuilder& build
         };
         // Icon 0 is the default key icon: only another choice is worth keeping.
         if (get(kIcon) != u"0")
-            values.push_back({-1, u"Icon", get(kIcon)});
+            values.push_back({-1, u"Icon", get(kIcon), kFieldNumber});
         PlannedCard card = builder.Build(web ? ItemTemplate::kWebSite : ItemTemplate::kPassword,
                                          values, get(kNotes), row.line);
         const std::u16string folder =

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/CliError.h"
 #include "cli/Text.h"
 
 namespace cli {
@@ -63,6 +64,7 @@ bool ReadPassword(int fd, const char* prompt, secure::SecretText& password) {
     const bool terminal = isatty(fd) != 0;
     std::basic_string<char, std::char_traits<char>, secure::WipingAllocator<char>> line;
     bool any = false;
+    bool nul = false;
     {
         std::unique_ptr<NoEcho> quiet;
         if (terminal) {
@@ -82,12 +84,20 @@ bool ReadPassword(int fd, const char* prompt, secure::SecretText& password) {
             any = true;
             if (c == '\n')
                 break;
+            // The engine takes the password up to its first NUL: the rest would be dropped unseen.
+            nul = nul || c == '\0';
             line += c;
             c = 0;
         }
     }
     if (terminal)
         std::fputs("\n", stderr);
+    if (nul) {
+        secure::WipeString(line);
+        throw CliError(kExitBadInput,
+                       "the password holds a NUL character, which a password "
+                       "cannot hold");
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     std::u16string decoded;

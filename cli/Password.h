@@ -11,7 +11,8 @@ namespace cli {
 
 // Reads one line from fd (a terminal: echo off while typing, the prompt on
 // standard error). False at end of input before any line, on text that is
-// not UTF-8, or on a read error.
+// not UTF-8, or on a read error. Throws CliError (exit 65) for a line that
+// holds a NUL character.
 bool ReadPassword(int fd, const char* prompt, secure::SecretText& password);
 
 }  // namespace cli

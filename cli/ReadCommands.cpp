@@ -1,32 +1,32 @@
 // The commands that only read the safe: list, show, search, export, check.
 // They open it read-only, so nothing is written and nothing upgraded.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 
 #include "arkstore/Arkstore.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/Exporters.h"
+#include "cli/OutputFile.h"
+#include "cli/TerminalText.h"
 #include "cli/Text.h"
 #include "cli/Unlock.h"
 #include "model/Card.h"
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/NoCaseCompare.h"
+#include "model/SafeFiles.h"
 #include "model/TemplateList.h"
+#include "platform/system/DevicePaths.h"
 #include "secure/Wipe.h"
 
 namespace cli {
 
 namespace {
 
+// Every text from the safe reaches the terminal escaped.
 std::string Utf8(std::u16string_view text) {
-    return EncodeUtf8(text);
+    return TerminalText(text);
 }
 
 // The title as listed; "(no title)" for a card without any value.
@@ -76,42 +76,6 @@ std::u16string Arg(const std::string& utf8, const char* what) {
     if (!DecodeUtf8(utf8, out))
         throw CliError(kExitUsage, std::string("the ") + what + " is not UTF-8 text");
     return out;
-}
-
-void WriteAll(int fd, const std::string& data, const std::string& name) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw CliError(kExitOutput, "cannot write " + name + ": " + std::strerror(errno));
-        done += static_cast<size_t>(n);
-    }
-}
-
-// Never through a link, and private before the first byte is written. Only
-// a regular file is made private and flushed: a device or a pipe (e.g.
-// /dev/stdout) is left as it is.
-void WriteExportFile(const std::string& path, const std::string& text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw CliError(kExitUsage, "cannot create " + path + ": " + std::strerror(errno));
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular && fchmod(fd, 0600) != 0) {
-        const int err = errno;
-        close(fd);
-        throw CliError(kExitUsage, "cannot make " + path + " private: " + std::strerror(err));
-    }
-    try {
-        WriteAll(fd, text, path);
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    if ((regular && fsync(fd) != 0) || close(fd) != 0)
-        throw CliError(kExitOutput, "cannot write " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -175,17 +139,22 @@ int ShowCommand(const CommandLine& line, const CliEnvironment& env) {
     for (size_t i = 0; i < card.FieldCount(); ++i)
         *env.out << Utf8(card.FieldAt(i)->Name()) << ": " << Utf8(card.FieldAt(i)->Value()) << "\n";
     if (!card.Note().empty()) {
+        // Only the line breaks between the note's lines (LF or CR LF) stay line breaks.
         *env.out << "Note:\n";
-        std::string note = Utf8(card.Note());
+        const std::u16string_view note = card.Note();
         size_t start = 0;
         while (start <= note.size()) {
-            size_t end = note.find('\n', start);
-            if (end == std::string::npos)
+            size_t end = note.find(u'\n', start);
+            if (end == std::u16string_view::npos)
                 end = note.size();
-            *env.out << "  " << note.substr(start, end - start) << "\n";
+            std::u16string_view text = note.substr(start, end - start);
+            if (end < note.size() && !text.empty() && text.back() == u'\r')
+                text.remove_suffix(1);
+            std::string shown = Utf8(text);
+            *env.out << "  " << shown << "\n";
+            secure::WipeString(shown);
             start = end + 1;
         }
-        secure::WipeString(note);
     }
     return EndCode(*session, env);
 }
@@ -209,16 +178,31 @@ int SearchCommand(const CommandLine& line, const CliEnvironment& env) {
     return EndCode(*session, env);
 }
 
+// The safe's own files, which an export must never replace.
+std::vector<std::string> SafeFiles() {
+    std::vector<std::string> files;
+    const std::string base = LocateSafe().HostPath();
+    for (const char16_t* extension : kSafeExtensions)
+        files.push_back(base + platform::ToUtf8(extension));
+    return files;
+}
+
 int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     if (line.format != "json" && line.format != "csv")
         throw CliError(kExitUsage, "export --format must be json or csv");
     const bool toFile = !line.output.empty() && line.output != "-";
+    if (toFile)
+        CheckOutputTarget(line.output, SafeFiles());  // before the password is asked
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env);
-    std::string text =
-        line.format == "json" ? ExportJson(session->Folders()) : ExportCsv(session->Folders());
+    CsvExport exported;
+    if (line.format == "json")
+        exported.text = ExportJson(session->Folders());
+    else
+        exported = ExportCsv(session->Folders(), !line.noFormulaGuard);
+    std::string& text = exported.text;
     if (toFile) {
         try {
-            WriteExportFile(line.output, text);
+            ReplaceFile(line.output, text, SafeFiles());
         } catch (...) {
             secure::WipeString(text);
             throw;
@@ -228,6 +212,11 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
         env.out->flush();
     }
     secure::WipeString(text);
+    if (exported.guardedCells > 0)
+        *env.err << "zafora-cli: " << exported.guardedCells
+                 << " cells begin with = + - @, a tab or a carriage return and were given a "
+                    "leading ' so that a spreadsheet shows them as text instead of running "
+                    "them as formulas (--no-formula-guard keeps them as they are)\n";
     *env.err
         << "zafora-cli: warning: " << (toFile ? line.output : std::string("the output"))
         << " holds the safe's secrets in clear text; keep it private and delete it when done\n";

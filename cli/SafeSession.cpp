@@ -9,6 +9,7 @@
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramLock.h"
 #include "platform/window/InstanceLink.h"
 
 namespace cli {
@@ -22,7 +23,8 @@ const char* FailureText(SafeFailure failure) {
         case SafeFailure::kMissingFiles:
             return "the index is there but the data file is missing";
         case SafeFailure::kNoMemory:
-            return "not enough memory to open it";
+            return "too little memory (the password's key stretch could not get its memory; "
+                   "this says nothing of the password)";
         default:
             return "it cannot be opened (a read error or a file that cannot be opened)";
     }
@@ -54,7 +56,8 @@ SafeLocation LocateSafe() {
 }
 
 void RefuseWhenInUse(const SafeLocation& location) {
-    if (platform::InstanceLink::IsRunning(location.deviceFolder))
+    if (platform::InstanceLink::IsRunning(location.deviceFolder) ||
+        platform::ProgramLock::IsHeld(location.deviceFolder))
         throw CliError(kExitInUse,
                        "the safe is in use: a zafora program runs for the device folder " +
                            location.deviceFolder + " (locked or not); end it first");
@@ -107,8 +110,7 @@ void SafeSession::Close() {
 }
 
 bool IsDamaged(const SafeDamage& damage) {
-    return (damage.problems & ~static_cast<uint32_t>(kArkProblemJournalSetAside)) != 0 ||
-           damage.LostRecords() > 0;
+    return (damage.problems & ~kArkProblemsRepaired) != 0 || damage.LostRecords() > 0;
 }
 
 std::string DescribeDamage(const SafeDamage& damage) {
@@ -121,6 +123,16 @@ std::string DescribeDamage(const SafeDamage& damage) {
         out += "the integrity code does not match: the files were changed outside zafora\n";
     if (damage.problems & kArkProblemJournalSetAside)
         out += "a damaged journal was found (it was not used)\n";
+    if (damage.problems & kArkProblemKeyFieldsRepaired)
+        out +=
+            "repaired: the index's key fields were damaged and are taken from their second "
+            "copy in the journal (nothing is lost; zafora writes them back at its next "
+            "unlock)\n";
+    if (damage.problems & kArkProblemIndexRebuilt)
+        out +=
+            "repaired: the index file was missing or unreadable and is rebuilt from its second "
+            "copy in the journal (nothing is lost; zafora writes it back at its next unlock "
+            "and keeps the unreadable one as a .bak file)\n";
     if (damage.LostRecords() > 0)
         out += std::to_string(damage.LostRecords()) + " of " + std::to_string(damage.liveRecords) +
                " records (" + std::to_string(damage.LostBytes()) +

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "arkstore/Arkstore.h"
 #include "cli/CardBuilder.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ImportApply.h"
 #include "cli/Importers.h"
 #include "cli/InterfaceTemplates.h"
+#include "cli/OutputFile.h"
 #include "cli/Text.h"
 #include "cli/Unlock.h"
 #include "model/FolderList.h"
@@ -55,6 +57,8 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
+// A failed read is the safe's (exit 2), a failed write the output's (exit
+// 74); either way the part already written is removed.
 void CopyFile(const std::string& from, const std::string& to) {
     const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
@@ -63,37 +67,63 @@ void CopyFile(const std::string& from, const std::string& to) {
     if (out < 0) {
         const int err = errno;
         close(in);
-        throw CliError(kExitDamaged, "cannot create " + to + ": " + std::strerror(err));
+        throw CliError(kExitOutput, "cannot create " + to + ": " + std::strerror(err));
     }
     char buffer[65536];
-    bool ok = true;
+    bool readFailed = false, writeFailed = false;
+    int err = 0;
     for (;;) {
-        ssize_t n = read(in, buffer, sizeof buffer);
+        const ssize_t n = read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = n == 0;
+            readFailed = n < 0;
+            err = errno;
             break;
         }
-        ssize_t done = 0;
-        while (ok && done < n) {
-            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-        if (!ok)
+        if (!WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)))) {
+            writeFailed = true;
+            err = errno;
             break;
+        }
     }
-    const int err = errno;
-    ok = ok && fsync(out) == 0;
+    secure::Wipe(buffer, sizeof buffer);
+    if (!readFailed && !writeFailed && fsync(out) != 0) {
+        writeFailed = true;
+        err = errno;
+    }
     close(in);
-    if (close(out) != 0)
-        ok = false;
-    if (!ok)
-        throw CliError(kExitDamaged,
-                       "cannot copy " + from + " to " + to + ": " + std::strerror(err));
+    if (close(out) != 0 && !readFailed && !writeFailed) {
+        writeFailed = true;
+        err = errno;
+    }
+    if (!readFailed && !writeFailed)
+        return;
+    unlink(to.c_str());
+    if (readFailed)
+        throw CliError(kExitDamaged, "cannot read " + from + ": " + std::strerror(err));
+    throw CliError(kExitOutput, "cannot write " + to + ": " + std::strerror(err));
+}
+
+// An import the index cannot take whole is refused before the first record
+// is added, with how many cards would fit.
+void RefuseWithoutRoom(SafeDatabase& database, FolderList& folders, const ImportPlan& plan) {
+    MArkDatabase* engine = database.Engine();
+    if (!engine)
+        return;
+    const int32_t free = engine->GetExtendedAccess()->CountFreeEntries();
+    const PlanRecords needed = CountRecords(folders, plan);
+    const size_t room = free > 0 ? static_cast<size_t>(free) : 0;
+    if (needed.newFolders + needed.cards <= room)
+        return;
+    const size_t fit = room > needed.newFolders ? room - needed.newFolders : 0;
+    throw CliError(
+        kExitBadInput,
+        "the safe has room for " + std::to_string(room) + " more records; the import needs " +
+            std::to_string(needed.newFolders + needed.cards) + " (" + std::to_string(needed.cards) +
+            " cards and " + std::to_string(needed.newFolders) +
+            " new folders): " + std::to_string(fit) +
+            " of its cards fit. Nothing was imported; import a smaller part of the file");
 }
 
 }  // namespace
@@ -138,6 +168,7 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
                        "the safe is damaged and read-only; open it in zafora to "
                        "repair it first\n" +
                            DescribeDamage(session->Database().Damage()));
+    RefuseWithoutRoom(session->Database(), session->Folders(), plan);
     if (!ApplyPlan(session->Database(), session->Folders(), plan)) {
         session->Close();  // the batch was never committed: nothing is imported
         throw CliError(kExitDamaged, "the safe could not be written; nothing was imported");
@@ -150,14 +181,18 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
 }
 
 int BackupCommand(const CommandLine& line, const CliEnvironment& env) {
-    const std::string& dir = line.operands[0];
+    std::string dir = line.operands[0];
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     const SafeLocation location = LocateSafe();
     // The writer's lock keeps the program and other writers out while the files are copied.
     SafeSession session(location, env.engineFactory);
     session.Open(SafeSession::Mode::kWrite);
+    // The copies are as secret as the safe: DIR must be as private as the device folder.
     std::string error;
-    if (!platform::MakePrivateFolders(dir, &error))
-        throw CliError(kExitUsage, error);
+    if (!platform::MakePrivateFolders(dir, &error) ||
+        !platform::CheckOwnFolder(dir, "the backup folder", &error))
+        throw CliError(kExitOutput, error);
     const std::string source = location.HostPath();
     std::vector<std::pair<std::string, std::string>> copies;
     for (const char16_t* extension : kSafeExtensions) {

@@ -8,6 +8,7 @@
 #include "cli/Importers.h"
 #include "cli/Json.h"
 #include "cli/JsonInput.h"
+#include "cli/TerminalText.h"
 #include "model/Field.h"
 
 namespace cli {
@@ -31,7 +32,7 @@ public:
             for (const char* k : known)
                 found = found || key == k;
             if (!found)
-                Fail(value, "an unknown member \"" + key + "\"");
+                Fail(value, "an unknown member \"" + TerminalText(key) + "\"");
         }
     }
 

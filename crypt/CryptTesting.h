@@ -12,3 +12,6 @@ extern "C" CRYPT_EXPORT uint64_t CryptTestingStretchCount();
 // format constants, for tests that make and upgrade many databases of that
 // scheme. Files made so open only under the same switch.
 extern "C" CRYPT_EXPORT void CryptTestingUseCheapLegacyStretch(int enable);
+// The next count stretches fail the way Argon2id fails when it cannot get
+// its memory (0 ends it).
+extern "C" CRYPT_EXPORT void CryptTestingFailStretches(int count);

@@ -16,6 +16,7 @@ namespace cryptlib {
 namespace {
 std::atomic<uint64_t> gStretches{0};
 std::atomic<bool> gCheapLegacy{false};
+std::atomic<int> gFailing{0};
 }  // namespace
 #endif
 
@@ -23,6 +24,10 @@ bool Stretch(const uint8_t* input, size_t length, const uint8_t* salt, unsigned 
              size_t memoryBytes, uint8_t* out) {
 #if defined(CRYPT_TESTING)
     gStretches.fetch_add(1, std::memory_order_relaxed);
+    if (gFailing.load(std::memory_order_relaxed) > 0) {
+        gFailing.fetch_sub(1, std::memory_order_relaxed);
+        return false;  // as crypto_pwhash does when it cannot get its memory
+    }
 #endif
     if (passes < crypto_pwhash_OPSLIMIT_MIN || passes > crypto_pwhash_OPSLIMIT_MAX ||
         memoryBytes < crypto_pwhash_MEMLIMIT_MIN || memoryBytes > crypto_pwhash_MEMLIMIT_MAX) {
@@ -77,5 +82,9 @@ extern "C" uint64_t CryptTestingStretchCount() {
 
 extern "C" void CryptTestingUseCheapLegacyStretch(int enable) {
     cryptlib::gCheapLegacy.store(enable != 0, std::memory_order_relaxed);
+}
+
+extern "C" void CryptTestingFailStretches(int count) {
+    cryptlib::gFailing.store(count, std::memory_order_relaxed);
 }
 #endif

@@ -35,8 +35,15 @@ uint32_t ClockNow(void* context) {
 bool SafeDatabase::Exists(const char16_t* path) {
     if (!path)
         return false;
+    const std::string host = platform::DeviceToHostPath(path);
     struct stat info {};
-    return stat((platform::DeviceToHostPath(path) + ".ind").c_str(), &info) == 0;
+    if (stat((host + ".ind").c_str(), &info) == 0)
+        return true;
+    // The journal's copy of the index can stand in for a lost index file: the
+    // engine rebuilds it (an empty journal, as earlier builds kept it at
+    // rest, holds no copy). Anything smaller than an index header is none.
+    return stat((host + ".tmp").c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size >= 240;
 }
 
 bool SafeDatabase::NewEngine() {

@@ -55,7 +55,8 @@ public:
 
     // path: the safe's device path without extension (the program folder
     // followed by "\Safe"); it resolves inside the device folder.
-    // The safe's index file path + ".ind" exists; opens nothing.
+    // The safe's index file path + ".ind" exists, or a journal that may hold
+    // its copy (path + ".tmp", at least a header long); opens nothing.
     static bool Exists(const char16_t* path);
     bool Create(const char16_t* path);
     // False when the safe cannot be opened; LastFailure() tells why.

@@ -27,6 +27,8 @@ constexpr std::u16string_view kSecretNames[] = {
     u"CVV",
     u"CVC",
     u"Código de seguridad",
+    // What imports name the passwords a login had before.
+    u"Earlier password",
 };
 
 std::u16string_view Trimmed(std::u16string_view s) {

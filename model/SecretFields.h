@@ -2,7 +2,7 @@
 // listings hide unless asked. Until fields carry a secret mark of their own,
 // a field is secret by its name: the names the built-in templates give
 // their passwords and PINs in every interface language, and the names of
-// security codes that imports add. Names compare as folder names do
+// security codes and earlier passwords that imports add. Names compare as folder names do
 // (letter case ignored, blanks around them dropped).
 #pragma once
 

@@ -1,8 +1,10 @@
 #include "shell/ZaforaMain.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "localization/LanguageDialog.h"
@@ -11,6 +13,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/system/Clock.h"
+#include "platform/system/DevicePaths.h"
+#include "platform/system/ProgramLock.h"
 #include "platform/system/StringApi.h"
 #include "platform/system/SystemApi.h"
 #include "platform/window/Dialog.h"
@@ -84,6 +88,18 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
     SetAppProfile(profile.get());
     if (IsInit(command))
         return 0;
+
+    // One program per device folder, locked or not, even when the running
+    // copy's socket cannot be found; held until the process ends, and taken
+    // before anything in the device folder is touched. "Destroy" only asks
+    // the running copy to end.
+    if (std::string error; command != u"Destroy" &&
+                           !platform::ProgramLock::Acquire(platform::DeviceFolder(), &error)) {
+        std::fprintf(stderr, "zafora: %s\n", error.c_str());
+        if (HWND running = FindWindow(kMainClass, nullptr))
+            BringForward(running);
+        return 1;
+    }
 
     std::unique_ptr<SettingsStore> settings(new (std::nothrow) SettingsStore);
     if (!settings)

@@ -30,7 +30,7 @@ inline constexpr uint32_t kBuildPasses = 2;
 inline constexpr uint32_t kBuildMemoryKiB = 256 * 1024;
 // What a header may ask for: more would let a damaged or hostile file stall
 // the program for minutes or exhaust the machine's memory.
-inline constexpr uint32_t kMaxPasses = 16;
+inline constexpr uint32_t kMaxPasses = 8;
 inline constexpr uint32_t kMinMemoryKiB = 8;
 inline constexpr uint32_t kMaxMemoryKiB = 1024 * 1024;
 inline constexpr uint8_t kAlgorithmArgon2id13 = 2;

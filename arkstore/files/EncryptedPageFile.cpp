@@ -47,6 +47,47 @@ void EncryptedPageFile::Forget() {
     dirtyCount_ = 0;
 }
 
+int32_t EncryptedPageFile::MarkRollbackPoint() {
+    ClearRollbackPoint();
+    int32_t size = 0;
+    if (int32_t r = WriteBack())
+        return r;
+    if (int32_t r = Size(&size))
+        return r;
+    const int32_t pageStart = size / kPageSize * kPageSize;
+    std::vector<uint8_t> tail(static_cast<size_t>(size - pageStart));
+    if (!tail.empty()) {
+        if (int32_t r = file_->Read(pageStart, tail.data(), static_cast<int32_t>(tail.size())))
+            return r;
+    }
+    rollbackTail_ = std::move(tail);
+    rollbackSize_ = size;
+    return 0;
+}
+
+void EncryptedPageFile::ClearRollbackPoint() {
+    rollbackSize_ = -1;
+    rollbackTail_.clear();
+}
+
+int32_t EncryptedPageFile::RollBack() {
+    if (rollbackSize_ < 0)
+        return 0;
+    // Nothing dirty reaches the disk: what the batch changed is dropped.
+    Forget();
+    size_ = -1;
+    // The page's old bytes first: CBC deciphers them on their own, so at no
+    // moment does the file lose the blocks that were there before.
+    const int32_t tailSize = static_cast<int32_t>(rollbackTail_.size());
+    if (tailSize > 0) {
+        if (int32_t r = file_->Write(rollbackSize_ - tailSize, rollbackTail_.data(), tailSize))
+            return r;
+    }
+    if (int32_t r = file_->Truncate(rollbackSize_))
+        return r;
+    return file_->Flush();
+}
+
 int32_t EncryptedPageFile::Create(const char16_t* path) {
     Forget();
     size_ = -1;
@@ -64,6 +105,7 @@ int32_t EncryptedPageFile::OpenReadOnly(const char16_t* path) {
 }
 void EncryptedPageFile::Close() {
     Forget();
+    ClearRollbackPoint();
     size_ = -1;
     file_->Close();
 }
@@ -310,6 +352,20 @@ int32_t EncryptedPageFile::ReencipherTo(StoreFile* target, CAlgorithm* other) {
     }
     page_.Wipe();
     return result;
+}
+
+bool EncryptedPageFile::PeekInPage(int32_t offset, int32_t length, const uint8_t** clear) {
+    if (offset < 0 || length <= 0)
+        return false;
+    const int32_t within = offset % kPageSize;
+    if (within + length > kPageSize)
+        return false;
+    uint8_t* bytes = nullptr;
+    int32_t n = 0;
+    if (CachedPage(offset / kPageSize, &bytes, &n) != 0 || within + length > n)
+        return false;
+    *clear = bytes + within;
+    return true;
 }
 
 int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {

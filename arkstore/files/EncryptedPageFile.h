@@ -61,8 +61,25 @@ public:
     // see what the disk holds.
     int32_t WriteBack();
 
+    // The clear bytes offset .. offset + length - 1, when they lie inside one
+    // page and its stored length: a pointer into the cache, valid until the
+    // next call on this object. False otherwise (Read then answers).
+    bool PeekInPage(int32_t offset, int32_t length, const uint8_t** clear);
+
     // Drops every cached page (wiped): after a new key, and on Close.
     void Forget();
+
+    // Notes the file's size and the stored (enciphered) bytes of its last
+    // page when that page is partial, after writing back what is dirty:
+    // RollBack puts the file back as it is now, as long as only appended
+    // bytes change in between. Without a point (none marked, or marking
+    // failed) RollBack does nothing.
+    int32_t MarkRollbackPoint();
+    // Drops every cached page, cuts the file back to the marked size, puts
+    // back the last partial page's stored bytes and flushes. The point
+    // stays until the next MarkRollbackPoint or ClearRollbackPoint.
+    int32_t RollBack();
+    void ClearRollbackPoint();
 
     // Writes every page of this file, deciphered with cipher() and
     // enciphered with other, to the same offsets of target (not flushed).
@@ -107,6 +124,10 @@ private:
     // Enciphered pages on their way to the disk (guarded, wiped after use).
     secure::SecureBuffer run_;
     int32_t size_ = -1;  // -1: not known yet
+    // The rollback point: the stored size (-1: none) and the stored bytes of
+    // the last page from its start, when it is partial.
+    int32_t rollbackSize_ = -1;
+    std::vector<uint8_t> rollbackTail_;
 };
 
 }  // namespace ark

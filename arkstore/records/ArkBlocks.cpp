@@ -94,7 +94,7 @@ int32_t ArkDatabase::ChainBlocks(int32_t first, int32_t wanted, int32_t size) {
 
 // For a record of length bytes: takes the whole chain of the first deleted
 // entry (holders included) whose chain is free on disk too and long enough;
-// otherwise, or with appendOnly, appends a block.
+// otherwise, with appendOnly, or inside a batch, appends a block.
 //
 // A reused chain is never lengthened: the pages of one save reach the disk
 // in no particular order, and a reused block linked to an appended one whose
@@ -106,6 +106,8 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t len
     if (int32_t r = DataSize(&size))
         return r;
     const int32_t wanted = BlocksFor(length);
+    // A batch only appends: undoing it then only cuts the file back.
+    appendOnly = appendOnly || batch_ != 0;
     for (int32_t i = 0; !appendOnly && i < EntryCount(); ++i) {
         IndexEntry& e = entries_[i];
         if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arkstore/crypto/Integrity.h"
+#include "arkstore/crypto/KeyWrap.h"
 #include "arkstore/records/ArkDatabase.h"
 #include "arkstore/util/Utf16.h"
 #include "secure/Wipe.h"
@@ -29,6 +30,8 @@ void ArkDatabase::RunCheck() {
         report_.problems |= kArkProblemKeyFields;
     if (deferred_.keyFieldsRepaired)
         report_.problems |= kArkProblemKeyFieldsRepaired;
+    if (deferred_.rebuildIndex)
+        report_.problems |= kArkProblemIndexRebuilt;
     if (deferred_.setAsideJournal)
         report_.problems |= kArkProblemJournalSetAside;
     digests_.assign(static_cast<size_t>(Capacity()) * kDigestSize, 0);
@@ -92,6 +95,15 @@ void ArkDatabase::RunCheck() {
     }
     chainBuffer_.Wipe();
     record.Wipe();
+    {
+        std::vector<uint32_t> ids;
+        ids.reserve(static_cast<size_t>(EntryCount()));
+        for (int32_t i = 0; i < EntryCount(); ++i)
+            if (entries_[i].id != 0)
+                ids.push_back(entries_[i].id);
+        std::sort(ids.begin(), ids.end());
+        idsUnique_ = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+    }
     // Free chains must not reach into a live record's blocks: reusing them
     // would overwrite it. (A free chain that leaves the file is cut where it
     // does when reused, and is no problem.)
@@ -134,15 +146,26 @@ void ArkDatabase::RunCheck() {
         uint8_t code[16];
         IntegrityCode(integrityKey_.data(), header_, entries_.data(), EntryCount(), digests_.data(),
                       code);
+        if (sodium_memcmp(code, header_.integrity, sizeof code) != 0 && usingOtherKeyFields_) {
+            // The other copy's fields opened, but the code may vouch for the
+            // copy that refused the password (a password changed through
+            // the journal, the old one tried): that password is wrong.
+            DatabaseHeader first = header_;
+            std::memcpy(reinterpret_cast<uint8_t*>(&first) + kKeyFieldsOffset, otherKeyFields_,
+                        sizeof otherKeyFields_);
+            uint8_t firstCode[16];
+            IntegrityCode(integrityKey_.data(), first, entries_.data(), EntryCount(),
+                          digests_.data(), firstCode);
+            staleKeyFields_ = sodium_memcmp(firstCode, header_.integrity, sizeof firstCode) == 0;
+        }
         if (sodium_memcmp(code, header_.integrity, sizeof code) != 0)
             report_.problems |= kArkProblemIntegrity;
     }
 }
 
-// The journal that could not be used goes aside as
-// "<path>.tmp.<YYYYMMDD-HHMMSS>.bak" and an empty one takes its place.
-int32_t ArkDatabase::SetJournalAside() {
-    journalFile_->Close();
+// Renames file to "<file>.<YYYYMMDD-HHMMSS>.bak" (the database clock's
+// time; "-1", "-2", ... before ".bak" while the name is taken), durably.
+int32_t ArkDatabase::KeepAside(const std::u16string& file) {
     const std::time_t now = static_cast<std::time_t>(Now());
     std::tm t{};
     gmtime_r(&now, &t);  // Now() counts local time as if it were UTC
@@ -155,15 +178,40 @@ int32_t ArkDatabase::SetJournalAside() {
         if (n > 0)
             suffix += "-" + std::to_string(n);
         suffix += ".bak";
-        aside = paths_.journal + std::u16string(suffix.begin(), suffix.end());
+        aside = file + std::u16string(suffix.begin(), suffix.end());
         if (files_->Exists(aside.c_str()) != 1)
             break;
     }
-    if (int32_t r = files_->Rename(paths_.journal.c_str(), aside.c_str()))
+    if (int32_t r = files_->Rename(file.c_str(), aside.c_str()))
         return r;
-    if (int32_t r = files_->FlushFolder(paths_.journal.c_str()))
+    return files_->FlushFolder(file.c_str());
+}
+
+// The journal that could not be used goes aside and an empty one takes its
+// place.
+int32_t ArkDatabase::SetJournalAside() {
+    journalFile_->Close();
+    if (int32_t r = KeepAside(paths_.journal))
         return r;
     return journalFile_->Create(paths_.journal.c_str());
+}
+
+// Before an index file is rebuilt from the mirror, the unusable one is kept
+// (unless there is none, or it is empty); the new one is made empty.
+int32_t ArkDatabase::MakeIndexFile() {
+    if (!deferred_.indexMissing) {
+        int32_t size = 0;
+        const bool keep = indexFile_->GetSize(&size) != 0 || size > 0;
+        indexFile_->Close();
+        if (keep) {
+            if (int32_t r = KeepAside(paths_.index))
+                return r;
+        }
+    }
+    if (int32_t r = indexFile_->Create(paths_.index.c_str()))
+        return r;
+    deferred_.indexMissing = false;
+    return files_->FlushFolder(paths_.index.c_str());
 }
 
 // The journal made the mirror of the index file, unless it is that already
@@ -208,12 +256,17 @@ int32_t ArkDatabase::Settle() {
             return r;
     }
     deferred_.createJournal = false;
+    if (deferred_.rebuildIndex || deferred_.indexMissing) {
+        if (int32_t r = MakeIndexFile())
+            return r;
+    }
     if (deferred_.replayJournal || deferred_.keyFieldsRepaired) {
-        // The journal's complete copy becomes the index file, as it is; or
-        // the index file gets the key fields that were taken from the mirror.
+        // The journal's complete copy (or its mirror, for an index file that
+        // could not be used) becomes the index file, as it is; or the index
+        // file gets the key fields that were taken from the mirror.
         if (int32_t r = RewriteIndexFile())
             return r;
-        deferred_.replayJournal = deferred_.keyFieldsRepaired = false;
+        deferred_.replayJournal = deferred_.keyFieldsRepaired = deferred_.rebuildIndex = false;
     }
     if (deferred_.completeSwitch) {
         if (int32_t r = CompleteSwitch())

@@ -26,8 +26,12 @@ ArkDatabase::~ArkDatabase() {
 }
 
 void ArkDatabase::CloseAll() {
-    // A save's last flush may still run: closing finishes it.
+    // A save's last flush may still run: closing finishes it. A batch left
+    // unfinished is undone, so that its appended pages do not stay behind.
     (void)FinishBackground();
+    if (batch_ != 0 && open_)
+        AbandonBatch();
+    batch_ = 0;
     mirrorInSync_ = indexSuspect_ = false;
     appendAt_ = 0;
     groupHashes_.clear();
@@ -101,9 +105,13 @@ int32_t ArkDatabase::Lock(bool shared) {
 int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
     deferred_ = {};
     const bool read = readOnlyOpen_;
-    if (int32_t r = read ? indexFile_->OpenReadOnly(paths_.index.c_str())
-                         : indexFile_->Open(paths_.index.c_str())) {
-        return r;
+    // A missing index file may be rebuilt from the journal's mirror.
+    deferred_.indexMissing = files_->Exists(paths_.index.c_str()) != 1;
+    if (!deferred_.indexMissing) {
+        if (int32_t r = read ? indexFile_->OpenReadOnly(paths_.index.c_str())
+                             : indexFile_->Open(paths_.index.c_str())) {
+            return r;
+        }
     }
     if (files_->Exists(paths_.journal.c_str()) == 1) {
         if (int32_t r = read ? journalFile_->OpenReadOnly(paths_.journal.c_str())
@@ -116,6 +124,7 @@ int32_t ArkDatabase::OpenFiles(uint32_t typeId) {
     if (int32_t r = LoadIndex(typeId))
         return r;
     KeyFieldsFromMirror();
+    NoteOtherKeyFields();
     if (!ReadKeyScheme(header_, &scheme_)) {
         lastFailure_ = kArkDamaged;
         return kArkOpenFailed;
@@ -176,6 +185,33 @@ void ArkDatabase::KeyFieldsFromMirror() {
     deferred_.keyFieldsRepaired = true;
 }
 
+void ArkDatabase::NoteOtherKeyFields() {
+    hasOtherKeyFields_ = usingOtherKeyFields_ = staleKeyFields_ = false;
+    StoreFile* copies[] = {deferred_.indexMissing ? nullptr : indexFile_.get(),
+                           deferred_.createJournal ? nullptr : journalFile_.get()};
+    // The key blob and the scheme fields; the checksum may differ alone.
+    constexpr size_t kCompared = offsetof(DatabaseHeader, keyChecksum) - kKeyFieldsOffset;
+    const auto* inUse = reinterpret_cast<const uint8_t*>(&header_) + kKeyFieldsOffset;
+    for (StoreFile* file : copies) {
+        int32_t size = 0;
+        DatabaseHeader copy{};
+        KeyScheme scheme;
+        if (file == nullptr || file->GetSize(&size) != 0 || size < kHeaderSize ||
+            file->Read(0, &copy, kHeaderSize) != 0 || copy.typeId != header_.typeId ||
+            copy.idBase != header_.idBase || copy.created != header_.created ||
+            (copy.flags & kFlagHasKeyBlob) == 0 || !ReadKeyScheme(copy, &scheme) ||
+            scheme.version != kSchemeCurrent) {
+            continue;
+        }
+        const auto* fields = reinterpret_cast<const uint8_t*>(&copy) + kKeyFieldsOffset;
+        if (std::memcmp(fields, inUse, kCompared) == 0)
+            continue;
+        std::memcpy(otherKeyFields_, fields, sizeof otherKeyFields_);
+        hasOtherKeyFields_ = true;
+        return;
+    }
+}
+
 int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool readOnly) {
     lastFailure_ = 0;
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
@@ -183,12 +219,12 @@ int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool re
     if (!SetPaths(path))
         return kArkOpenFailed;
     CloseAll();
-    unlocked_ = checked_ = writable_ = false;
+    unlocked_ = checked_ = writable_ = idsUnique_ = false;
     readOnly_ = readOnlyOpen_ = readOnly;
     report_ = {};
     integrityKey_.Reset();
     // No lock file is left beside a database that is not there.
-    if (files_->Exists(paths_.index.c_str()) != 1)
+    if (files_->Exists(paths_.index.c_str()) != 1 && files_->Exists(paths_.journal.c_str()) != 1)
         return kArkPathNotFound;
     if (int32_t r = Lock(readOnly))
         return r;
@@ -223,6 +259,7 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
         return kArkOpenFailed;
     CloseAll();
     unlocked_ = checked_ = readOnly_ = readOnlyOpen_ = writable_ = false;
+    idsUnique_ = true;  // a new database's ids are handed out one by one
     report_ = {};
     deferred_ = {};
     integrityKey_.Reset();
@@ -270,9 +307,54 @@ int32_t ArkDatabase::SetUserWord(uint16_t value) {
     return SaveIndex();
 }
 
+// A batch appends every block it needs (see AllocateBlock), so that a batch
+// that fails before its commit can be undone by cutting the data file back.
+void ArkDatabase::BeginBatch() {
+    if (batch_ != 0)
+        return;
+    batch_ = 1;
+    batchStart_ = {};
+    if (!open_ || WriteAllowed() != 0 || dataFile_ == nullptr)
+        return;
+    try {
+        batchStart_.entries.assign(entries_.begin(), entries_.begin() + EntryCount());
+        batchStart_.digests = digests_;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    batchStart_.header = header_;
+    batchStart_.appendAt = appendAt_;
+    batchStart_.valid = dataFile_->MarkRollbackPoint() == 0;
+}
+
+void ArkDatabase::AbandonBatch() {
+    batch_ = 0;
+    if (!batchStart_.valid)
+        return;
+    batchStart_.valid = false;
+    (void)FinishBackground();
+    (void)dataFile_->RollBack();
+    dataFile_->ClearRollbackPoint();
+    header_ = batchStart_.header;
+    std::copy(batchStart_.entries.begin(), batchStart_.entries.end(), entries_.begin());
+    digests_ = std::move(batchStart_.digests);
+    if (digests_.size() < static_cast<size_t>(Capacity()) * kDigestSize)
+        digests_.resize(static_cast<size_t>(Capacity()) * kDigestSize, 0);
+    appendAt_ = batchStart_.appendAt;
+    idMap_.clear();
+    lastFound_ = 0;
+    batchStart_ = {};
+}
+
 int32_t ArkDatabase::EndBatch() {
     batch_ = 0;
-    return SaveIndex();
+    const int32_t r = SaveIndex();
+    if (r != 0 && !committed_)
+        AbandonBatch();
+    batchStart_ = {};
+    if (dataFile_ != nullptr)
+        dataFile_->ClearRollbackPoint();
+    return r;
 }
 
 int32_t ArkDatabase::PurgeAll() {
@@ -280,6 +362,10 @@ int32_t ArkDatabase::PurgeAll() {
         return r;
     header_.entryCount = 0;
     lastFound_ = 0;
+    // Cutting the files cannot be undone: a batch under way keeps what it
+    // has done from here on.
+    batchStart_ = {};
+    dataFile_->ClearRollbackPoint();
     // The files are cut right after: the empty index must be on disk first,
     // also inside a batch (which otherwise defers the save).
     const int32_t batch = batch_;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,7 +58,7 @@ public:
     uint32_t GetModificationTime() override { return header_.modified; }
     uint32_t GetReservedLong() override { return header_.reservedLong; }
     int32_t SetUserWord(uint16_t value) override;
-    void BeginBatch() override { batch_ = 1; }
+    void BeginBatch() override;
     int32_t EndBatch() override;
     int32_t FindRecords(uint32_t parent, uint32_t* ids, int32_t* count, uint16_t value,
                         uint16_t mask, int32_t mode) override;
@@ -95,6 +96,7 @@ public:
     int32_t IsReadOnly() override { return readOnly_ ? 1 : 0; }
     int32_t OpenReadOnly(const char16_t* path, uint32_t typeId) override;
     int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
+    int32_t CountFreeEntries() override;
 
 private:
     // The paths of one database's files.
@@ -118,8 +120,13 @@ private:
     // ArkIndex.cpp
     [[nodiscard]] int32_t SaveIndex();
     [[nodiscard]] int32_t LoadIndex(uint32_t typeId);
-    [[nodiscard]] bool JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader,
-                                     bool indexHeaderRead, bool* setAside);
+    [[nodiscard]] bool JournalUsable(int32_t journalSize, uint32_t typeId,
+                                     const DatabaseHeader& indexHeader, bool indexHeaderRead,
+                                     bool* setAside);
+    // Whether the journal holds the mirror at rest, whole: flags bit 0
+    // clear, plausible, exactly 240 + 24 * count bytes, and a journal
+    // checksum that is there and matches.
+    [[nodiscard]] bool MirrorWhole(int32_t journalSize, uint32_t typeId);
     [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
     [[nodiscard]] int32_t RewriteIndexFile();
     [[nodiscard]] int32_t RewriteMirror();
@@ -148,7 +155,16 @@ private:
     // ArkPasswords.cpp
     [[nodiscard]] int32_t StoreKey(const uint8_t* kek, const uint8_t* dataKey,
                                    const uint8_t* check);
-    [[nodiscard]] bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey);
+    [[nodiscard]] bool OpenKeyBlob(const char16_t* password, uint8_t* dataKey, bool* noMemory);
+    [[nodiscard]] bool SwapKeyFields();
+    [[nodiscard]] bool UnwrapEitherCopy(const char16_t* password, uint8_t* dataKey, bool* noMemory,
+                                        bool* usedOther);
+    // Notes the copy of the key fields that is not in use (the journal's or
+    // the index file's), when it differs, is a key scheme and belongs to
+    // this database.
+    void NoteOtherKeyFields();
+    struct Deferred;
+    void ForgetStaleUnlock(const Deferred& before);
 
     // ArkRekey.cpp
     [[nodiscard]] int32_t WriteSwitchFiles(const DatabaseHeader& next, CAlgorithm* newCipher);
@@ -159,7 +175,10 @@ private:
     void RunCheck();
     [[nodiscard]] int32_t SettleMirror();
     [[nodiscard]] int32_t Settle();
+    // Renames file to "<file>.<YYYYMMDD-HHMMSS>[-n].bak" and flushes the folder.
+    [[nodiscard]] int32_t KeepAside(const std::u16string& file);
     [[nodiscard]] int32_t SetJournalAside();
+    [[nodiscard]] int32_t MakeIndexFile();
 
     // ArkBlocks.cpp
     [[nodiscard]] int32_t AllocateBlock(int32_t exclude, bool appendOnly, int32_t length,
@@ -213,7 +232,18 @@ private:
         bool removeSwitchFiles = false;
         bool keyFieldsOk = true;
         bool keyFieldsRepaired = false;  // taken from the mirror
+        bool indexMissing = false;       // no index file: made when settling
+        bool rebuildIndex = false;       // unusable: loaded from the mirror
     } deferred_;
+    // The key fields (0x64..0xD3) of the copy not in use: tried when those
+    // in use refuse a password.
+    static constexpr size_t kKeyFieldsOffset = offsetof(DatabaseHeader, keyBlob);
+    uint8_t otherKeyFields_[offsetof(DatabaseHeader, integrity) - kKeyFieldsOffset] = {};
+    bool hasOtherKeyFields_ = false;
+    // The other copy opened: RunCheck compares the integrity code under both.
+    bool usingOtherKeyFields_ = false;
+    // RunCheck found the code vouching for the copy that refused the password.
+    bool staleKeyFields_ = false;
     bool checked_ = false;
     bool helperKeyed_ = false;
     uint8_t installedCheck_[kCheckSize] = {};
@@ -233,12 +263,25 @@ private:
     // The entries: the first EntryCount() in use, the rest spare (reset).
     std::vector<IndexEntry> entries_;
     int32_t batch_ = 0;
+    // What a batch that fails before its commit puts back (see AbandonBatch):
+    // the header, entries and digests at its start.
+    struct BatchStart {
+        bool valid = false;
+        DatabaseHeader header{};
+        std::vector<IndexEntry> entries;
+        std::vector<uint8_t> digests;
+        int32_t appendAt = 0;
+    } batchStart_;
+    // Puts the data file and memory back as they were at BeginBatch.
+    void AbandonBatch();
     std::unique_ptr<CAlgorithm> keyCipher_;
     std::unique_ptr<CAlgorithm> digest_;
     int32_t lastFound_ = 0;
     // Record id -> entry, learnt by FindEntry (the lowest entry of an id
     // wins, as a scan from the start would find it); checked on every use.
     std::unordered_map<uint32_t, int32_t> idMap_;
+    // Whether the check found every id in one entry only.
+    bool idsUnique_ = false;
     // The blocks of the chain being read, to refuse a loop (reused).
     std::vector<int32_t> chain_;
 

@@ -14,9 +14,10 @@
 namespace ark {
 namespace {
 
-// A header whose fields could have been written by the engine.
-bool HeaderPlausible(const DatabaseHeader& h) {
-    return h.entryCount >= 0 && h.payloadSize > 0;
+// A header whose fields could have been written by the engine for a
+// database of this type.
+bool HeaderPlausible(const DatabaseHeader& h, uint32_t typeId) {
+    return h.typeId == typeId && h.entryCount >= 0 && h.payloadSize > 0;
 }
 
 }  // namespace
@@ -306,8 +307,9 @@ int32_t ArkDatabase::SaveIndex() {
 // complete, every entry there, whole by its checksum, and (when the index
 // file's header can be read) the same database: type, id base, creation
 // time and salt. A complete copy that fails is to be set aside.
-bool ArkDatabase::JournalUsable(int32_t journalSize, const DatabaseHeader& indexHeader,
-                                bool indexHeaderRead, bool* setAside) {
+bool ArkDatabase::JournalUsable(int32_t journalSize, uint32_t typeId,
+                                const DatabaseHeader& indexHeader, bool indexHeaderRead,
+                                bool* setAside) {
     *setAside = false;
     if (journalSize < kHeaderSize)
         return false;
@@ -317,7 +319,7 @@ bool ArkDatabase::JournalUsable(int32_t journalSize, const DatabaseHeader& index
         return false;  // an interrupted first step: the next save cuts it
     }
     *setAside = true;
-    if (!HeaderPlausible(journal) || journalSize < EntryOffset(journal.entryCount))
+    if (!HeaderPlausible(journal, typeId) || journalSize < EntryOffset(journal.entryCount))
         return false;
     std::vector<IndexEntry> entries(static_cast<size_t>(journal.entryCount));
     if (!entries.empty() &&
@@ -341,17 +343,42 @@ bool ArkDatabase::JournalUsable(int32_t journalSize, const DatabaseHeader& index
     return true;
 }
 
+bool ArkDatabase::MirrorWhole(int32_t journalSize, uint32_t typeId) {
+    DatabaseHeader mirror{};
+    if (journalSize < kHeaderSize || journalFile_->Read(0, &mirror, kHeaderSize) != 0 ||
+        (mirror.flags & kFlagJournalComplete) != 0 || !HeaderPlausible(mirror, typeId) ||
+        journalSize != EntryOffset(mirror.entryCount)) {
+        return false;
+    }
+    static const uint8_t kNone[8] = {};
+    if (std::memcmp(mirror.journalChecksum, kNone, sizeof kNone) == 0)
+        return false;
+    std::vector<IndexEntry> entries(static_cast<size_t>(mirror.entryCount));
+    if (!entries.empty() &&
+        journalFile_->Read(kHeaderSize, entries.data(), mirror.entryCount * kEntrySize) != 0) {
+        return false;
+    }
+    uint8_t checksum[8];
+    JournalChecksum(mirror, entries.data(), mirror.entryCount, checksum);
+    return std::memcmp(checksum, mirror.journalChecksum, sizeof checksum) == 0;
+}
+
 int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     int32_t indexSize = 0;
-    if (int32_t r = indexFile_->GetSize(&indexSize))
-        return r;
+    if (!deferred_.indexMissing) {
+        if (int32_t r = indexFile_->GetSize(&indexSize))
+            return r;
+    }
     // The index file's header counts as this database's identity only when it
     // is whole: a save interrupted after cutting the file leaves zeros or a
     // mix there, and then the journal's own checksum has to do.
     DatabaseHeader indexHeader{};
     bool indexHeaderRead = indexSize >= kHeaderSize &&
                            indexFile_->Read(0, &indexHeader, kHeaderSize) == 0 &&
-                           indexHeader.typeId == typeId && HeaderPlausible(indexHeader);
+                           HeaderPlausible(indexHeader, typeId);
+    // Missing, cut short, unreadable or not a header of this type: the
+    // mirror, when whole, stands in for it.
+    const bool indexUsable = indexHeaderRead && indexSize >= EntryOffset(indexHeader.entryCount);
     KeyScheme indexScheme;
     if (indexHeaderRead && ReadKeyScheme(indexHeader, &indexScheme) &&
         indexScheme.version == kSchemeCurrent) {
@@ -364,11 +391,23 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     int32_t journalSize = 0;
     bool setAside = false;
     if (!deferred_.createJournal && journalFile_->GetSize(&journalSize) == 0 &&
-        JournalUsable(journalSize, indexHeader, indexHeaderRead, &setAside)) {
+        JournalUsable(journalSize, typeId, indexHeader, indexHeaderRead, &setAside)) {
         source = journalFile_.get();
         sourceSize = journalSize;
+    } else if (!indexUsable && !setAside && !deferred_.createJournal &&
+               MirrorWhole(journalSize, typeId)) {
+        source = journalFile_.get();
+        sourceSize = journalSize;
+        deferred_.rebuildIndex = true;
     }
     deferred_.setAsideJournal = setAside;
+    if (source == indexFile_.get() && deferred_.indexMissing) {
+        // No index, and no copy to rebuild it from: a journal of some size
+        // alone is damage, not a database that is not there.
+        if (journalSize >= kHeaderSize)
+            lastFailure_ = kArkDamaged;
+        return journalSize >= kHeaderSize ? kArkEndOfFile : kArkPathNotFound;
+    }
     if (sourceSize < kHeaderSize)
         return kArkEndOfFile;
     if (int32_t r = source->Read(0, &header_, kHeaderSize))
@@ -376,7 +415,7 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     header_.name[kNameUnits - 1] = 0;
     if (header_.typeId != typeId)
         return kArkWrongType;
-    if (!HeaderPlausible(header_))
+    if (!HeaderPlausible(header_, typeId))
         return kArkOpenFailed;
     if (sourceSize < EntryOffset(header_.entryCount))
         return kArkEndOfFile;
@@ -421,6 +460,13 @@ int32_t ArkDatabase::FindEntry(uint32_t id) {
     if (lastFound_ >= 0 && lastFound_ < EntryCount() && entries_[lastFound_].id == id) {
         return lastFound_;
     }
+    // Callers walk the ids in index order (FindRecords gives them so); the
+    // next entry is the one only while no id is in two entries.
+    if (const int32_t next = lastFound_ + 1;
+        idsUnique_ && next > 0 && next < EntryCount() && entries_[next].id == id) {
+        lastFound_ = next;
+        return next;
+    }
     if (auto it = idMap_.find(id);
         it != idMap_.end() && it->second < EntryCount() && entries_[it->second].id == id) {
         lastFound_ = it->second;
@@ -451,11 +497,26 @@ int32_t ArkDatabase::GrowIndex() {
     return 0;
 }
 
+// An entry AddRecord may take again: empty, with no id and no blocks.
+static bool Reusable(const IndexEntry& e) {
+    return e.id == 0 && e.IsDeleted() && e.firstBlock == -1;
+}
+
+int32_t ArkDatabase::CountFreeEntries() {
+    if (!open_)
+        return 0;
+    int32_t free = kMaxEntries - EntryCount();
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (Reusable(entries_[i]))
+            ++free;
+    }
+    return free;
+}
+
 int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
     int32_t found = -1;
     for (int32_t i = 0; i < EntryCount(); ++i) {
-        const IndexEntry& e = entries_[i];
-        if (e.id == 0 && e.IsDeleted() && e.firstBlock == -1) {
+        if (Reusable(entries_[i])) {
             found = i;
             break;
         }

@@ -29,15 +29,24 @@ int32_t ArkDatabase::StoreKey(const uint8_t* kek, const uint8_t* dataKey, const 
 }
 
 // Unwraps the key blob with the password and checks it against the stored
-// check value; true (and the data key) only when they agree.
-bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey) {
+// check value; true (and the data key) only when they agree. *noMemory tells
+// a stretch that could not get its memory, which says nothing of the
+// password.
+bool ArkDatabase::OpenKeyBlob(const char16_t* password, uint8_t* dataKey, bool* noMemory) {
+    if (noMemory != nullptr)
+        *noMemory = false;
     if (keyCipher_ == nullptr || digest_ == nullptr || password == nullptr)
         return false;
     if (HasPassword() == 0)
         return false;
     uint8_t kek[kKeySize], check[kCheckSize], computed[kCheckSize];
-    bool ok = DeriveKey(keyCipher_.get(), scheme_, password, kek) &&
-              UnwrapKey(keyCipher_.get(), scheme_, kek, header_.keyBlob, dataKey, check);
+    if (!DeriveKey(keyCipher_.get(), scheme_, password, kek)) {
+        Wipe(kek, sizeof kek);
+        if (noMemory != nullptr)
+            *noMemory = true;
+        return false;
+    }
+    bool ok = UnwrapKey(keyCipher_.get(), scheme_, kek, header_.keyBlob, dataKey, check);
     if (ok) {
         KeyDigest(digest_.get(), dataKey, computed);
         ok = sodium_memcmp(computed, check, kCheckSize) == 0;
@@ -83,14 +92,78 @@ int32_t ArkDatabase::SetPassword(const char16_t* password) {
     return r;
 }
 
+// Puts the other copy's key fields (0x64..0xD3) in place of those in use,
+// and those in use into the other copy; false when the swapped-in fields
+// are not a key scheme after all.
+bool ArkDatabase::SwapKeyFields() {
+    uint8_t* fields = reinterpret_cast<uint8_t*>(&header_) + kKeyFieldsOffset;
+    for (size_t i = 0; i < sizeof otherKeyFields_; ++i)
+        std::swap(fields[i], otherKeyFields_[i]);
+    return ReadKeyScheme(header_, &scheme_);
+}
+
+// Unwraps with the key fields in use and, when they refuse the password and
+// the other copy differs, with the other copy's. A wrong password costs one
+// stretch, or two exactly when the copies differ.
+bool ArkDatabase::UnwrapEitherCopy(const char16_t* password, uint8_t* dataKey, bool* noMemory,
+                                   bool* usedOther) {
+    *usedOther = false;
+    if (OpenKeyBlob(password, dataKey, noMemory))
+        return true;
+    // Only the integrity code can vouch for the other copy: never once the
+    // database passed its check, nor in the first scheme, which has none.
+    if (*noMemory || !hasOtherKeyFields_ || checked_ || scheme_.version != kSchemeCurrent)
+        return false;
+    const KeyScheme inUse = scheme_;
+    if (SwapKeyFields() && scheme_.version == kSchemeCurrent &&
+        OpenKeyBlob(password, dataKey, noMemory)) {
+        *usedOther = true;
+        return true;
+    }
+    (void)SwapKeyFields();
+    scheme_ = inUse;
+    return false;
+}
+
+// The password opened only the other copy's key fields, and the integrity
+// code vouches for the copy in use, which refused it: a password those
+// fields no longer take. Everything goes back to before the unlock.
+void ArkDatabase::ForgetStaleUnlock(const Deferred& before) {
+    (void)SwapKeyFields();
+    deferred_ = before;
+    hasOtherKeyFields_ = true;
+    usingOtherKeyFields_ = staleKeyFields_ = false;
+    unlocked_ = false;
+    integrityKey_.Reset();
+    dataFile_->cipher()->ClearKey();
+    dataFile_->Forget();
+    Wipe(installedCheck_, sizeof installedCheck_);
+    report_ = {};
+}
+
 int32_t ArkDatabase::CheckPassword(const char16_t* password) {
     lastFailure_ = 0;
     uint8_t dataKey[kKeySize];
-    if (dataFile_ == nullptr || !OpenKeyBlob(password, dataKey)) {
+    bool noMemory = false, usedOther = false;
+    if (dataFile_ == nullptr || !UnwrapEitherCopy(password, dataKey, &noMemory, &usedOther)) {
         // Damaged key fields refuse every password: say that it is the file.
-        if (!deferred_.keyFieldsOk)
+        // A stretch without memory says nothing of the password.
+        if (noMemory)
+            lastFailure_ = kArkNoMemory;
+        else if (!deferred_.keyFieldsOk)
             lastFailure_ = kArkDamaged;
         return 0;
+    }
+    const Deferred before = deferred_;
+    if (usedOther) {
+        // The other copy opened: it is used from now on (and written into
+        // both files when the database settles), unless the integrity code
+        // vouches for the copy that refused the password (see RunCheck).
+        hasOtherKeyFields_ = false;
+        usingOtherKeyFields_ = true;
+        KeyChecksum(header_, header_.keyChecksum);
+        deferred_.keyFieldsOk = true;
+        deferred_.keyFieldsRepaired = true;
     }
     uint8_t check[kCheckSize];
     KeyDigest(digest_.get(), dataKey, check);
@@ -121,8 +194,12 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
     }
     unlocked_ = true;
     RunCheck();
+    if (staleKeyFields_) {
+        ForgetStaleUnlock(before);
+        return 0;
+    }
     checked_ = true;
-    if ((report_.problems & ~(kArkProblemJournalSetAside | kArkProblemKeyFieldsRepaired)) != 0) {
+    if ((report_.problems & ~kArkProblemsRepaired) != 0) {
         readOnly_ = true;
     } else if (!readOnlyOpen_) {
         if (int32_t r = Settle()) {
@@ -130,16 +207,17 @@ int32_t ArkDatabase::CheckPassword(const char16_t* password) {
             lastFailure_ = r;
         }
     }
+    usingOtherKeyFields_ = false;
     return 1;
 }
 
 int32_t ArkDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* newPassword) {
-    // Unlike the Part's text, the old password is verified: re-wrapping what a
+    // The old password is verified: re-wrapping what a
     // wrong password unwraps would store a garbage key and lose every record.
     if (int32_t r = WriteAllowed())
         return r;
     uint8_t dataKey[kKeySize], check[kCheckSize], kek[kKeySize];
-    if (!OpenKeyBlob(oldPassword, dataKey))
+    if (!OpenKeyBlob(oldPassword, dataKey, nullptr))
         return kArkNotFound;
     if (newPassword == nullptr)
         newPassword = u"";

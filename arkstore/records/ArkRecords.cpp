@@ -114,12 +114,6 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     if (entry.length < 0)
         return kArkNotFound;
     const int32_t payloadSize = header_.payloadSize;
-    if (!BlockBuffers())
-        return kArkNoMemory;
-    // Blocks come into the guarded block buffer and go straight to the
-    // caller's buffer; the block buffer is wiped once, however this ends.
-    uint8_t* block = blockBuffer_.data();
-    const secure::WipeOnExit wipe(blockBuffer_);
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
@@ -132,12 +126,21 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
         if (!BlockInFile(at, size) || std::find(chain_.begin(), chain_.end(), at) != chain_.end())
             return kArkNotFound;
         chain_.push_back(at);
-        if (int32_t r = dataFile_->Read(at, block, 4 + payloadSize))
-            return r;
         const int32_t n = std::min(payloadSize, entry.length - copied);
-        std::memcpy(out + copied, block + 4, static_cast<size_t>(n));
+        // The next offset and the record's part of the payload go from the
+        // page cache straight into place: no clear copy is left elsewhere.
+        int32_t next = -1;
+        if (const uint8_t* clear = nullptr; dataFile_->PeekInPage(at, 4 + n, &clear)) {
+            std::memcpy(&next, clear, 4);
+            std::memcpy(out + copied, clear + 4, static_cast<size_t>(n));
+        } else {
+            if (int32_t r = dataFile_->Read(at, &next, 4))
+                return r;
+            if (int32_t r = dataFile_->Read(at + 4, out + copied, n))
+                return r;
+        }
         copied += n;
-        std::memcpy(&at, block, 4);
+        at = next;
     }
     return 0;
 }
@@ -189,12 +192,13 @@ int32_t ArkDatabase::WriteInPlace(int32_t i, const uint8_t* data, int32_t length
     KeepUndo(i);
     int32_t r = 0;
     // A deleted record's chain being revived is lengthened only when it is
-    // not on disk (see AllocateBlock); one too short goes to a holder.
+    // not on disk (see AllocateBlock); one too short goes to a holder, and so
+    // does every such chain inside a batch, which only appends.
     if (entries_[i].firstBlock >= 0) {
         int32_t size = 0;
         const int32_t wanted = BlocksFor(length);
         if ((r = DataSize(&size)) == 0 &&
-            ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted &&
+            (batch_ != 0 || ChainBlocks(entries_[i].firstBlock, wanted, size) < wanted) &&
             (r = HoldFreeChain(entries_[i].firstBlock)) == 0) {
             entries_[i].firstBlock = -1;
         }

@@ -1,8 +1,8 @@
 #include "arkstore/util/Clock.h"
 
-#include <chrono>
+#include <sodium.h>
+
 #include <ctime>
-#include <random>
 
 namespace ark {
 
@@ -17,12 +17,10 @@ uint32_t LocalNow() {
     return static_cast<uint32_t>(asUtc);
 }
 
+// From the system's random source: two databases made in the same
+// millisecond (or on two devices) must not share their id ranges by design.
 uint32_t RandomIdBaseSeed() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-    std::minstd_rand generator(static_cast<uint32_t>(ms));
-    return generator() % 32768u;
+    return randombytes_uniform(32768u);
 }
 
 }  // namespace ark

@@ -9,8 +9,7 @@ namespace ark {
 // or 0 when the conversion fails.
 uint32_t LocalNow();
 
-// A pseudo-random number in 0..32767 from a generator seeded with the
-// millisecond tick count.
+// A uniformly random number in 0..32767 from libsodium's random source.
 uint32_t RandomIdBaseSeed();
 
 }  // namespace ark

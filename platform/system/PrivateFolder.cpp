@@ -14,6 +14,26 @@ bool Refuse(std::string* error, const std::string& why) {
     return false;
 }
 
+// Symbolic links followed: a folder of this user's that no other user can
+// write to, neither directly nor through a group other than the user's own.
+bool CheckFolderRule(const std::string& path, const std::string& what, std::string* error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return Refuse(error, "cannot use " + what + " " + path + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return Refuse(error, what + " " + path + " is not a folder");
+    if (st.st_uid != geteuid())
+        return Refuse(error, what + " " + path + " belongs to another user; it must be your own");
+    if (st.st_mode & S_IWOTH)
+        return Refuse(
+            error, what + " " + path + " is writable by other users; make it private (chmod 700)");
+    if ((st.st_mode & S_IWGRP) && st.st_gid != getegid())
+        return Refuse(error, what + " " + path +
+                                 " is writable by a group other than yours; make it private "
+                                 "(chmod 700)");
+    return true;
+}
+
 }  // namespace
 
 bool MakePrivateFolders(const std::string& path, std::string* error) {
@@ -40,22 +60,16 @@ bool MakePrivateFolders(const std::string& path, std::string* error) {
 }
 
 bool CheckDeviceFolder(const std::string& path, std::string* error) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return Refuse(error, "cannot use the device folder " + path + ": " + std::strerror(errno));
-    if (!S_ISDIR(st.st_mode))
-        return Refuse(error, "the device folder " + path + " is not a folder");
-    if (st.st_uid != geteuid())
-        return Refuse(
-            error, "the device folder " + path + " belongs to another user; it must be your own");
-    if (st.st_mode & S_IWOTH)
-        return Refuse(error, "the device folder " + path +
-                                 " is writable by other users; make it private (chmod 700)");
-    if ((st.st_mode & S_IWGRP) && st.st_gid != getegid())
-        return Refuse(error, "the device folder " + path +
-                                 " is writable by a group other than yours; make it private "
-                                 "(chmod 700)");
-    return true;
+    return CheckFolderRule(path, "the device folder", error);
+}
+
+bool CheckOwnFolder(const std::string& path, const std::string& what, std::string* error) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && link.st_uid != geteuid() &&
+        link.st_uid != 0)
+        return Refuse(error, what + " " + path +
+                                 " is a symbolic link of another user; give a folder of your own");
+    return CheckFolderRule(path, what, error);
 }
 
 bool CheckPrivateFolder(const std::string& path, std::string* error) {

@@ -15,6 +15,11 @@ bool MakePrivateFolders(const std::string& path, std::string* error);
 // that no other user can write to, neither directly nor through a group
 // other than the user's own. False with a message that says what is wrong.
 bool CheckDeviceFolder(const std::string& path, std::string* error);
+// The same rule for another folder that takes the user's secrets (a
+// backup's); `what` names it in the message ("the backup folder"). A
+// symbolic link at `path` must itself be the user's or the system's: the
+// owner of a link can point it elsewhere at any time.
+bool CheckOwnFolder(const std::string& path, const std::string& what, std::string* error);
 
 // A folder for sockets: itself (not a symbolic link) a folder of this
 // user's that nobody else may enter, read or write (no group or other

@@ -76,6 +76,8 @@ void TellDamage(HWND owner, SafeDatabase* safe, const char16_t* password) {
         AddParagraph(text, texts.Text("IDS_SAFE_DAMAGED_READABLE"));
     if (damage.problems & kArkProblemJournalSetAside)
         AddParagraph(text, texts.Text("IDS_JOURNAL_SET_ASIDE"));
+    if (damage.problems & kArkProblemIndexRebuilt)
+        AddParagraph(text, texts.Text("IDS_INDEX_REBUILT"));
     if (!damage.readOnly) {
         if (damage.LostRecords() > 0)
             AddParagraph(text, texts.Text("IDS_DAMAGE_KEPT"));

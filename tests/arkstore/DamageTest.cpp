@@ -53,6 +53,7 @@ enum class Told {
     kReadOnly,
     kJournalSetAside,
     kKeyRepaired,
+    kIndexRebuilt,
     kNothingLost
 };
 
@@ -87,17 +88,44 @@ const Case kCases[] = {
          fs.Contents(kTmp)[0x40] ^= 0x10;  // its id base
      },
      Told::kDamagedKey},
+    // The journal's mirror holds the whole index: an index file that cannot
+    // be used is rebuilt from it.
     {"an impossible entry count",
      [](MemFs& fs, const Made&) {
          fs.Contents(kInd)[0x5C] = 0xFF;
          fs.Contents(kInd)[0x5D] = 0xFF;
      },
-     Told::kOpenRefused},
+     Told::kIndexRebuilt},
     {"the index cut short", [](MemFs& fs, const Made&) { fs.Contents(kInd).resize(250); },
-     Told::kOpenRefused},
+     Told::kIndexRebuilt},
     {"the index zero-filled",
      [](MemFs& fs, const Made&) {
          std::fill(fs.Contents(kInd).begin(), fs.Contents(kInd).end(), 0);
+     },
+     Told::kIndexRebuilt},
+    {"the index deleted", [](MemFs& fs, const Made&) { fs.Delete(kInd); }, Told::kIndexRebuilt},
+    {"the index emptied", [](MemFs& fs, const Made&) { fs.Contents(kInd).clear(); },
+     Told::kIndexRebuilt},
+    {"the index cut short, its mirror cut too",
+     [](MemFs& fs, const Made&) {
+         fs.Contents(kInd).resize(250);
+         fs.Contents(kTmp).resize(fs.Contents(kTmp).size() - 24);
+     },
+     Told::kOpenRefused},
+    {"the index deleted, a mirror with one entry changed",
+     [](MemFs& fs, const Made&) {
+         fs.Delete(kInd);
+         fs.Contents(kTmp)[240 + 24 + 10] ^= 1;  // the second entry's kind
+     },
+     Told::kOpenRefused},
+    {"the index cut short, a marked journal of another type",
+     [](MemFs& fs, const Made&) {
+         Bytes copy = fs.Contents(kInd);
+         copy[0x44] ^= 0x55;  // the type id
+         copy[0x4C] |= 1;
+         std::fill(copy.begin() + 0xE4, copy.begin() + 0xEC, 0);  // as an earlier build's
+         fs.Contents(kTmp) = copy;
+         fs.Contents(kInd).resize(100);
      },
      Told::kOpenRefused},
     {"the data file deleted", [](MemFs& fs, const Made&) { fs.Delete(kDat); }, Told::kOpenRefused},
@@ -213,6 +241,17 @@ TEST_P(Damage, IsToldAndChangesNothingOrLosesNothing) {
     // Nothing lost: every record whole and right, and the database writable.
     if (c.told == Told::kJournalSetAside) {
         EXPECT_EQ(report.problems, kArkProblemJournalSetAside);
+    } else if (c.told == Told::kIndexRebuilt) {
+        EXPECT_EQ(report.problems, kArkProblemIndexRebuilt);
+        EXPECT_EQ(fs.Contents(kInd), made.disk.at(kInd)) << "the index file as it was saved";
+        int asides = 0;
+        for (const auto& [path, bytes] : fs.Current()) {
+            if (path.rfind(u"/safe.ind.", 0) == 0 && path.size() > 14) {
+                ++asides;
+                EXPECT_EQ(bytes, damaged.at(kInd)) << "the unreadable index is kept";
+            }
+        }
+        EXPECT_EQ(asides, damaged.count(kInd) != 0 && !damaged.at(kInd).empty() ? 1 : 0);
     } else if (c.told == Told::kKeyRepaired) {
         EXPECT_EQ(report.problems, kArkProblemKeyFieldsRepaired);
         EXPECT_EQ(Bytes(fs.Contents(kInd).begin() + 0x64, fs.Contents(kInd).begin() + 0xD4),

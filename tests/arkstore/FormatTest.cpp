@@ -241,12 +241,15 @@ TEST_F(Format, JournalShorterThanItsEntriesIsIgnored) {
     EXPECT_EQ(ReadAll(again.get(), a), Text("first"));
 }
 
-TEST_F(Format, TruncatedIndexIsRefused) {
+// Without the journal's mirror (earlier builds kept it empty at rest), a cut
+// index has nothing to be rebuilt from.
+TEST_F(Format, TruncatedIndexWithoutAMirrorIsRefused) {
     MemFs fs;
     {
         auto db = CreateDb(fs);
         Add(db.get(), Text("first"));
     }
+    fs.Contents(kTmp).clear();
     Bytes index = fs.Contents(kInd);
     fs.Contents(kInd) = Bytes(index.begin(), index.end() - 1);
     int32_t r = 0;
@@ -272,6 +275,7 @@ TEST_P(ImpossibleHeader, IsRefused) {
     Bytes& index = fs.Contents(kInd);
     index[GetParam().offset] = GetParam().value & 0xFF;
     index[GetParam().offset + 1] = GetParam().value >> 8;
+    fs.Contents(kTmp).clear();  // no mirror to rebuild it from
     int32_t r = 0;
     EXPECT_EQ(OpenDb(fs, u"pw", &r), nullptr);
     EXPECT_LT(r, 0);

@@ -56,6 +56,7 @@ TEST_F(KeySchemes, TwoDatabasesWithOnePasswordShareNoKeyMaterial) {
     std::memcpy(h.salt, hb.salt, sizeof h.salt);
     ark::KeyChecksum(h, h.keyChecksum);
     std::memcpy(mixed.Contents(kInd).data(), &h, sizeof h);
+    mixed.Contents(kTmp).clear();  // without the mirror's second copy of the key fields
     EXPECT_EQ(OpenDb(mixed, u"same"), nullptr);
     EXPECT_NE(OpenDb(a, u"same"), nullptr);
 }
@@ -66,10 +67,15 @@ TEST_F(KeySchemes, ImpossibleSchemeFieldsAreRefusedAsDamage) {
         size_t offset;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"unknown marker", 0xAC, {'X'}},   {"unknown scheme", 0xAE, {3, 0}},
-        {"no passes", 0xC0, {0, 0, 0, 0}}, {"17 passes", 0xC0, {17, 0, 0, 0}},
-        {"4 KiB", 0xC4, {4, 0, 0, 0}},     {"2 GiB", 0xC4, {0, 0, 0x20, 0}},
-        {"two lanes", 0xC8, {2}},          {"Argon2i", 0xC9, {1}},
+        {"unknown marker", 0xAC, {'X'}},
+        {"unknown scheme", 0xAE, {3, 0}},
+        {"no passes", 0xC0, {0, 0, 0, 0}},
+        {"9 passes", 0xC0, {9, 0, 0, 0}},
+        {"16 passes", 0xC0, {16, 0, 0, 0}},
+        {"4 KiB", 0xC4, {4, 0, 0, 0}},
+        {"2 GiB", 0xC4, {0, 0, 0x20, 0}},
+        {"two lanes", 0xC8, {2}},
+        {"Argon2i", 0xC9, {1}},
     };
     MemFs made;
     CreateDb(made, u"pw");
@@ -89,7 +95,8 @@ TEST_F(KeySchemes, KeyCostStaysInItsRange) {
     auto db = NewDb(fs);
     MArkExtendedAccess* x = db->GetExtendedAccess();
     EXPECT_EQ(x->SetKeyCost(0, 64), kArkOpenFailed);
-    EXPECT_EQ(x->SetKeyCost(17, 64), kArkOpenFailed);
+    EXPECT_EQ(x->SetKeyCost(9, 64), kArkOpenFailed);
+    EXPECT_EQ(x->SetKeyCost(8, 64), 0);
     EXPECT_EQ(x->SetKeyCost(1, 7), kArkOpenFailed);
     EXPECT_EQ(x->SetKeyCost(1, 1024 * 1024 + 1), kArkOpenFailed);
     EXPECT_EQ(x->SetKeyCost(3, 16), 0);

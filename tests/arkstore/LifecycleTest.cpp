@@ -52,6 +52,12 @@ TEST_F(Lifecycle, MissingFiles) {
     fs.Contents(kDat) = data;
     EXPECT_NE(OpenDb(fs), nullptr);
     fs.Delete(kInd);
+    EXPECT_NE(OpenDb(fs), nullptr) << "the index is rebuilt from its mirror in the journal";
+    EXPECT_TRUE(fs.Has(kInd));
+    fs.Delete(kInd);
+    fs.Contents(kTmp).clear();  // an empty journal holds no copy
+    EXPECT_EQ(NewDb(fs)->Open(kPath, kType), kArkPathNotFound);
+    fs.Delete(kTmp);
     EXPECT_EQ(NewDb(fs)->Open(kPath, kType), kArkPathNotFound);
 }
 

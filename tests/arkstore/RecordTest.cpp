@@ -315,6 +315,20 @@ TEST_F(Records, BrokenChainsEndWithAnError) {
     }
 }
 
+TEST_F(Records, FreeEntriesCountWhatAddRecordCanStillTake) {
+    const int32_t before = db->CountFreeEntries();
+    EXPECT_EQ(before, ark::kMaxEntries);  // a new database has no entries
+    uint32_t a = 0, b = 0;
+    ASSERT_EQ(db->AddRecord(0, "a", 1, &a, 0), 0);
+    ASSERT_EQ(db->AddRecord(0, "b", 1, &b, 0), 0);
+    EXPECT_EQ(db->CountFreeEntries(), before - 2);
+    // A deleted record keeps its entry (its id may be revived): nothing freed.
+    ASSERT_EQ(db->DeleteRecord(a, 0), 0);
+    EXPECT_EQ(db->CountFreeEntries(), before - 2);
+    ark::ArkDatabase closed;
+    EXPECT_EQ(closed.CountFreeEntries(), 0);
+}
+
 TEST_F(Records, FullIndexRefusesANewEntry) {
     db.reset();
     // An index full of deleted records (ids kept, no blocks): no entry is free.
@@ -331,6 +345,7 @@ TEST_F(Records, FullIndexRefusesANewEntry) {
     db = OpenDb(fs);
     ASSERT_NE(db, nullptr);
     ASSERT_EQ(db->GetExtendedAccess()->IsReadOnly(), 0);
+    EXPECT_EQ(db->CountFreeEntries(), 0);
     uint32_t id = 0;
     EXPECT_EQ(db->AddRecord(0, "x", 1, &id, 0), kArkNoMemory);
     EXPECT_EQ(fs.Contents(kInd).size(), static_cast<size_t>(ark::EntryOffset(ark::kMaxEntries)));

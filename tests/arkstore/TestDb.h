@@ -137,7 +137,7 @@ inline bool InstallDataKey(const Bytes& index, const char16_t* password, CAlgori
 // Turns the closed database into one of the first key scheme, as earlier
 // builds wrote them: the same data key, the data file enciphered under its
 // first-scheme keying, the key blob wrapped the first scheme's way under
-// password, and the key scheme fields zero.
+// password, the key scheme fields zero, and the journal empty.
 inline bool ToFirstScheme(MemFs& fs, const char16_t* password, const std::u16string& base = kPath) {
     const std::u16string ind = base + u".ind", dat = base + u".dat";
     ark::DatabaseHeader h = HeaderOf(fs.Contents(ind));
@@ -169,6 +169,8 @@ inline bool ToFirstScheme(MemFs& fs, const char16_t* password, const std::u16str
     fs.Contents(dat) = fs.Contents(u"/first.dat");
     fs.Delete(u"/first.dat");
     std::memcpy(fs.Contents(ind).data(), &h, sizeof h);
+    // Those builds kept the journal empty at rest.
+    fs.Contents(base + u".tmp").clear();
     return true;
 }
 

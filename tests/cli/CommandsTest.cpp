@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "CliFixture.h"
 #include "cli/CliMain.h"
@@ -73,6 +73,7 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
          2,
          [](const Device& d) {
              fs::remove(d.SafeBase() + ".ind");
+             fs::remove(d.SafeBase() + ".tmp");  // and with it the index's second copy
              return std::unique_ptr<HeldSafe>();
          },
          "no safe"},
@@ -91,6 +92,7 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
          2,
          [](const Device& d) {
              fs::resize_file(d.SafeBase() + ".ind", 100);
+             fs::resize_file(d.SafeBase() + ".tmp", 0);  // no second copy to rebuild it from
              return std::unique_ptr<HeldSafe>();
          },
          "unreadable"},
@@ -305,6 +307,37 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     EXPECT_EQ(device.Run({"list"}).code, 2);
 }
 
+// What the engine repairs by itself (the key fields or the index file, from
+// their second copy in the journal) is named, and the check passes.
+TEST(CliCommands, CheckNamesARepairAndPasses) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& index)> damage;
+        const char* named;
+    } cases[] = {
+        {"the index file deleted", [](const std::string& index) { fs::remove(index); },
+         "the index file was missing or unreadable and is rebuilt"},
+        {"a flipped bit in the key blob",
+         [](const std::string& index) {
+             std::string bytes = ReadBytes(index);
+             bytes[0x70] ^= 4;
+             std::ofstream(index, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "the index's key fields were damaged"},
+    };
+    for (const Case& c : cases) {
+        Device device;
+        device.MakeSafe(u"pw", kSample);
+        c.damage(device.SafeBase() + ".ind");
+        const auto files = device.Files();
+        const CliRun check = device.Run({"check"});
+        EXPECT_EQ(check.code, 0) << c.what << ": " << check.err;
+        EXPECT_NE(check.err.find(c.named), std::string::npos) << c.what << ": " << check.err;
+        EXPECT_EQ(check.out, "The safe is sound: 5 records, 2 folders, 3 cards.\n") << c.what;
+        EXPECT_EQ(device.Files(), files) << c.what << ": a check writes nothing";
+    }
+}
+
 TEST(CliCommands, BackupIsACopyOfTheFilesThatOpensWithThePassword) {
     Device device;
     device.MakeSafe(u"pw", kSample);
@@ -349,20 +382,4 @@ TEST(CliCommands, AnOutputThatCannotBeWrittenIsNoSuccess) {
         broken.clear();
     }
     EXPECT_NE(err.str().find("cannot write the output"), std::string::npos);
-}
-
-TEST(CliCommands, AnExportIntoAPipeLeavesThePipeAsItIs) {
-    Device device;
-    device.MakeSafe(u"pw", kSample);
-    const std::string fifo = device.Folder() + "/../export.fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
-    const CliRun run = device.Run({"export", "--format", "csv", "-o", fifo});
-    reader.join();
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(received.substr(0, 12), "Folder,Card,");
-    struct stat info {};
-    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }

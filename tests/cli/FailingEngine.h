@@ -1,5 +1,7 @@
 // An engine object that passes every call to a real one, except that its
-// n-th AddRecord fails: for showing that an import is all or nothing.
+// n-th AddRecord fails (for showing that an import is all or nothing) and,
+// when given, CountFreeEntries answers `freeEntries` (a safe near full
+// without adding 32767 records).
 #pragma once
 
 #include <memory>
@@ -10,7 +12,8 @@ namespace clitest {
 
 class FailingEngine : public MArkDatabase {
 public:
-    FailingEngine(MArkDatabase* real, int failingAdd) : real_(real), left_(failingAdd) {}
+    FailingEngine(MArkDatabase* real, int failingAdd, int32_t freeEntries = -1)
+        : real_(real), left_(failingAdd), extended_(real->GetExtendedAccess(), freeEntries) {}
 
     int32_t Initialize() override { return real_->Initialize(); }
     int32_t Open(const char16_t* p, uint32_t t) override { return real_->Open(p, t); }
@@ -58,11 +61,38 @@ public:
     int32_t SetRecordKind(uint32_t id, uint16_t k) override { return real_->SetRecordKind(id, k); }
     int32_t GetRecordKind(uint32_t id, uint16_t* k) override { return real_->GetRecordKind(id, k); }
     MArkChangeAccess* GetChangeAccess() override { return real_->GetChangeAccess(); }
-    MArkExtendedAccess* GetExtendedAccess() override { return real_->GetExtendedAccess(); }
+    MArkExtendedAccess* GetExtendedAccess() override { return &extended_; }
 
 private:
+    class Extended : public MArkExtendedAccess {
+    public:
+        Extended(MArkExtendedAccess* real, int32_t freeEntries)
+            : real_(real), freeEntries_(freeEntries) {}
+        int32_t SetKeyCost(uint32_t p, uint32_t m) override { return real_->SetKeyCost(p, m); }
+        int32_t GetKeyScheme() override { return real_->GetKeyScheme(); }
+        int32_t Rekey(const char16_t* p) override { return real_->Rekey(p); }
+        void SetClock(uint32_t (*now)(void*), void* c) override { real_->SetClock(now, c); }
+        int32_t LastFailure() override { return real_->LastFailure(); }
+        void GetCheckReport(ArkCheckReport* r) override { real_->GetCheckReport(r); }
+        int32_t IsReadOnly() override { return real_->IsReadOnly(); }
+        int32_t OpenReadOnly(const char16_t* p, uint32_t t) override {
+            return real_->OpenReadOnly(p, t);
+        }
+        int32_t WriteReadableCopy(const char16_t* p, const char16_t* w) override {
+            return real_->WriteReadableCopy(p, w);
+        }
+        int32_t CountFreeEntries() override {
+            return freeEntries_ >= 0 ? freeEntries_ : real_->CountFreeEntries();
+        }
+
+    private:
+        MArkExtendedAccess* real_;
+        int32_t freeEntries_;
+    };
+
     std::unique_ptr<MArkDatabase> real_;
     int left_;
+    Extended extended_;
 };
 
 }  // namespace clitest

@@ -1,5 +1,6 @@
 // Imports from other managers' documented export formats: every value lands
-// in a field of the template for its item type or in the note, long values
+// in a field of the template for its item type or in a field added after
+// them, the note keeps only the item's notes, long values
 // and notes continue in further fields, folders merge by name, and a file
 // that is refused leaves the safe byte for byte as it was.
 #include <filesystem>
@@ -135,8 +136,22 @@ std::string BitwardenJson() {
                    "address1": "1 Main St", "address2": "Flat 2", "address3": null,
                    "city": "Springfield", "state": "IL", "postalCode": "SW1A 1AA", "country": "UK",
                    "company": "Acme", "email": "carol@example.com", "phone": "+44 20 7946 0000",
-                   "ssn": "078-05-1120", "username": "cjones", "passportNumber": "P123",
+                   "ssn": "078-05-1120", "username": "cjones", "passportNumber": null,
                    "licenseNumber": "L456"},
+      "collectionIds": null
+    },
+    {
+      "id": "i-5", "organizationId": null, "folderId": "f-2", "type": 4, "reprompt": 0,
+      "name": "Travel", "notes": "renew in May", "favorite": false,
+      "identity": {"firstName": "Carol", "lastName": "Jones", "passportNumber": "123456789",
+                   "address1": "1 Main St", "country": "UK", "phone": "+44 20 7946 0000"},
+      "collectionIds": null
+    },
+    {
+      "id": "i-6", "organizationId": null, "folderId": "f-2", "type": 3, "reprompt": 0,
+      "name": "Joint", "notes": null, "favorite": false,
+      "card": {"cardholderName": " Mary Ann  Smith ", "brand": "Mastercard", "number": "5555",
+               "expMonth": "13", "expYear": "27", "code": "0737"},
       "collectionIds": null
     }
   ]
@@ -145,7 +160,7 @@ std::string BitwardenJson() {
 
 }  // namespace
 
-TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
+TEST(KeePassXcImport, EveryValueLandsInAFieldOfItsOwn) {
     Device device;
     device.MakeSafe(u"pw", {{u"email", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u""}}}});
     const std::string file = device.WriteFile("keepassxc.csv", KeePassXcCsv());
@@ -164,20 +179,26 @@ TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
                                       {0, u"Login", u"admin"},
                                       {0, u"Password", u"p\"w,1"},
                                       {0, u"Access", u""},
-                                      {0, u"Other", u""}}));
+                                      {0, u"Other", u""},
+                                      {0, u"Created", u"2023-01-02T03:04:05Z"},
+                                      {0, u"Last Modified", u"2024-05-01T10:00:00Z"}}));
     EXPECT_EQ(router->note,
               U("Line one\nLine two \"quoted\"\n\xC3\x9Cn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9 "
-                "\xE6\xBC\xA2\xE5\xAD\x97\n\nCreated: 2023-01-02T03:04:05Z\n"
-                "Last Modified: 2024-05-01T10:00:00Z"));
+                "\xE6\xBC\xA2\xE5\xAD\x97"));
     // A URL: the Web site template (Site, Login, Password, URL, Other).
     const CardContent* mail = FindCard(FindFolder(folders, u"email"), u"Mail");
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->icon, 25);
-    EXPECT_EQ(std::get<1>(mail->fields[3]), u"URL");
-    EXPECT_EQ(std::get<2>(mail->fields[3]), u"https://mail.example.com");
-    EXPECT_EQ(mail->note,
-              u"TOTP: otpauth://totp/x?secret=ABC\nCreated: 2023-01-03T03:04:05Z\n"
-              u"Last Modified: 2024-05-02T10:00:00Z\nIcon: 12");
+    EXPECT_EQ(mail->fields, (Fields{{0, u"Site", u"Mail"},
+                                    {0, u"Login", u"alice@example.com"},
+                                    {0, u"Password", u"m41l"},
+                                    {0, u"URL", u"https://mail.example.com"},
+                                    {0, u"Other", u""},
+                                    {0, u"TOTP", u"otpauth://totp/x?secret=ABC"},
+                                    {0, u"Created", u"2023-01-03T03:04:05Z"},
+                                    {0, u"Last Modified", u"2024-05-02T10:00:00Z"},
+                                    {1, u"Icon", u"12"}}));
+    EXPECT_EQ(mail->note, u"");
     // Nested groups join into one folder name; long texts continue in fields.
     const CardContent* longCard = FindCard(FindFolder(folders, u"Email/Work"), u"Long");
     ASSERT_TRUE(longCard);
@@ -195,12 +216,12 @@ TEST(KeePassXcImport, EveryValueLandsInTheCardOrItsNote) {
     for (const char* value :
          {"Router", "admin", "p\"w,1", "Line two \"quoted\"", "Mail", "alice@example.com", "m41l",
           "https://mail.example.com", "otpauth://totp/x?secret=ABC", "2024-05-02T10:00:00Z",
-          "2023-01-03T03:04:05Z", "Icon: 12", "Long", "bob", "https://w.example"})
+          "2023-01-03T03:04:05Z", "Long", "bob", "https://w.example"})
         EXPECT_TRUE(Exported(exported, U(value))) << value;
     EXPECT_TRUE(Exported(exported, U(kLongPassword)));
 }
 
-TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
+TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
     Device device;
     device.MakeSafe(u"pw", {});
     const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
@@ -215,11 +236,13 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
                                     {0, u"Login", u"carol"},
                                     {0, u"Password", u"sh0p!"},
                                     {0, u"URL", u"https://shop.example"},
-                                    {0, u"Other", u""}}));
-    EXPECT_EQ(shop->note,
-              U("Said \"hi\"\n\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82"
-                "\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0\xB5\n\nURL: https://m.shop.example\n"
-                "TOTP: JBSWY3DPEHPK3PXP\nPIN hint: birthday\nFavorite: yes"));
+                                    {0, u"Other", u""},
+                                    {0, u"URL", u"https://m.shop.example"},
+                                    {0, u"TOTP", u"JBSWY3DPEHPK3PXP"},
+                                    {0, u"PIN hint", u"birthday"},
+                                    {0, u"Favorite", u"yes"}}));
+    EXPECT_EQ(shop->note, U("Said \"hi\"\n\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82"
+                            "\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0\xB5"));
 
     const CardContent* wifi = FindCard(FindFolder(folders, u"Imported"), u"Wifi");
     ASSERT_TRUE(wifi);
@@ -227,17 +250,34 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
     EXPECT_EQ(wifi->fields, (Fields{{0, u"Note", u"Wifi"}}));
     EXPECT_EQ(wifi->note, U("SSID home\npassword \xE2\x98\x95 coffee"));
 
+    // A card: the holder's name split, brand and security code in added fields.
     const CardContent* visa = FindCard(FindFolder(folders, u"Email"), u"My Visa");
     ASSERT_TRUE(visa);
     EXPECT_EQ(visa->fields, (Fields{{0, u"Card", u"My Visa"},
                                     {0, u"Bank", u""},
-                                    {0, u"First name", u"Carol Jones"},
-                                    {0, u"Last name", u""},
+                                    {0, u"First name", u"Carol"},
+                                    {0, u"Last name", u"Jones"},
                                     {1, u"Card#", u"4111111111111111"},
                                     {3, u"Expires", u"3/1/2027"},
                                     {1, u"PIN", u""},
-                                    {2, u"If lost", u""}}));
-    EXPECT_EQ(visa->note, u"Brand: Visa\nSecurity code: 123");
+                                    {2, u"If lost", u""},
+                                    {0, u"Brand", u"Visa"},
+                                    {1, u"Security code", u"123"}}));
+    EXPECT_EQ(visa->note, u"");
+    const CardContent* joint = FindCard(FindFolder(folders, u"Email"), u"Joint");
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->fields, (Fields{{0, u"Card", u"Joint"},
+                                     {0, u"Bank", u""},
+                                     {0, u"First name", u"Mary Ann"},
+                                     {0, u"Last name", u"Smith"},
+                                     {1, u"Card#", u"5555"},
+                                     {3, u"Expires", u""},
+                                     {1, u"PIN", u""},
+                                     {2, u"If lost", u""},
+                                     {0, u"Brand", u"Mastercard"},
+                                     {1, u"Security code", u"0737"},
+                                     {1, u"Expiry month", u"13"},
+                                     {1, u"Expiry year", u"27"}}));
 
     const CardContent* me = FindCard(FindFolder(folders, u"Email"), u"Me");
     ASSERT_TRUE(me);
@@ -252,16 +292,33 @@ TEST(BitwardenImport, EachItemTypeBecomesItsTemplateWithNothingLeftOut) {
                                   {0, u"Zip", u"SW1A 1AA"},  // not digits: kept as text
                                   {0, u"Country", u"UK"},
                                   {2, u"Phone", u"+44 20 7946 0000"},
-                                  {0, u"Email", u"carol@example.com"}}));
-    EXPECT_EQ(me->note,
-              u"Title: Dr\nMiddle name: Ann\nCompany: Acme\nSocial security number: "
-              u"078-05-1120\nUsername: cjones\nPassport number: P123\nLicense number: L456");
-
-    const auto exported = ExportedCards(device);
-    for (const char* value :
-         {"carol", "sh0p!", "https://m.shop.example", "JBSWY3DPEHPK3PXP", "birthday", "SSID home",
-          "4111111111111111", "Carol Jones", "123", "Springfield", "078-05-1120", "P123", "L456"})
-        EXPECT_TRUE(Exported(exported, U(value))) << value;
+                                  {0, u"Email", u"carol@example.com"},
+                                  {0, u"Title", u"Dr"},
+                                  {0, u"Middle name", u"Ann"},
+                                  {0, u"Company", u"Acme"},
+                                  {0, u"Social security number", u"078-05-1120"},
+                                  {0, u"Username", u"cjones"},
+                                  {0, u"License number", u"L456"}}));
+    EXPECT_EQ(me->note, u"");
+    // An identity with a passport number is a passport; its address stays with it.
+    const CardContent* travel = FindCard(FindFolder(folders, u"Email"), u"Travel");
+    ASSERT_TRUE(travel);
+    EXPECT_EQ(travel->icon, 18);
+    EXPECT_EQ(travel->fields, (Fields{{0, u"Type", u"Travel"},
+                                      {1, u"Number", u"123456789"},
+                                      {0, u"First name", u"Carol"},
+                                      {0, u"Last name", u"Jones"},
+                                      {0, u"Sex", u""},
+                                      {3, u"Birth", u""},
+                                      {0, u"Place", u""},
+                                      {0, u"Nation", u""},
+                                      {3, u"Issued", u""},
+                                      {3, u"Expires", u""},
+                                      {0, u"Authority", u""},
+                                      {0, u"Address 1", u"1 Main St"},
+                                      {0, u"Country", u"UK"},
+                                      {2, u"Phone", u"+44 20 7946 0000"}}));
+    EXPECT_EQ(travel->note, u"renew in May");
 }
 
 TEST(BitwardenImport, FieldNamesComeFromTheInterfaceLanguage) {
@@ -297,7 +354,7 @@ TEST(Import, FolderOptionPutsEveryCardIntoOneFolder) {
         0);
     const auto folders = device.Read(u"pw");
     ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(folders[0].cards.size(), 4u);
+    EXPECT_EQ(folders[0].cards.size(), 6u);
 }
 
 TEST(Import, ARefusedFileLeavesTheSafeByteForByteAsItWas) {
@@ -381,4 +438,26 @@ TEST(Import, AFailedWriteImportsNothing) {
     }
     EXPECT_EQ(device.Read(u"pw").size(), 4u);
     EXPECT_EQ(device.Run({"check"}).code, 0);
+}
+
+TEST(Import, AnImportLargerThanTheSafesRoomIsRefusedWithHowManyCardsFit) {
+    Device device;
+    device.MakeSafe(u"pw", {{u"Email", 0, {{4, {{kFieldText, u"Site", u"Old"}}, u""}}}});
+    const std::string file = device.WriteFile("bitwarden.json", BitwardenJson());
+    const auto files = device.Files();
+    // Six cards into "Email" (there), "Shopping" and "Imported" (new): 8 records.
+    auto withRoom = [](int32_t free) {
+        return [free] { return new FailingEngine(CheapEngine(), 0, free); };
+    };
+    const CliRun refused =
+        device.Run({"import", "--format", "bitwarden-json", file}, "pw", withRoom(7));
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_NE(refused.err.find("room for 7 more records; the import needs 8 (6 cards and 2 new "
+                               "folders): 5 of its cards fit"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(device.Files(), files);
+    const CliRun exact =
+        device.Run({"import", "--format", "bitwarden-json", file}, "pw", withRoom(8));
+    EXPECT_EQ(exact.code, 0) << exact.err;
 }

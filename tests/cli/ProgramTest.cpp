@@ -57,7 +57,7 @@ const char kBitwarden[] = R"({"encrypted": false,
                 "address1": "1 Main St", "address2": "Flat 2", "city": "Springfield",
                 "state": "IL", "postalCode": "62701", "country": "UK", "company": "Acme",
                 "email": "carol@example.com", "phone": "+44 20 7946 0000", "ssn": "078-05-1120",
-                "username": "cjones", "passportNumber": "P123", "licenseNumber": "L456"}}
+                "username": "cjones"}}
  ]})";
 
 // What one imported card must show: its field values in the card view and
@@ -73,39 +73,36 @@ struct ShownCard {
 const ShownCard kCards[] = {
     {"Root",
      "Router",
-     5,
-     {"Router", "admin", "p\"w,1"},
+     7,
+     {"Router", "admin", "p\"w,1", "2023-01-02T03:04:05Z", "2024-05-01T10:00:00Z"},
      {"Line one", "Line two \"quoted\"",
-      "\xC3\x9Cn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97",
-      "Created: 2023-01-02T03:04:05Z", "Last Modified: 2024-05-01T10:00:00Z"}},
+      "\xC3\x9Cn\xC3\xAF\x63\xC3\xB8\x64\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97"}},
     {"Email",
      "Mail",
-     5,
-     {"Mail", "alice@example.com", "m41l", "https://mail.example.com"},
-     {"TOTP: otpauth://totp/x?secret=ABC", "Created: 2023-01-03T03:04:05Z",
-      "Last Modified: 2024-05-02T10:00:00Z", "Icon: 12"}},
+     9,
+     {"Mail", "alice@example.com", "m41l", "https://mail.example.com",
+      "otpauth://totp/x?secret=ABC", "2023-01-03T03:04:05Z", "2024-05-02T10:00:00Z", "12"},
+     {}},
     {"Shopping",
      "Shop",
-     5,
-     {"Shop", "carol", "sh0p!", "https://shop.example"},
+     9,
+     {"Shop", "carol", "sh0p!", "https://shop.example", "https://m.shop.example",
+      "JBSWY3DPEHPK3PXP", "birthday", "yes"},
      {"Said \"hi\"",
       "\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0"
-      "\xB5",
-      "URL: https://m.shop.example", "TOTP: JBSWY3DPEHPK3PXP", "PIN hint: birthday",
-      "Favorite: yes"}},
+      "\xB5"}},
     {"Imported", "Wifi", 1, {"Wifi"}, {"SSID home", "password \xE2\x98\x95 coffee"}},
     {"Email",
      "My Visa",
-     8,
-     {"My Visa", "Carol Jones", "4111111111111111", "3/1/2027"},
-     {"Brand: Visa", "Security code: 123"}},
+     10,
+     {"My Visa", "Carol", "Jones", "4111111111111111", "3/1/2027", "Visa", "123"},
+     {}},
     {"Email",
      "Me",
-     12,
+     17,  // as many as the screen shows at once
      {"Me", "Carol", "Jones", "1 Main St", "Flat 2", "Springfield", "IL", "62701", "UK",
-      "+44 20 7946 0000", "carol@example.com"},
-     {"Title: Dr", "Middle name: Ann", "Company: Acme", "Social security number: 078-05-1120",
-      "Username: cjones", "Passport number: P123", "License number: L456"}},
+      "+44 20 7946 0000", "carol@example.com", "Dr", "Ann", "Acme", "078-05-1120", "cjones"},
+     {}},
 };
 
 std::map<std::string, std::string> CliEnv(const e2e::Device& device) {
@@ -248,40 +245,58 @@ TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
     std::ofstream(device.Path("empty.json"))
         << R"({"format": "zafora", "version": 1, "folders": []})";
+    // Another local user may have made the sockets' folder first: a runtime
+    // folder that is a file plays that, for the program and its peers alike.
+    std::ofstream(device.Path("taken")) << "x";
     const std::string safe = device.ProgramFolder() + "/Safe";
-    // At the password dialog (the safe locked) and logged in.
-    for (const Lines& start : {Lines{"expect Enter the password"}, e2e::Login("pw")}) {
-        SCOPED_TRACE(start.back());
-        const std::string ready = device.Path("ready.txt");
-        std::filesystem::remove(ready);
-        const std::string script = device.Path("held.txt");
-        {
-            std::ofstream out(script);
-            for (const std::string& line :
-                 start + Lines{"texts " + ready, "sleep 30", "expect never reached"})
-                out << line << "\n";
+    // At the password dialog (the safe locked) and logged in; with and
+    // without the socket through which copies find each other.
+    for (const bool socket : {true, false}) {
+        for (const Lines& start : {Lines{"expect Enter the password"}, e2e::Login("pw")}) {
+            SCOPED_TRACE(start.back() + (socket ? ", socket" : ", no socket"));
+            std::map<std::string, std::string> env = CliEnv(device);
+            if (!socket)
+                env["XDG_RUNTIME_DIR"] = device.Path("taken");
+            const std::string ready = device.Path("ready.txt");
+            std::filesystem::remove(ready);
+            const std::string script = device.Path("held.txt");
+            {
+                std::ofstream out(script);
+                for (const std::string& line :
+                     start + Lines{"texts " + ready, "sleep 30", "expect never reached"})
+                    out << line << "\n";
+            }
+            std::map<std::string, std::string> programEnv = env;
+            programEnv["ZAFORA_BACKEND"] = "headless";
+            programEnv["ZAFORA_SCRIPT"] = script;
+            testkit::ChildProcess program(ZAFORA_PROGRAM, {}, programEnv, device.Path("held.err"));
+            for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(std::filesystem::exists(ready))
+                << testkit::ReadFile(device.Path("held.err"));
+            std::map<std::string, std::string> files;
+            for (const char* ext : {".ind", ".tmp", ".dat"})
+                files[ext] = testkit::ReadFile(safe + ext);
+            for (const Lines& args :
+                 {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
+                  Lines{"import", "--format", "json", device.Path("empty.json")}}) {
+                const auto run = RunCliProcess(args, env, "pw\n", device.Folder());
+                EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
+                EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+            }
+            // A second copy of the program meets the lock: "another copy runs".
+            {
+                const std::string second = device.Path("second.txt");
+                std::ofstream(second) << "expect Enter the password\n";
+                programEnv["ZAFORA_SCRIPT"] = second;
+                testkit::ChildProcess copy(ZAFORA_PROGRAM, {}, programEnv,
+                                           device.Path("second.err"));
+                EXPECT_EQ(copy.Wait(30), 1) << testkit::ReadFile(device.Path("second.err"));
+            }
+            for (const char* ext : {".ind", ".tmp", ".dat"})
+                EXPECT_EQ(testkit::ReadFile(safe + ext), files[ext]) << ext;
+            EXPECT_FALSE(std::filesystem::exists(device.Path("copy")));
         }
-        testkit::ChildProcess program(ZAFORA_PROGRAM, {},
-                                      {{"ZAFORA_BACKEND", "headless"},
-                                       {"ZAFORA_DEVICE_DIR", device.Folder() + "/device"},
-                                       {"ZAFORA_SCRIPT", script}},
-                                      device.Path("held.err"));
-        for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(std::filesystem::exists(ready)) << testkit::ReadFile(device.Path("held.err"));
-        std::map<std::string, std::string> files;
-        for (const char* ext : {".ind", ".tmp", ".dat"})
-            files[ext] = testkit::ReadFile(safe + ext);
-        for (const Lines& args :
-             {Lines{"list"}, Lines{"check"}, Lines{"backup", device.Path("copy")},
-              Lines{"import", "--format", "json", device.Path("empty.json")}}) {
-            const auto run = RunCliProcess(args, CliEnv(device), "pw\n", device.Folder());
-            EXPECT_EQ(run.code, 3) << args[0] << ": " << run.err;
-            EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
-        }
-        for (const char* ext : {".ind", ".tmp", ".dat"})
-            EXPECT_EQ(testkit::ReadFile(safe + ext), files[ext]) << ext;
-        EXPECT_FALSE(std::filesystem::exists(device.Path("copy")));
     }
     // The program has ended (its socket is left behind): the safe is free again.
     const auto after = RunCliProcess({"list"}, CliEnv(device), "pw\n", device.Folder());

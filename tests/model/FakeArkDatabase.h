@@ -105,6 +105,9 @@ public:
         return Open(path, typeId);
     }
     int32_t WriteReadableCopy(const char16_t* path, const char16_t* password) override;
+    int32_t CountFreeEntries() override {
+        return open_ ? 32767 - static_cast<int32_t>(store_.records.size()) : 0;
+    }
 
 private:
     FakeRecord* Live(uint32_t id);

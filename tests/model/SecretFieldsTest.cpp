@@ -55,6 +55,7 @@ TEST(SecretFields, NamesCompareWithoutLetterCaseOrSurroundingBlanks) {
     EXPECT_TRUE(IsSecretFieldName(u"  password "));
     EXPECT_TRUE(IsSecretFieldName(u"ПАРОЛЬ"));
     EXPECT_TRUE(IsSecretFieldName(u"security CODE"));
+    EXPECT_TRUE(IsSecretFieldName(u"Earlier password"));
     EXPECT_FALSE(IsSecretFieldName(u"Password hint"));
     EXPECT_FALSE(IsSecretFieldName(u""));
 }

@@ -240,6 +240,9 @@ const DamageCase kCases[] = {
     {"KeyFieldsRepairedStaysWritable",
      [](DamageTest& t) { Report(t.store, kArkProblemKeyFieldsRepaired, 0, 0, false); },
      kFakePassword, u"everything in them could be read", Outcome::kWritable},
+    {"IndexRebuiltStaysWritable",
+     [](DamageTest& t) { Report(t.store, kArkProblemIndexRebuilt, 0, 0, false); }, kFakePassword,
+     u"rebuilt from its second copy, and nothing is lost", Outcome::kWritable},
     {"RecordsThatDoNotParse",
      [](DamageTest& t) {
          t.store.records[70001] = FakeRecord{t.bankId, 0, false, 0, {1, 2, 3}};  // cut short
