@@ -17,13 +17,17 @@
 
 void FillLanguageList(ComboControl& combo) {
     const uint32_t current = AppLocalizer().CurrentLanguage();
-    char16_t english[260] = {};
-    GetLocaleInfo(Localizer::kEnglish, LOCALE_SLANGUAGE, english, 260);
-    combo.AddEntry(english);
-    combo.SetEntryValue(0, 0);
-    int selection = current == Localizer::kEnglish ? 0 : -1;
     std::map<uint32_t, std::u16string> names;
     AppLocalizer().LanguageNames(names);
+    int selection = -1;
+    // "None chosen" (read as English) is offered only when no English file
+    // is installed; otherwise English would be listed twice.
+    if (!names.count(Localizer::kEnglish)) {
+        char16_t english[260] = {};
+        GetLocaleInfo(Localizer::kEnglish, LOCALE_SLANGUAGE, english, 260);
+        combo.AddEntry(english);
+        combo.SetEntryValue(0, 0);
+    }
     for (const auto& [id, name] : names) {
         combo.AddEntry(name.c_str());
         const int index = combo.Entries().Count() - 1;

@@ -243,6 +243,7 @@ bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {
 
 bool SafeDatabase::AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind,
                              uint32_t& id) {
+    ++changes_;
     if (!engine_ || length > INT32_MAX)
         return false;
     uint32_t wanted = 0;
@@ -253,15 +254,18 @@ bool SafeDatabase::AddRecord(const void* data, size_t length, uint32_t parent, u
 }
 
 bool SafeDatabase::WriteRecord(const void* data, size_t length, uint32_t id) {
+    ++changes_;
     return engine_ && length <= INT32_MAX &&
            engine_->WriteRecord(id, data, static_cast<int32_t>(length)) == 0;
 }
 
 bool SafeDatabase::DeleteRecord(uint32_t id, bool cascade) {
+    ++changes_;
     return engine_ && engine_->DeleteRecord(id, cascade ? 1 : 0) == 0;
 }
 
 bool SafeDatabase::SetParent(uint32_t id, uint32_t parent) {
+    ++changes_;
     return engine_ && engine_->SetRecordParent(id, parent) == 0;
 }
 

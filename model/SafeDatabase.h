@@ -106,6 +106,9 @@ public:
     bool WriteRecord(const void* data, size_t length, uint32_t id);
     bool DeleteRecord(uint32_t id, bool cascade);
     bool SetParent(uint32_t id, uint32_t parent);
+    // How many of the four changes above were asked of this object, done or
+    // refused: a copy made of the folders' texts is stale once it moved.
+    uint64_t Changes() const { return changes_; }
 
     // Builds list from the safe: folders, then each folder's cards, sorted.
     // Records that fail to load, cards whose folder is missing and records
@@ -165,6 +168,7 @@ private:
     Clock clock_;
     NameOrder nameOrder_;
     SafeFailure failure_ = SafeFailure::kNone;
+    uint64_t changes_ = 0;
     int32_t loadedRecords_ = 0;            // live records at the last LoadFolders
     std::map<uint32_t, int64_t> unshown_;  // record id → length (0 when unknown)
     bool damageTold_ = false;

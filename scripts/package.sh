@@ -14,6 +14,8 @@ expected=(
   ./usr/lib/zafora/zafora ./usr/lib/zafora/zafora-cli
   ./usr/lib/zafora/libArkstore.so ./usr/lib/zafora/libCrypt.so
   ./usr/lib/zafora/loc/loc.0409.txt ./usr/lib/zafora/loc_zf.0407 ./usr/lib/zafora/data/icon.hgh.pak
+  ./usr/lib/zafora/loc/words/wordlist_en_eff.txt ./usr/lib/zafora/loc/words/wordlist_de_8k.txt
+  ./usr/lib/zafora/loc/words/COPYRIGHT.txt
   ./usr/share/applications/zafora.desktop ./usr/share/icons/hicolor/scalable/apps/zafora.svg
   ./usr/share/icons/hicolor/48x48/apps/zafora.png
   ./usr/share/man/man1/zafora.1.gz ./usr/share/man/man1/zafora-cli.1.gz

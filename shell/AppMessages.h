@@ -12,12 +12,14 @@
 #include "platform/Types.h"
 
 // The scrolling list (ui/CustomList.h) and its owner.
-constexpr UINT MSG_LIST_TAPPED = 0x0554;        // a tap released on the selected row
-constexpr UINT MSG_LIST_BACKGROUND = 0x0733;    // lParam 0, wParam a ListBackground*
-constexpr UINT MSG_LIST_EDIT = 0x0734;          // wParam: kEditStarting, kEditCommit, kEditCancel
-constexpr UINT MSG_LIST_ENTER = 0x0736;         // Enter on the list
-constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;  // Up or Down in the editor (wParam the key)
-constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;  // to the list: wParam a ListContextMenu*
+constexpr UINT MSG_LIST_TAPPED = 0x0554;          // a tap released on the selected row
+constexpr UINT MSG_LIST_BACKGROUND = 0x0733;      // lParam 0, wParam a ListBackground*
+constexpr UINT MSG_LIST_EDIT = 0x0734;            // wParam: kEditStarting, kEditCommit, kEditCancel
+constexpr UINT MSG_LIST_ENTER = 0x0736;           // Enter on the list
+constexpr UINT MSG_LIST_EDITOR_ARROW = 0x0738;    // Up or Down in the editor (wParam the key)
+constexpr UINT MSG_LIST_CONTEXT_MENU = 0x0801;    // to the list: wParam a ListContextMenu*
+constexpr UINT MSG_LIST_CHAR = 0x0802;            // a character typed on the list (wParam)
+constexpr UINT MSG_LIST_EDITOR_CHANGED = 0x0803;  // the open editor's text changed
 
 // The password screen (screens/access/PasswordDialog.h): to its parent once
 // the safe is open, and posted to itself when a new safe would replace
@@ -37,9 +39,10 @@ constexpr UINT MSG_ORIENTATION_CHANGED = 2407;
 namespace app_messages {
 
 constexpr UINT kAll[] = {
-    MSG_LIST_TAPPED,       MSG_LIST_BACKGROUND,   MSG_LIST_EDIT,           MSG_LIST_ENTER,
-    MSG_LIST_EDITOR_ARROW, MSG_LIST_CONTEXT_MENU, MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,
-    MSG_ICON_CHOSEN,       MSG_ICON_SELECTED,     MSG_ORIENTATION_CHANGED,
+    MSG_LIST_TAPPED,         MSG_LIST_BACKGROUND,   MSG_LIST_EDIT,           MSG_LIST_ENTER,
+    MSG_LIST_EDITOR_ARROW,   MSG_LIST_CONTEXT_MENU, MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,
+    MSG_ICON_CHOSEN,         MSG_ICON_SELECTED,     MSG_ORIENTATION_CHANGED, MSG_LIST_CHAR,
+    MSG_LIST_EDITOR_CHANGED,
 };
 
 constexpr bool AllDistinct() {

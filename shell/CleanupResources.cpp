@@ -31,9 +31,21 @@ constexpr OrientationPattern kOrientationPatterns[] = {
 
 constexpr int kScreenClasses[] = {176, 240, 320, 480};
 
+bool SameName(const std::u16string& a, const char16_t* b) {
+    const std::u16string other = b;
+    if (a.size() != other.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        if (lower(a[i]) != lower(other[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void DeleteMatching(const char16_t* pattern) {
+void DeleteMatching(const char16_t* pattern, const char16_t* keep) {
     if (!pattern)
         return;
     char16_t program[DeviceProfile::kMaxPath];
@@ -48,7 +60,7 @@ void DeleteMatching(const char16_t* pattern) {
         // Only plain names of this folder: never a path that leads elsewhere.
         if (name.empty() || name == u"." || name == u".." ||
             name.find_first_of(u"\\/") != std::u16string::npos ||
-            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (keep && SameName(name, keep)))
             continue;
         DeleteFile((folder + name).c_str());  // failures are not reported
     } while (FindNextFile(search, &found));
@@ -61,7 +73,17 @@ void CleanupResources(const DeviceProfile& profile, SettingsStore& settings) {
         return;
 
     const int screenClass = profile.ScreenClass();
-    DeleteMatching(screenClass < 480 ? u"*.hgh.pak" : u"*.low.pak");
+    // The scroll bar chooses its pack by its own test, not by the screen
+    // class (a 640 x 480 screen is class 480 but wants the low pack in
+    // landscape), and a later start may find the screen turned: the packs
+    // it may ask for in either orientation stay.
+    const bool turned = !profile.IsSquare();
+    const bool barHigh = profile.LargeScreenIn(false) || (turned && profile.LargeScreenIn(true));
+    const bool barLow = !profile.LargeScreenIn(false) || (turned && !profile.LargeScreenIn(true));
+    if (screenClass < 480)
+        DeleteMatching(u"*.hgh.pak", barHigh ? u"scrollbar.hgh.pak" : nullptr);
+    else
+        DeleteMatching(u"*.low.pak", barLow ? u"scrollbar.low.pak" : nullptr);
     DeleteMatching(screenClass < 480 ? u"*.480.png" : u"*.240.png");
 
     const Kind kind = profile.IsSquare() ? Kind::kSquare

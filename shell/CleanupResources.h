@@ -7,5 +7,6 @@ class DeviceProfile;
 class SettingsStore;
 
 void CleanupResources(const DeviceProfile& profile, SettingsStore& settings);
-// Deletes every file of the data folder whose name matches the wildcard pattern.
-void DeleteMatching(const char16_t* pattern);
+// Deletes every file of the data folder whose name matches the wildcard
+// pattern, except the one named `keep` (when given; letter case ignored).
+void DeleteMatching(const char16_t* pattern, const char16_t* keep = nullptr);

@@ -119,6 +119,11 @@ bool DeviceProfile::IsWide() const {
     return 134 * shorter < 100 * longer;
 }
 
+bool DeviceProfile::LargeScreenIn(bool landscape) const {
+    const int shorter = screenWidth_ < screenHeight_ ? screenWidth_ : screenHeight_;
+    return (landscape ? shorter - 2 * barHeight_ : shorter) > 400;
+}
+
 bool DeviceProfile::ResourcePath(const char16_t* name, char16_t* out, bool withClass,
                                  bool withOrientation) const {
     if (!out)

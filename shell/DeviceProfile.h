@@ -27,6 +27,12 @@ public:
     bool IsSquare() const { return screenWidth_ == screenHeight_; }
     // Not square, not class 176, and the long side more than 1.34 times the short.
     bool IsWide() const;
+    // The scroll bar's large screen (its pack and plain sizes): the side it
+    // runs along is above 400 pixels, in landscape the screen's height less
+    // two bars, otherwise its width. LargeScreenIn answers for either
+    // orientation of this screen.
+    bool LargeScreen() const { return LargeScreenIn(IsLandscape()); }
+    bool LargeScreenIn(bool landscape) const;
     // The data folder's file name, with the class and orientation variant
     // inserted before the extension when asked. out holds kMaxPath units;
     // false (and out empty) when the path would not fit.

@@ -61,6 +61,8 @@ public:
     int OnPaint() override;
     int OnGetDlgCode(WPARAM key) override;
     int OnKey(UINT key, int down) override;
+    // The open editor's EN_CHANGE goes to the owner as MSG_LIST_EDITOR_CHANGED.
+    int OnCommand(int id, int code) override;
     void OnMouse(int x, int y, int kind) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -246,6 +246,12 @@ void CustomList::ShowContextMenu(ListContextMenu* record) {
         PostMessage(Parent(), WM_COMMAND, static_cast<WPARAM>(chosen), 0);
 }
 
+int CustomList::OnCommand(int, int code) {
+    if (code == EN_CHANGE && Editor())
+        SendMessage(Parent(), MSG_LIST_EDITOR_CHANGED, 0, 0);
+    return 0;
+}
+
 LRESULT CustomList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case MSG_LIST_CONTEXT_MENU:
@@ -253,6 +259,11 @@ LRESULT CustomList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_VSCROLL:
             OnVScroll(wParam);
+            return 0;
+        case WM_CHAR:
+            // Printable characters go to the owner (the folder list finds by them).
+            if (wParam >= 0x20 && wParam != 0x7F)
+                SendMessage(Parent(), MSG_LIST_CHAR, wParam, 0);
             return 0;
         case WM_CTLCOLOREDIT: {
             HDC dc = reinterpret_cast<HDC>(wParam);

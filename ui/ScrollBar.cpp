@@ -28,9 +28,7 @@ void Tile(SkinPack& pack, int index, HDC dc, int x, int from, int length) {
 }  // namespace
 
 bool ScrollBar::LargeScreen() {
-    const DeviceProfile& p = AppProfile();
-    const int side = p.IsLandscape() ? p.ScreenHeight() - 2 * p.BarHeight() : p.ScreenWidth();
-    return side > 400;
+    return AppProfile().LargeScreen();
 }
 
 SkinPack* ScrollBar::SharedPack() {

@@ -3,68 +3,15 @@
 // cache), the skinned selection composed afresh, and a scroll bar paint.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "localization/Localizer.h"
-#include "platform/controls/Controls.h"
-#include "platform/gfx/DeviceContext.h"
+#include "bench/ui/BenchDevice.h"
 #include "platform/gfx/Gdi.h"
-#include "platform/system/Clock.h"
-#include "platform/system/DeviceConfig.h"
-#include "platform/system/DevicePaths.h"
-#include "platform/window/WindowManager.h"
-#include "resources/ProgramResources.h"
-#include "ui/AppProfile.h"
 #include "ui/CustomList.h"
 #include "ui/ScrollBar.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// One device for the whole run.
-struct Device {
-    Device() {
-        char pattern[] = "/tmp/zafora-bench-ui-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-        platform::SetDeviceFolder(folder);
-        const std::string data = folder + "/Program Files/Zafora/data";
-        fs::create_directories(data);
-        fs::copy(ZAFORA_DATA_DIR, data, fs::copy_options::recursive);
-        auto& wm = platform::WindowManager::Instance();
-        wm.Reset();
-        platform::Clock::UseVirtual(true);
-        RegisterZaforaResources();
-        platform::RegisterControlClasses();
-        platform::DeviceConfig config;
-        config.screenWidth = 480;
-        config.screenHeight = 640;
-        platform::SetCurrentDevice(config);
-        wm.SetScreenSize(480, 640);
-        platform::SetScreenDpi(192);
-        profile = std::make_unique<DeviceProfile>(nullptr);
-        SetAppProfile(profile.get());
-        WNDCLASS wc;
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = u"BenchScreen";
-        RegisterClass(&wc);
-        screen = CreateWindowEx(0, u"BenchScreen", u"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640,
-                                nullptr, nullptr, nullptr, nullptr);
-    }
-    ~Device() { fs::remove_all(folder); }
-    std::string folder;
-    std::unique_ptr<DeviceProfile> profile;
-    HWND screen = nullptr;
-};
-
-Device& TheDevice() {
-    static Device device;
-    return device;
-}
+using bench::Device;
+using bench::TheDevice;
 
 void Fill(CustomList& list, int rows) {
     list.SetCount(rows);

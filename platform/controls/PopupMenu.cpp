@@ -23,6 +23,7 @@ struct Level {
     HWND window = nullptr;
     int selected = -1;
     RECT screen;  // where the level shows
+    int pad = 0;  // space around each item's text (less when the menu is tall)
 };
 
 struct Tracking {
@@ -48,15 +49,15 @@ struct Tracking {
 
 Tracking* g_tracking = nullptr;
 
-int ItemHeight(const Menu::Item& item) {
-    return (item.flags & MF_SEPARATOR) ? look::Scale(7) : look::LineHeight() + look::Scale(8);
+int ItemHeight(const Menu::Item& item, int pad) {
+    return (item.flags & MF_SEPARATOR) ? look::Scale(7) : look::LineHeight() + pad;
 }
 
 bool Selectable(const Menu::Item& item) {
     return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
 }
 
-SIZE MeasureMenu(Menu* menu) {
+SIZE MeasureMenu(Menu* menu, int pad) {
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, look::ControlFont());
     int width = look::Scale(60), height = 2;
@@ -64,7 +65,7 @@ SIZE MeasureMenu(Menu* menu) {
         SIZE s{};
         GetTextExtentPoint32(dc, item.text.c_str(), static_cast<int>(item.text.size()), &s);
         width = std::max<int>(width, s.cx + look::Scale(item.popup ? 40 : 28));
-        height += ItemHeight(item);
+        height += ItemHeight(item, pad);
     }
     DeleteDC(dc);
     return SIZE{width + 2, height};
@@ -74,7 +75,7 @@ int ItemAt(const Level& level, int y) {
     int top = 1;
     auto& items = level.menu->Items();
     for (size_t i = 0; i < items.size(); ++i) {
-        const int h = ItemHeight(items[i]);
+        const int h = ItemHeight(items[i], level.pad);
         if (y >= top && y < top + h)
             return static_cast<int>(i);
         top += h;
@@ -86,9 +87,9 @@ RECT ItemRect(const Level& level, int index) {
     int top = 1;
     auto& items = level.menu->Items();
     for (int i = 0; i < index; ++i)
-        top += ItemHeight(items[i]);
+        top += ItemHeight(items[i], level.pad);
     const int width = level.screen.right - level.screen.left;
-    return RECT{1, top, width - 1, top + ItemHeight(items[index])};
+    return RECT{1, top, width - 1, top + ItemHeight(items[index], level.pad)};
 }
 
 void Paint(HWND hwnd, const Level& level) {
@@ -145,8 +146,14 @@ bool OpenLevel(Tracking& t, Menu* menu, int x, int y, UINT align) {
         SendMessage(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (menu->Items().empty())
         return false;
-    const SIZE size = MeasureMenu(menu);
     auto& wm = platform::WindowManager::Instance();
+    // A menu taller than the room below the top bar (many entries on the
+    // smallest screens) closes up its items rather than hide one under it.
+    const RECT work = wm.WorkArea();
+    int pad = look::Scale(8);
+    SIZE size = MeasureMenu(menu, pad);
+    while (size.cy > work.bottom - work.top && pad > 2)
+        size = MeasureMenu(menu, --pad);
     if (align & TPM_CENTERALIGN)
         x -= size.cx / 2;
     else if (align & TPM_RIGHTALIGN)
@@ -156,9 +163,11 @@ bool OpenLevel(Tracking& t, Menu* menu, int x, int y, UINT align) {
     else if (align & TPM_BOTTOMALIGN)
         y -= size.cy;
     x = std::clamp<int>(x, 0, std::max(0, wm.ScreenWidth() - static_cast<int>(size.cx)));
-    y = std::clamp<int>(y, 0, std::max(0, wm.ScreenHeight() - static_cast<int>(size.cy)));
+    y = std::clamp<int>(y, static_cast<int>(work.top),
+                        std::max<int>(work.top, wm.ScreenHeight() - static_cast<int>(size.cy)));
     Level level;
     level.menu = menu;
+    level.pad = pad;
     level.screen = RECT{x, y, x + size.cx, y + size.cy};
     t.levels.push_back(level);
     HWND w = CreateWindowEx(WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, x, y, size.cx,

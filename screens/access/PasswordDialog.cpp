@@ -277,10 +277,13 @@ void PasswordDialog::OnFieldEnter(HWND field) {
             EndDialog(window, IDOK);
             return;
         }
+        // The failed text leaves memory now, not when the screen ends (a
+        // locked program may wait overnight): the control wipes its buffer
+        // as it takes the empty text.
         Wipe();
+        SetWindowText(passwordEdit, u"");
         ShowError(FailureTextKey(safe->LastFailure()), "IDS_MSG_ERROR", kMessageError, false);
         SetFocus(passwordEdit);
-        SelectAll(passwordEdit);
         RestoreInputMode(passwordEdit);
         return;
     }

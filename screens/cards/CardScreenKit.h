@@ -39,6 +39,7 @@ constexpr int kCmdDeleteField = 40047;
 constexpr int kCmdAddText = 40078;
 constexpr int kCmdAddNumber = 40079;
 constexpr int kCmdAddDate = 40080;
+constexpr int kCmdGenerate = 40112;
 constexpr int kEndAbandoned = 11111;
 
 // The objects the card screens borrow. Each null one is taken from the

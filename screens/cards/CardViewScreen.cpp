@@ -1,5 +1,13 @@
 #include "screens/cards/CardViewScreen.h"
 
+#include "generator/SecretStrength.h"
+#include "model/Folder.h"
+#include "model/FolderList.h"
+#include "model/SecretFields.h"
+#include "platform/gfx/ScopedGdi.h"
+#include "screens/cards/GeneratorScreen.h"
+#include "screens/cards/StrengthText.h"
+
 #include <iterator>
 #include <memory>
 #include <string>
@@ -47,8 +55,10 @@ const MenuEntry kViewMenu[] = {
 };
 
 const MenuEntry kEditMenu[] = {
-    {kCmdSelect, "IDS_CAP_SELECT"}, {kCmdCut, "IDS_CAP_CUT"},     {kCmdCopy, "IDS_CAP_COPY"},
-    {kCmdPaste, "IDS_CAP_PASTE"},   {IDCANCEL, "IDS_CAP_CANCEL"}, {kCmdExit, "IDS_CAP_EXIT"},
+    {kCmdGenerate, "IDS_CAP_GENERATE"}, {kCmdSelect, "IDS_CAP_SELECT"},
+    {kCmdCut, "IDS_CAP_CUT"},           {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdPaste, "IDS_CAP_PASTE"},       {IDCANCEL, "IDS_CAP_CANCEL"},
+    {kCmdExit, "IDS_CAP_EXIT"},
 };
 
 std::u16string TodayText() {
@@ -148,10 +158,51 @@ int CardViewScreen::OnPaint() {
         }
         const std::u16string& title = card->Title();
         const std::u16string shown = title.empty() ? AppLocalizer().Text("IDS_NEW_CARD") : title;
-        PaintHeader(dc, width, header, width, shown.c_str(), right + 5);
+        if (EditingSecret())
+            PaintSecretStrength(dc, width, header, right);
+        else
+            PaintHeader(dc, width, header, width, shown.c_str(), right + 5);
     }
     EndPaint(window, &ps);
     return 1;
+}
+
+bool CardViewScreen::EditingSecret() const {
+    return list.Editor() && !renaming && editRow >= 0 &&
+           static_cast<size_t>(editRow) < card->FieldCount() &&
+           IsSecretField(*card->FieldAt(static_cast<size_t>(editRow))) && !list.EditingDate();
+}
+
+void CardViewScreen::PaintSecretStrength(HDC dc, int width, int header, int right) {
+    // The typed text against the card's own words: its other values, its
+    // title and its folder's name (a password made of them is weak).
+    std::unique_ptr<char16_t[]> typedText(list.EditText());
+    std::vector<std::u16string_view> known;
+    for (size_t i = 0; i < card->FieldCount(); ++i)
+        if (static_cast<int>(i) != editRow)
+            known.push_back(card->FieldAt(i)->Value());
+    const Folder* folder = Folders() ? Folders()->FindById(card->FolderId()) : nullptr;
+    if (folder)
+        known.push_back(folder->Name());
+    const std::u16string_view secret = typedText ? std::u16string_view(typedText.get()) : u"";
+    // PINs and security codes (numbers, or digits only) are not judged by
+    // the estimate, which knows words and keyboard patterns.
+    const bool pin = editType == kFieldNumber ||
+                     (!secret.empty() && secret.find_first_not_of(u"0123456789") == secret.npos);
+    const std::u16string text = pin ? AppLocalizer().Text("IDS_STRENGTH_NOT_JUDGED")
+                                    : StrengthText(generator::EstimateStrength(secret, known).bits);
+    if (typedText)
+        secure::Wipe(typedText.get(), secret.size() * sizeof(char16_t));
+    // In the small font: the line must fit the narrowest screen whole.
+    RECT band{0, 0, width, header};
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleSmall, true, false));
+    platform::ScopedSelect select(dc, font);
+    SetTextColor(dc, RGB(86, 181, 250));
+    SetBkMode(dc, TRANSPARENT);
+    RECT line{5, 0, right - 5, header};
+    const std::u16string shown = FitText(text.c_str(), dc, line);
+    DrawText(dc, shown.c_str(), -1, &line, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
 void CardViewScreen::OnDefaultAction() {
@@ -199,6 +250,9 @@ int CardViewScreen::OnCommand(int id, int) {
         case kCmdAbout:
             list.Repaint();
             TouchActivity();
+            break;
+        case kCmdGenerate:
+            GenerateValue();
             break;
         case kCmdDone:
             EndDialog(window, kCmdDone);
@@ -274,6 +328,11 @@ void CardViewScreen::OpenEditor(int row, bool editName, bool selectText) {
     options.textInput = editType == kFieldText;
     options.date = editType == kFieldDate;
     list.BeginFieldEdit(row, options);
+    // The band shows a secret's strength while it is edited.
+    if (EditingSecret()) {
+        RECT band{0, 0, ClientWidth(), Header()};
+        InvalidateRect(window, &band, FALSE);
+    }
 }
 
 void CardViewScreen::BeginValueEdit(int row, bool selectText) {
@@ -567,6 +626,12 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 *reinterpret_cast<int*>(lParam) = result;
             return result;
         }
+        case MSG_LIST_EDITOR_CHANGED:
+            if (EditingSecret()) {
+                RECT band{0, 0, ClientWidth(), Header()};
+                InvalidateRect(window, &band, FALSE);
+            }
+            return 0;
         case MSG_LIST_EDITOR_ARROW:
             UpDown(wParam);
             return 0;
@@ -577,6 +642,25 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return ListScreen::OnMessage(message, wParam, lParam);
     }
+}
+
+void CardViewScreen::GenerateValue() {
+    HWND editor = list.Editor();
+    if (!editor || renaming || list.EditingDate())
+        return;
+    GeneratorScreen generatorScreen(editType == kFieldNumber);
+    secure::SecretText made;
+    const INT_PTR answer = generatorScreen.Run(window, &made);
+    if (LockHoldersScrubbed() || !list.Editor())
+        return;
+    if (answer == IDOK) {
+        SetWindowText(list.Editor(), made.c_str());
+        list.FinishEdit(IDOK);  // stored at once, as Enter would
+    } else {
+        list.FocusEditor();
+    }
+    InvalidateRect(window, nullptr, FALSE);
+    TouchActivity();
 }
 
 int CardViewScreen::StateOf(const MenuEntry& entry) {
@@ -597,6 +681,11 @@ int CardViewScreen::StateOf(const MenuEntry& entry) {
                        : kGreyed;
         case kCmdSelect:
             return AppProfile().IsSmartphone() && !list.SelectionMode() ? kShow : kLeaveOut;
+        case kCmdGenerate:
+            return list.Editor() && !renaming && !list.EditingDate() &&
+                           (editType == kFieldText || editType == kFieldNumber)
+                       ? kShow
+                       : kLeaveOut;
         case kCmdRenameField:
             return IsNoteRow(row) ? kGreyed : kShow;
         case kCmdDeleteField:

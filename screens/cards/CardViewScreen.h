@@ -60,6 +60,11 @@ private:
     void UpDown(WPARAM key);
     void CopyValue();
     void EditNote();
+    // The generator over the open value editor; Done there stores its value.
+    void GenerateValue();
+    // The value being typed is a secret's: its strength shows in the band.
+    bool EditingSecret() const;
+    void PaintSecretStrength(HDC dc, int width, int header, int right);
     void BeginValueEdit(int row, bool selectText);
     // Opens the editor over `row` for a field of editType.
     void OpenEditor(int row, bool editName, bool selectText);

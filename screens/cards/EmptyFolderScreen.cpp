@@ -1,5 +1,7 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
+#include "screens/cards/FindScreen.h"
+
 #include <iterator>
 #include <string>
 #include "platform/window/Dialog.h"
@@ -164,5 +166,6 @@ int OpenFolderCards(HWND owner, Folder* folder) {
 
 void RegisterCardScreens() {
     SetOpenFolderHandler(OpenFolderCards);
+    SetFindHandler(RunFind);
     WatchCopiedValues();
 }

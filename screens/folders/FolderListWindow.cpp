@@ -5,6 +5,7 @@
 #include "localization/Localizer.h"
 #include "model/Card.h"
 #include "model/Field.h"
+#include "model/FindIndex.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
@@ -34,7 +35,8 @@
 
 namespace {
 
-const MenuEntry kMainMenu[] = {{kCommandNewFolder, "IDS_NEW_FOLDER"},
+const MenuEntry kMainMenu[] = {{kCommandFind, "IDS_CAP_FIND"},
+                               {kCommandNewFolder, "IDS_NEW_FOLDER"},
                                {kCommandRename, "IDS_POPUP_MENU_RENAME"},
                                {kCommandDelete, "IDS_POPUP_MENU_DELETE"},
                                {kCommandChangePassword, "IDS_CAP_CHANGE_PASS"},
@@ -239,7 +241,10 @@ void FolderListWindow::Lock() {
     Shared().safe->Close();
     const INT_PTR result = RunPasswordDialog();
     contentVisible = true;
-    if (result == kCommandExit)
+    // Only the right password unlocks. Exit, or a close that ended the
+    // dialog unanswered ("Destroy"), ends the program: the screens below
+    // unwind with their texts still wiped and the safe still closed.
+    if (result != IDOK)
         return;
     RestoreAfterUnlock();
     if (focus && IsWindow(focus)) {
@@ -256,6 +261,8 @@ void FolderListWindow::ScrubForLock() {
     if (LockHoldersScrubbed())
         return;
     ScrubLockHolders();
+    if (Shared().findIndex)
+        Shared().findIndex->Scrub();
     if (Shared().folders)
         Shared().folders->Scrub();
     platform::Bitmap::ForgetAllTexts();
@@ -378,6 +385,11 @@ int FolderListWindow::OnCommand(int id, int) {
             TouchActivity();
             return 1;
         }
+        case kCommandFind:
+            OpenFind(window, 0);
+            list.Repaint();
+            TouchActivity();
+            return 1;
         case kCommandAbout:
             ShowAboutBox(window);
             list.Repaint();
@@ -451,6 +463,14 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 CancelName();
             else if (wParam == kEditStarting)
                 MakeEditBar();
+            return 1;
+        case MSG_LIST_CHAR:
+            // On a device with a keyboard, typing on the folders starts Find.
+            if (renameIndex < 0 && AppProfile().HasKeyboard() && Shared().folders) {
+                OpenFind(window, static_cast<char16_t>(wParam));
+                list.Repaint();
+                TouchActivity();
+            }
             return 1;
         case MSG_SAFE_OPENED:
             if (foldersPending && !LoadFolders()) {

@@ -2,7 +2,8 @@
 
 namespace {
 OpenFolderHandler openHandler = nullptr;
-}
+FindHandler findHandler = nullptr;
+}  // namespace
 
 void SetOpenFolderHandler(OpenFolderHandler handler) {
     openHandler = handler;
@@ -10,4 +11,12 @@ void SetOpenFolderHandler(OpenFolderHandler handler) {
 
 int OpenFolder(HWND owner, Folder* folder) {
     return openHandler ? openHandler(owner, folder) : 0;
+}
+
+void SetFindHandler(FindHandler handler) {
+    findHandler = handler;
+}
+
+int OpenFind(HWND owner, char16_t first) {
+    return findHandler ? findHandler(owner, first) : 0;
 }

@@ -14,3 +14,10 @@ using OpenFolderHandler = int (*)(HWND owner, Folder* folder);
 // null restores the default, which does nothing and returns 0.
 void SetOpenFolderHandler(OpenFolderHandler handler);
 int OpenFolder(HWND owner, Folder* folder);
+
+// How the folder list opens Find (its menu, or a character typed on the
+// list): the card screens register the handler too. `first` is that
+// character, or 0. The default does nothing and returns 0.
+using FindHandler = int (*)(HWND owner, char16_t first);
+void SetFindHandler(FindHandler handler);
+int OpenFind(HWND owner, char16_t first);

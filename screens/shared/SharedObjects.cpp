@@ -1,5 +1,6 @@
 #include "screens/shared/SharedObjects.h"
 
+#include "model/FindIndex.h"
 #include "model/FolderList.h"
 #include "model/TemplateList.h"
 #include "shell/DeviceProfile.h"

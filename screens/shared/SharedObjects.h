@@ -11,6 +11,7 @@
 
 #include "platform/Types.h"
 
+class FindIndex;
 class FolderList;
 class IconPack;
 class SafeDatabase;
@@ -31,6 +32,9 @@ struct SharedObjects {
     std::unique_ptr<IconPack> iconPack;           // card icons ("icon.low.pak" / "icon.hgh.pak")
     std::unique_ptr<SkinImage> listBackground;    // behind list rows ("listbk.png")
     std::unique_ptr<SkinImage> dialogBackground;  // behind the password screens ("zf_wm_back.png")
+    // Find's folded copy of the folders' texts: made by the first Find after
+    // an unlock, scrubbed at the lock.
+    std::unique_ptr<FindIndex> findIndex;
     HWND mainWindow = nullptr;
 };
 

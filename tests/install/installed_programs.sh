@@ -14,6 +14,8 @@ ZAFORA_BACKEND=headless ZAFORA_DEVICE_DIR="$work/device" ZAFORA_SCRIPT="$work/fi
 test -n "$(ls "$work/device/Program Files/Zafora/data")"
 test -f "$work/device/Program Files/Zafora/loc/loc.0409.txt"
 test -f "$work/device/Program Files/Zafora/loc_zf.0407"
+test -f "$work/device/Program Files/Zafora/loc/words/wordlist_en_eff.txt"
+test -f "$work/device/Program Files/Zafora/loc/words/wordlist_de_8k.txt"
 listed=$(echo pw | ZAFORA_DEVICE_DIR="$work/device" "$bin/zafora-cli" list)
 grep -qx "Samples" <<<"$listed"
 man -l "$work/root/usr/share/man/man1/zafora-cli.1.gz" >/dev/null

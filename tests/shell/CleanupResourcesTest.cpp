@@ -15,7 +15,7 @@ std::set<std::string> InstalledFiles() {
     std::set<std::string> files = {"icon.low.pak",   "icon.hgh.pak",        "folder.low.pak",
                                    "folder.hgh.pak", "selection.pak",       "Info.240.png",
                                    "Info.480.png",   "select_icon.240.png", "select_icon.480.png",
-                                   "readme.txt"};
+                                   "readme.txt",     "scrollbar.low.pak",   "scrollbar.hgh.pak"};
     for (int k : {176, 240, 320, 480})
         for (const char* shape : {"sqr", "lan", "por", "lwd", "pwd"})
             for (const char* name : {"listbk", "dlgbk"})
@@ -65,10 +65,19 @@ TEST_F(Cleanup, KeepsOnlyTheFilesOfTheDevicesScreen) {
                                        "Info.240.png", "select_icon.240.png", "readme.txt"};
     const std::set<std::string> high = {"icon.hgh.pak", "folder.hgh.pak",      "selection.pak",
                                         "Info.480.png", "select_icon.480.png", "readme.txt"};
+    // The scroll bar picks its pack by its own test (the side it runs along
+    // above 400 pixels), which on class 480 asks for the low pack in
+    // landscape: both stay where the device can ask for either.
+    const std::set<std::string> lowBar = {"scrollbar.low.pak"};
+    const std::set<std::string> bothBars = {"scrollbar.low.pak", "scrollbar.hgh.pak"};
     const Case cases[] = {
-        {"normal 240x320", 240, 320, with(low, Orientation(240, {"lan", "por"}))},
-        {"wide 480x800", 480, 800, with(high, Orientation(480, {"lwd", "pwd"}))},
-        {"square 320x320", 320, 320, with(low, Orientation(320, {"sqr"}))},
+        {"normal 240x320", 240, 320, with(with(low, lowBar), Orientation(240, {"lan", "por"}))},
+        {"wide 480x800", 480, 800, with(with(high, bothBars), Orientation(480, {"lwd", "pwd"}))},
+        {"square 320x320", 320, 320, with(with(low, lowBar), Orientation(320, {"sqr"}))},
+        {"landscape 640x480", 640, 480,
+         with(with(high, bothBars), Orientation(480, {"lan", "por"}))},
+        {"square 480x480", 480, 480,
+         with(with(high, {"scrollbar.hgh.pak"}), Orientation(480, {"sqr"}))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

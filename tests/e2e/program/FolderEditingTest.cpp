@@ -90,7 +90,7 @@ namespace {
 struct NamingCase {
     const char* name;
     const char* edition;
-    int menuDowns;       // 1: New folder, 2: Rename
+    int menuDowns;       // 1: Find, 2: New folder, 3: Rename
     const char* commit;  // the key that ends the naming (right-soft: Cancel)
     const char* named;   // the row's name afterwards
 };
@@ -126,13 +126,13 @@ TEST_P(AfterNaming, TheListHasTheKeysAgain) {
 INSTANTIATE_TEST_SUITE_P(
     FolderList, AfterNaming,
     ::testing::Values(
-        NamingCase{"NewByEnter", "pocketpc", 1, "enter", "New folderA"},
-        NamingCase{"NewByDone", "pocketpc", 1, "left-soft", "New folderA"},
-        NamingCase{"NewByEnterSmartphone", "smartphone", 1, "enter", "New folderA"},
-        NamingCase{"NewByDoneSmartphone", "smartphone", 1, "left-soft", "New folderA"},
-        NamingCase{"NewCancelled", "pocketpc", 1, "right-soft", "Business"},
-        NamingCase{"RenameByEnter", "pocketpc", 2, "enter", "BusinessA"},
-        NamingCase{"RenameByDoneSmartphone", "smartphone", 2, "left-soft", "BusinessA"}),
+        NamingCase{"NewByEnter", "pocketpc", 2, "enter", "New folderA"},
+        NamingCase{"NewByDone", "pocketpc", 2, "left-soft", "New folderA"},
+        NamingCase{"NewByEnterSmartphone", "smartphone", 2, "enter", "New folderA"},
+        NamingCase{"NewByDoneSmartphone", "smartphone", 2, "left-soft", "New folderA"},
+        NamingCase{"NewCancelled", "pocketpc", 2, "right-soft", "Business"},
+        NamingCase{"RenameByEnter", "pocketpc", 3, "enter", "BusinessA"},
+        NamingCase{"RenameByDoneSmartphone", "smartphone", 3, "left-soft", "BusinessA"}),
     [](const ::testing::TestParamInfo<NamingCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ProgramRun.h"
 
 using e2e::Device;
+using e2e::Hex;
 using e2e::operator+;
 using Lines = std::vector<std::string>;
 
@@ -26,16 +27,6 @@ const char* const kSampleValues[] = {
     "Harbor Trust", "40221958736",     "Checking",     "48213",    "5550142", "Gym locker",
     "2468",         "Office computer", "amorgan",      "73915",
 };
-
-std::string Hex(const std::string& text) {
-    std::string hex;
-    for (unsigned char c : text) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        hex += two;
-    }
-    return hex;
-}
 
 Lines Scan(const char* command) {
     Lines lines;
@@ -134,6 +125,14 @@ const LockedCase kCases[] = {
      "Qz7k",
      {"type Z", "key left-soft", "key left-soft"},
      "Qz7kZ"},
+    // Find: the typed text sealed, the results and the folded copy wiped;
+    // afterwards the same result is selected and opens (the script names no
+    // card value: its own lines are in memory too).
+    {"Find",
+     {"key right-soft", "tap-text Find", "expect Type part"},
+     "Trus",
+     {"key enter", "expect Account"},
+     "40221958736"},
     // The folders to move a card into come back by name.
     {"MoveScreen", kCardList + Lines{"key right-soft", "tap-text Move"}, "", {}, "Personal"},
     // The date being picked (the credit card's expiry) comes back.

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AboutCase{"French", 1, "À propos", "coffre-fort personnel"},
                       AboutCase{"Russian", 2, "О программе", "Личный сейф"},
                       AboutCase{"Spanish", 3, "Acerca de", "caja fuerte personal"},
-                      AboutCase{"German", 5, "Info", "persönlicher Tresor"}),
+                      AboutCase{"German", 4, "Info", "persönlicher Tresor"}),
     [](const ::testing::TestParamInfo<AboutCase>& info) { return info.param.language; });
 
 }  // namespace

@@ -136,6 +136,16 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
+std::string Hex(const std::string& text) {
+    std::string hex;
+    for (unsigned char c : text) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    return hex;
+}
+
 std::string Device::SafeIndex() const {
     const std::string journal = testkit::ReadFile(ProgramFolder() + "/Safe.tmp");
     if (journal.size() >= 240 && (static_cast<unsigned char>(journal[0x4C]) & 1) != 0)

@@ -70,4 +70,7 @@ DrawnText FindText(const std::vector<DrawnText>& texts, const std::string& text)
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
+// The bytes of `text` in lower-case hexadecimal (for the memory-* script lines).
+std::string Hex(const std::string& text);
+
 }  // namespace e2e

@@ -9,8 +9,9 @@
 //   - an editor's Copy puts it there too; what another program copies
 //     after it is kept through the lock (the program's own text is gone
 //     from the root window all the same);
-//   - copied once more, a second copy's "Destroy" ends the program, and
-//     before the process ends the desktop holds the value no longer.
+//   - copied once more and locked, a second copy's "Destroy" ends the
+//     program at once (it used to spin over the wiped card), and before
+//     the process ends the desktop holds the value no longer.
 // At the start it also checks that the process allows no core dump.
 // Exit 0 when every step held; otherwise the failing step is on standard
 // error and the exit code is 3.
@@ -362,10 +363,16 @@ void BuildSteps() {
         g_otherProgram = -1;
     });
 
-    // The end: copied once more, then "Destroy" from a second copy.
+    // The end: copied once more, the safe locked over the card, then
+    // "Destroy" from a second copy while the password screen waits.
     Key("ctrl-a");
     Key("ctrl-c");
     DesktopHolds(kValue);
+    Add("another program comes to the front", nullptr,
+        [] { platform::WindowManager::Instance().ForeignWindowTakesForeground(); });
+    Add("back to the program", nullptr,
+        [] { platform::WindowManager::Instance().ForeignWindowLeaves(); });
+    Expect("Enter the password");
     Add("a second copy says Destroy", nullptr, [] {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)

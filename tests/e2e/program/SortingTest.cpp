@@ -17,10 +17,10 @@ namespace {
 // The first start in the language the device's locale suggests.
 const Lines kFirstStart = {"key left-soft", "type pw", "key down", "type pw", "key left-soft"};
 
-// Keys only, in any interface language: Menu, New folder (the first entry),
+// Keys only, in any interface language: Menu, New folder (the second entry, after Find),
 // the default name deleted, `name` typed, Done.
 Lines NewFolder(const std::string& name) {
-    Lines lines = {"key right-soft", "key down", "key enter"};
+    Lines lines = {"key right-soft", "key down", "key down", "key enter"};
     for (int i = 0; i < 12; ++i)
         lines.push_back("key back");
     return lines + Lines{"type " + name, "key left-soft"};

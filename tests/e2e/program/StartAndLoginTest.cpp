@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "ProgramRun.h"
 
 using e2e::Device;
+using e2e::Hex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -52,16 +54,32 @@ TEST(StartAndLogin, FirstStartMakesTheSafeAndALaterStartAsksForThePassword) {
     EXPECT_THAT(device.Registry(), HasSubstr(e2e::RegistryString("delay", "2")));
 
     // Later starts: no language dialog, one field; '&' and '(' are part of
-    // the password, a wrong one is refused with a message and the text
-    // stays selected, so typing replaces it.
-    const auto second = device.Run(
-        {"expect Enter the password", "texts " + device.Path("login.txt"), "type One&(",
-         "key enter", "expect The password is not correct", "shot " + device.Path("wrong.png"),
-         "key left-soft", "type one&", "key enter", "expect The password is not correct",
-         "key left-soft", "type one&(", "key enter", "expect Folders", "key right-soft",
-         "tap-text Exit", "expect never reached"});
+    // the password, a wrong one is refused with a message, the field is
+    // emptied and the wrong text is gone from memory (a locked program may
+    // wait long on this screen).
+    const auto second = device.Run({"expect Enter the password",
+                                    "texts " + device.Path("login.txt"),
+                                    "type Wrong-Guess-4711",
+                                    "memory-holds-text " + Hex("Wrong-Guess-4711"),
+                                    "key enter",
+                                    "expect The password is not correct",
+                                    "shot " + device.Path("wrong.png"),
+                                    "key left-soft",
+                                    "memory-lacks-text " + Hex("Wrong-Guess-4711"),
+                                    "texts " + device.Path("emptied.txt"),
+                                    "type one&",
+                                    "key enter",
+                                    "expect The password is not correct",
+                                    "key left-soft",
+                                    "type one&(",
+                                    "key enter",
+                                    "expect Folders",
+                                    "key right-soft",
+                                    "tap-text Exit",
+                                    "expect never reached"});
     ASSERT_EQ(second.exitCode, 0) << second.errors;
     EXPECT_THAT(device.Texts("login.txt"), Not(testing::Contains("Enter the password again:")));
+    EXPECT_THAT(device.Texts("emptied.txt"), Not(testing::Contains(HasSubstr("*"))));
 }
 
 TEST(StartAndLogin, CancelShowsTheDialogAgainAndExitEndsTheStartWithTwo) {
@@ -95,14 +113,15 @@ TEST(StartAndLogin, ANewSafeMovesTheFilesOfALostOneAside) {
     EXPECT_TRUE(device.SafeFileExists(".ind"));
 }
 
-TEST(StartAndLogin, FirstStartLanguageChoiceListsEnglishTwiceAndIsKept) {
+TEST(StartAndLogin, FirstStartLanguageChoiceListsEachLanguageOnceAndIsKept) {
     Device device;
-    // English is current and selected as the second English entry: Left
-    // reaches German, two more steps wrap through entry 0 to the last.
-    const auto run =
-        device.Run({"expect Interface language", "key left", "expect German", "key left",
-                    "expect English", "key left", "expect Spanish", "key right", "key right",
-                    "key left-soft", "expect Passwort eingeben"});
+    // English is current; Right steps through the other four installed
+    // languages and wraps to German (with English listed twice it met a
+    // second English first), a fifth step is back at English.
+    const auto run = device.Run(
+        {"expect Interface language", "expect English", "key right", "expect French", "key right",
+         "expect Russian", "key right", "expect Spanish", "key right", "expect German", "key right",
+         "expect English", "key left", "key left-soft", "expect Passwort eingeben"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_THAT(device.Registry(), HasSubstr(e2e::RegistryDword("Lang", 0x0407)));
 }

@@ -35,6 +35,30 @@ key right-soft
 tap-text About
 shot $out/about-$size.png
 key left-soft
+type r
+expect Harbor Trust
+shot $out/find-$size.png
+key back
+key back
+expect Folders
+tap-text Samples
+expect Gym locker
+key down
+key down
+key enter
+expect amorgan
+key down
+key down
+key enter
+key ctrl-a
+type Office2024
+shot $out/strength-$size.png
+key right-soft
+tap-text Generate
+expect Strength
+shot $out/generator-$size.png
+key right
+shot $out/passphrase-$size.png
 wait 61
 expect Enter the password
 shot $out/locked-$size.png
