@@ -188,8 +188,9 @@ void CheckReopened(const Disk& disk, const Op& op, const State& before, const St
         db = OpenDb(fs, password = op.passwordAfter, &result);
     ASSERT_NE(db, nullptr) << where << ": the database no longer opens (" << result << ")";
     std::string why;
-    if (gTestFormat == 2)  // the helper deciphers format 2 pages
+    if (gTestFormat == 2) {  // the helper deciphers format 2 pages
         EXPECT_TRUE(ChainsAreDisjoint(fs.Current(), password, &why)) << where << ": " << why;
+    }
     // Nothing to set aside or to refuse: no fault leaves a journal marked
     // complete that is not whole.
     ArkCheckReport report{};

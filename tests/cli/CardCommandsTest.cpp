@@ -199,8 +199,9 @@ TEST(CliWriteFailures, EachFailureHasItsCodeAndChangesNothing) {
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        if (c.code == 64)
+        if (c.code == 64) {
             EXPECT_NE(run.err.find("usage: zafora-cli"), std::string::npos);
+        }
         EXPECT_EQ(device.Files(), files);
     }
 }

@@ -57,8 +57,9 @@ TEST(Find, NarrowsPerCharacterIgnoringCaseAndAccentsButNeverASecret) {
     for (const Case& c : cases) {
         const auto texts = device.Texts("find" + std::to_string(n++) + ".txt");
         EXPECT_THAT(Rows(texts), testing::UnorderedElementsAreArray(c.rows)) << c.typed;
-        if (c.rows.empty())
+        if (c.rows.empty()) {
             EXPECT_THAT(texts, Contains("No card holds this text.")) << c.typed;
+        }
     }
 }
 

@@ -97,10 +97,12 @@ TEST_F(PrivateFolders, ADeviceFolderOthersMayWriteToIsRefused) {
         const std::string device = folder.Path() + "/device";
         fs::create_directory(device);
         chmod(device.c_str(), c.mode);
-        if (c.foreignGroup)
+        if (c.foreignGroup) {
             ASSERT_EQ(chown(device.c_str(), -1, getegid() + 4321), 0);
-        if (c.foreignOwner)
+        }
+        if (c.foreignOwner) {
             ASSERT_EQ(chown(device.c_str(), geteuid() + 4321, -1), 0);
+        }
         platform::SetDeviceFolder(device);
         std::string error;
         EXPECT_EQ(platform::PrepareDeviceFolder(install.Path(), &error), c.accepted) << error;
