@@ -35,6 +35,8 @@ const char* const kUsage =
     "  generate [--length N] [--classes luds] [--no-lookalikes] [--symbols SET]\n"
     "  generate --words N [--lang en|de] [--separator C] [--capitals]\n"
     "  generate --pin N              a new value: characters, a passphrase or a PIN\n"
+    "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
+    "                                a field's value onto the desktop clipboard for S seconds\n"
     "  estimate                      the strength of a password (read like the password)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
@@ -59,6 +61,7 @@ enum Takes : unsigned {
     kCharacters = 1u << 11,  // generate: --length, --classes, --no-lookalikes, --symbols
     kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
     kPin = 1u << 13,         // generate: --pin
+    kSeconds = 1u << 14,
 };
 
 struct CommandShape {
@@ -92,6 +95,7 @@ const std::vector<CommandShape>& Shapes() {
         {"passwd", {}, 0, 0, true, PasswdCommand},
         {"create", {}, 0, kLanguage, false, CreateCommand},
         {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
+        {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
     };
     return shapes;
@@ -148,6 +152,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kCharacters, {"--length", "--classes", "--no-lookalikes", "--symbols"}},
         {kPassphrase, {"--words", "--lang", "--separator", "--capitals"}},
         {kPin, {"--pin"}},
+        {kSeconds, {"--seconds"}},
     };
     return names;
 }
@@ -276,6 +281,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_flag("--force", line.force);
     if (shape->takes & kLanguage)
         Single(app, "--language", line.language);
+    if (shape->takes & kSeconds)
+        app.add_option("--seconds", line.seconds)->allow_extra_args(false);
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

@@ -57,6 +57,7 @@ struct CommandLine {
     // shape, the command the bounds), and the word list's language.
     generator::Rule rule;
     std::string wordLanguage = "en";  // --lang
+    int seconds = 30;                 // clip: --seconds
     std::vector<InputSlot> fromInput;
 };
 
@@ -77,5 +78,6 @@ int PasswdCommand(const CommandLine& line, const CliEnvironment& env);
 int CreateCommand(const CommandLine& line, const CliEnvironment& env);
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
+int ClipCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate estimate help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -25,6 +25,7 @@ _zafora_cli() {
             options="--length --classes --no-lookalikes --symbols --words --lang --separator
                 --capitals --pin"
             ;;
+        clip) options="--seconds" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -44,7 +45,7 @@ _zafora_cli() {
             COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
-        --length | --classes | --symbols | --words | --separator | --pin)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds)
             return
             ;;
         -o | --output | --note-file)
