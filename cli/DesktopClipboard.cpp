@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "cli/CliError.h"
-
-extern char** environ;
 
 namespace cli {
 
@@ -44,39 +42,65 @@ sigset_t EndingSignals() {
     return set;
 }
 
-// Starts the tool with its standard input on a pipe (standard output and
-// error to /dev/null: a tool left behind must not hold the caller's pipes).
+// Starts the tool with its standard input on a pipe; standard output and
+// error go to /dev/null (a tool left behind must not hold the caller's
+// pipes). It runs in a process group of its own (the terminal's Ctrl-C
+// reaches this process, which clears), and ends with this process even when
+// that is killed: no value is left on the clipboard by a killed command.
 pid_t Start(const std::vector<std::string>& args, int* input) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    int data[2], failure[2];
+    if (pipe2(data, O_CLOEXEC) != 0)
         throw CliError(kExitOutput, "cannot start " + args[0]);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, fds[0], 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    // The tool does not inherit the blocked signals of the wait.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    if (pipe2(failure, O_CLOEXEC) != 0) {
+        close(data[0]);
+        close(data[1]);
+        throw CliError(kExitOutput, "cannot start " + args[0]);
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    close(fds[0]);
-    if (failed) {
-        close(fds[1]);
-        throw CliError(kExitOutput, "cannot start " + args[0] + " for the desktop clipboard (" +
-                                        std::string(strerror(failed)) + ")");
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(data[0], 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execvp(argv[0], argv.data());
+        const int error = errno;
+        if (write(failure[1], &error, sizeof error) < 0) {
+        }
+        _exit(127);
     }
-    *input = fds[1];
+    close(data[0]);
+    close(failure[1]);
+    int error = pid < 0 ? errno : 0;
+    if (pid > 0) {
+        // The pipe closes at the exec: nothing read means the tool runs.
+        ssize_t n = 0;
+        while ((n = read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        if (n != static_cast<ssize_t>(sizeof error))
+            error = 0;
+        else
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    close(failure[0]);
+    if (error != 0) {
+        close(data[1]);
+        throw CliError(kExitOutput, "cannot start " + args[0] + " for the desktop clipboard (" +
+                                        std::string(strerror(error)) + ")");
+    }
+    *input = data[1];
     return pid;
 }
 

@@ -1,9 +1,9 @@
 // zafora-cli clip on a real X display (the test runs under Xvfb), the
 // clipboard read the way another program reads it, through xclip: the value
 // is there while the command waits and gone when it ends, what another
-// program copies meanwhile stays, Ctrl-C clears at once, the value never
-// stands in a process's arguments nor on standard output, and every bad
-// command line ends with its code before anything is copied.
+// program copies meanwhile stays, Ctrl-C clears at once (a kill too), the
+// value never stands in a process's arguments nor on standard output, and
+// every bad command line ends with its code before anything is copied.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,7 +120,7 @@ TEST_F(ClipTest, WhatAnotherProgramCopiesMeanwhileStays) {
     EXPECT_NE(ReadBytes(ErrFile()).find("another program"), std::string::npos);
 }
 
-TEST_F(ClipTest, CtrlCClearsTheClipboardAtOnce) {
+TEST_F(ClipTest, CtrlCClearsTheClipboardAtOnceAndAKillLeavesNothing) {
     const pid_t pid = Start({"clip", "Web", "Mail", "Password"});
     ASSERT_TRUE(WaitForClipboard(kValue, 5)) << ReadBytes(ErrFile());
     kill(pid, SIGINT);
@@ -128,6 +128,13 @@ TEST_F(ClipTest, CtrlCClearsTheClipboardAtOnce) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_EQ(Clipboard(), "");
+
+    // Killed outright, it cannot clear: the tool ends with it all the same.
+    const pid_t killed = Start({"clip", "Web", "Mail", "Password"});
+    ASSERT_TRUE(WaitForClipboard(kValue, 5)) << ReadBytes(ErrFile());
+    kill(killed, SIGKILL);
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(WaitForClipboard("", 5));
 }
 
 TEST_F(ClipTest, BadCommandLinesEndWithTheirCodeAndCopyNothing) {
