@@ -153,6 +153,11 @@ ClipboardEnd CopyForAWhile(std::string_view value, int seconds) {
     }
     const bool written = WriteAll(input, value);
     close(input);
+    if (!written) {
+        Stop(pid);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        throw CliError(kExitOutput, tool[0] + " did not take the value");
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
@@ -178,8 +183,6 @@ ClipboardEnd CopyForAWhile(std::string_view value, int seconds) {
     }
     if (ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         throw CliError(kExitOutput, tool[0] + " could not put the value on the desktop clipboard");
-    if (!written)
-        throw CliError(kExitOutput, tool[0] + " did not take the value");
     return ended == pid ? ClipboardEnd::kReplaced : ClipboardEnd::kCleared;
 }
 

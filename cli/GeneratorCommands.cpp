@@ -2,6 +2,7 @@
 // generator and its rules) and estimate (a typed password's strength, as
 // the program shows it).
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "cli/CliError.h"
@@ -61,10 +62,13 @@ std::unique_ptr<generator::WordList> LoadWords(const std::string& language) {
 
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env) {
     const generator::Rule& rule = line.rule;
+    // The settings first: a bad one is a usage error, also without the list.
     std::unique_ptr<generator::WordList> words;
-    if (rule.mode == generator::Mode::kPassphrase)
+    generator::RuleError error = generator::CheckRule(rule, nullptr);
+    if (error == generator::RuleError::kNoWordList) {
         words = LoadWords(line.wordLanguage);
-    const generator::RuleError error = generator::CheckRule(rule, words.get());
+        error = generator::CheckRule(rule, words.get());
+    }
     if (error != generator::RuleError::kNone)
         throw CliError(kExitUsage, RuleMessage(error));
     secure::SecretText value;
