@@ -7,6 +7,7 @@
 
 #include "cli/CardValues.h"
 #include "cli/CliError.h"
+#include "cli/Text.h"
 #include "model/Field.h"
 
 namespace cli {
@@ -31,11 +32,17 @@ const char* const kUsage =
     "  passwd                        change the master password (the new one twice)\n"
     "  create [--language en|de|fr|es|ru]\n"
     "                                a new, empty safe (the password twice)\n"
+    "  generate [--length N] [--classes luds] [--no-lookalikes] [--symbols SET]\n"
+    "  generate --words N [--lang en|de] [--separator C] [--capitals]\n"
+    "  generate --pin N              a new value: characters, a passphrase or a PIN\n"
+    "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
+    "                                a field's value onto the desktop clipboard for S seconds\n"
+    "  estimate                      the strength of a password (read like the password)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
-    "password, 2 damaged or unreadable safe, 3 safe in use, 64 bad usage, 65 malformed input,\n"
-    "74 the output cannot be written.\n";
+    "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 64 bad usage,\n"
+    "65 malformed input, 74 the output cannot be written.\n";
 
 namespace {
 
@@ -51,6 +58,10 @@ enum Takes : unsigned {
     kForce = 1u << 8,
     kLanguage = 1u << 9,
     kNoFormulaGuard = 1u << 10,
+    kCharacters = 1u << 11,  // generate: --length, --classes, --no-lookalikes, --symbols
+    kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
+    kPin = 1u << 13,         // generate: --pin
+    kSeconds = 1u << 14,
 };
 
 struct CommandShape {
@@ -83,6 +94,9 @@ const std::vector<CommandShape>& Shapes() {
         {"rmdir", {"Folder"}, 1, kForce, true, RemoveFolderCommand},
         {"passwd", {}, 0, 0, true, PasswdCommand},
         {"create", {}, 0, kLanguage, false, CreateCommand},
+        {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
+        {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
+        {"estimate", {}, 0, 0, false, EstimateCommand},
     };
     return shapes;
 }
@@ -135,8 +149,80 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kNote, {"--note", "--note-file"}},
         {kForce, {"--force"}},
         {kLanguage, {"--language"}},
+        {kCharacters, {"--length", "--classes", "--no-lookalikes", "--symbols"}},
+        {kPassphrase, {"--words", "--lang", "--separator", "--capitals"}},
+        {kPin, {"--pin"}},
+        {kSeconds, {"--seconds"}},
     };
     return names;
+}
+
+// --classes: a letter for each class, l lower, u upper, d digits, s symbols.
+void TakeClasses(const std::string& letters, generator::Rule& rule) {
+    rule.lower = rule.upper = rule.digits = rule.symbols = false;
+    for (const char c : letters) {
+        bool* chosen = c == 'l'   ? &rule.lower
+                       : c == 'u' ? &rule.upper
+                       : c == 'd' ? &rule.digits
+                       : c == 's' ? &rule.symbols
+                                  : nullptr;
+        if (!chosen || *chosen)
+            throw CliError(kExitUsage,
+                           "--classes takes each of the letters l, u, d and s at most "
+                           "once (lower, upper, digits, symbols), not \"" +
+                               letters + "\"");
+        *chosen = true;
+    }
+}
+
+// The options of generate, by mode: the options of one mode exclude those of
+// the others.
+struct GenerateParse {
+    std::string classes, symbols, separator;
+    std::vector<CLI::Option*> characters;
+    CLI::Option *classesGiven = nullptr, *symbolsGiven = nullptr, *separatorGiven = nullptr;
+};
+
+void AddGenerateOptions(CLI::App& app, CommandLine& line, GenerateParse& parse) {
+    generator::Rule& rule = line.rule;
+    parse.characters = {
+        app.add_option("--length", rule.length)->allow_extra_args(false),
+        parse.classesGiven = Single(app, "--classes", parse.classes),
+        app.add_flag("--no-lookalikes", rule.noLookAlikes),
+        parse.symbolsGiven = Single(app, "--symbols", parse.symbols),
+    };
+    CLI::Option* words = app.add_option("--words", rule.words)->allow_extra_args(false);
+    CLI::Option* pin = app.add_option("--pin", rule.pinLength)->allow_extra_args(false);
+    words->excludes(pin);
+    for (CLI::Option* option : parse.characters)
+        option->excludes(words)->excludes(pin);
+    Single(app, "--lang", line.wordLanguage)->needs(words);
+    parse.separatorGiven = Single(app, "--separator", parse.separator)->needs(words);
+    app.add_flag("--capitals", rule.capitals)->needs(words);
+}
+
+// The rule's mode and the options that are text, once the parse is done.
+void FinishGenerate(CommandLine& line, const GenerateParse& parse, const CLI::App& app) {
+    generator::Rule& rule = line.rule;
+    if (app.count("--words"))
+        rule.mode = generator::Mode::kPassphrase;
+    else if (app.count("--pin"))
+        rule.mode = generator::Mode::kPin;
+    if (line.wordLanguage != "en" && line.wordLanguage != "de")
+        throw CliError(kExitUsage, "--lang is en or de, not \"" + line.wordLanguage + "\"");
+    if (parse.classesGiven->count())
+        TakeClasses(parse.classes, rule);
+    if (parse.symbolsGiven->count()) {
+        if (!DecodeUtf8(parse.symbols, rule.symbolSet))
+            throw CliError(kExitUsage, "--symbols is not UTF-8 text");
+        // A set of its own asks for symbols, unless --classes says otherwise.
+        if (!parse.classesGiven->count())
+            rule.symbols = true;
+        else if (!rule.symbols)
+            throw CliError(kExitUsage, "--symbols needs the class s in --classes");
+    }
+    if (parse.separatorGiven->count() && !DecodeUtf8(parse.separator, rule.separator))
+        throw CliError(kExitUsage, "--separator is not UTF-8 text");
 }
 
 }  // namespace
@@ -195,6 +281,11 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_flag("--force", line.force);
     if (shape->takes & kLanguage)
         Single(app, "--language", line.language);
+    if (shape->takes & kSeconds)
+        app.add_option("--seconds", line.seconds)->allow_extra_args(false);
+    GenerateParse generate;
+    if (shape->takes & kCharacters)
+        AddGenerateOptions(app, line, generate);
 
     std::vector<std::string> reversed(args.begin() + 1, args.end());
     std::reverse(reversed.begin(), reversed.end());
@@ -209,6 +300,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         throw CliError(kExitUsage, "wrong number of operands for \"" + line.command + "\"");
 
     line.hasNote = note && note->count() > 0;
+    if (shape->takes & kCharacters)
+        FinishGenerate(line, generate, app);
     for (const std::string& text : fields) {
         const auto [name, value] = NameValue(text, "--field", "NAME=VALUE");
         const auto [bare, occurrence] = SplitOccurrence(name);

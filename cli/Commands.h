@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliMain.h"
+#include "generator/GeneratorRule.h"
 
 namespace cli {
 
@@ -52,6 +53,11 @@ struct CommandLine {
     bool showSecrets = false;     // --show-secrets
     std::string language;         // --language
     bool noFormulaGuard = false;  // --no-formula-guard
+    // generate: the rule as its options give it (the parser checks the
+    // shape, the command the bounds), and the word list's language.
+    generator::Rule rule;
+    std::string wordLanguage = "en";  // --lang
+    int seconds = 30;                 // clip: --seconds
     std::vector<InputSlot> fromInput;
 };
 
@@ -70,5 +76,8 @@ int MakeFolderCommand(const CommandLine& line, const CliEnvironment& env);
 int RemoveFolderCommand(const CommandLine& line, const CliEnvironment& env);
 int PasswdCommand(const CommandLine& line, const CliEnvironment& env);
 int CreateCommand(const CommandLine& line, const CliEnvironment& env);
+int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
+int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
+int ClipCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

@@ -1,13 +1,15 @@
-// The commands that only read the safe: list, show, search, export, check.
-// They open it read-only, so nothing is written and nothing upgraded.
+// The commands that only read the safe: list, show, search, export, check,
+// clip. They open it read-only, so nothing is written and nothing upgraded.
 #include <cstdlib>
 #include <map>
 
 #include "arkstore/Arkstore.h"
 #include "cli/CardJson.h"
 #include "cli/CardLookup.h"
+#include "cli/CardValues.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/DesktopClipboard.h"
 #include "cli/Exporters.h"
 #include "cli/OutputFile.h"
 #include "cli/TerminalText.h"
@@ -221,6 +223,45 @@ int CheckCommand(const CommandLine& line, const CliEnvironment& env) {
     *env.out << "The safe is sound: " << damage.liveRecords << " records, "
              << session->Folders().Count() << " folders, " << cards << " cards.\n";
     return kExitDone;
+}
+
+int ClipCommand(const CommandLine& line, const CliEnvironment& env) {
+    if (line.seconds < 1 || line.seconds > kMaxClipSeconds)
+        throw CliError(kExitUsage, "--seconds is 1 to " + std::to_string(kMaxClipSeconds));
+    RequireDesktopClipboard();
+    std::string value;
+    int code = kExitDone;
+    {
+        auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
+        const size_t wanted = line.operands.size() == 4 ? CardNumber(line.operands[3]) : 0;
+        Folder& folder = RequireFolder(session->Folders(), line.operands[0]);
+        const Card& card = RequireCard(folder, line.operands[1], wanted);
+        const auto [name, occurrence] = SplitOccurrence(line.operands[2]);
+        const Field& field = *card.FieldAt(FieldIndex(card, name, occurrence));
+        if (field.Value().empty())
+            throw CliError(kExitUsage,
+                           "the field \"" + line.operands[2] + "\" is empty: nothing to copy");
+        // As stored: the clipboard is no terminal.
+        value = EncodeUtf8(field.Value());
+        code = EndCode(*session, env);
+        // The safe is let go before the wait.
+        session->Close();
+    }
+    *env.err << "zafora-cli: the value is on the desktop clipboard for " << line.seconds
+             << " seconds (Ctrl-C clears it at once)\n";
+    env.err->flush();
+    ClipboardEnd end = ClipboardEnd::kCleared;
+    try {
+        end = CopyForAWhile(value, line.seconds);
+    } catch (...) {
+        secure::WipeString(value);
+        throw;
+    }
+    secure::WipeString(value);
+    *env.err << (end == ClipboardEnd::kCleared
+                     ? "zafora-cli: the clipboard was cleared\n"
+                     : "zafora-cli: another program copied since; the clipboard keeps that\n");
+    return code;
 }
 
 }  // namespace cli

@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -21,6 +21,11 @@ _zafora_cli() {
         edit) options="--field --add-field --remove-field --note --note-file" ;;
         rmdir) options="--force" ;;
         create) options="--language" ;;
+        generate)
+            options="--length --classes --no-lookalikes --symbols --words --lang --separator
+                --capitals --pin"
+            ;;
+        clip) options="--seconds" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -34,6 +39,13 @@ _zafora_cli() {
             ;;
         --language)
             COMPREPLY=($(compgen -W "en de fr es ru" -- "$cur"))
+            return
+            ;;
+        --lang)
+            COMPREPLY=($(compgen -W "en de" -- "$cur"))
+            return
+            ;;
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds)
             return
             ;;
         -o | --output | --note-file)

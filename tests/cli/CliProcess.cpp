@@ -12,20 +12,9 @@
 
 namespace clitest {
 
-ProcessRun RunCliProcess(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, const std::string& input,
-                         const std::string& scratchFolder, double seconds) {
-    static int runs = 0;
-    const std::string base = scratchFolder + "/cli" + std::to_string(++runs);
-    const std::string inFile = base + ".in", outFile = base + ".out", errFile = base + ".err";
-    {
-        const int fd = open(inFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            if (write(fd, input.data(), input.size()) < 0) {
-            }
-            close(fd);
-        }
-    }
+pid_t StartCliProcess(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, const std::string& inFile,
+                      const std::string& outFile, const std::string& errFile) {
     const pid_t pid = fork();
     if (pid == 0) {
         for (const auto& [k, v] : env)
@@ -43,6 +32,24 @@ ProcessRun RunCliProcess(const std::vector<std::string>& args,
         execv(ZAFORA_CLI, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+ProcessRun RunCliProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env, const std::string& input,
+                         const std::string& scratchFolder, double seconds) {
+    static int runs = 0;
+    const std::string base = scratchFolder + "/cli" + std::to_string(++runs);
+    const std::string inFile = base + ".in", outFile = base + ".out", errFile = base + ".err";
+    {
+        const int fd = open(inFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            if (write(fd, input.data(), input.size()) < 0) {
+            }
+            close(fd);
+        }
+    }
+    const pid_t pid = StartCliProcess(args, env, inFile, outFile, errFile);
     ProcessRun run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

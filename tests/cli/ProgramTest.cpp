@@ -22,6 +22,7 @@
 #include "ChildProcess.h"
 #include "CliProcess.h"
 #include "ProgramRun.h"
+#include "TempFolder.h"
 #include "cli/Json.h"
 #include "cli/Text.h"
 
@@ -178,6 +179,27 @@ TEST(CliWithProgram, ThePasswordIsTypedWithoutEchoAndTheTerminalIsRestored) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_TRUE(Echoes(master));
     close(master);
+}
+
+// estimate on a terminal: the password asked for without echo, only its
+// strength shown.
+TEST(CliWithProgram, EstimateReadsThePasswordWithoutEcho) {
+    testkit::TempFolder temp;
+    int master = -1;
+    const pid_t pid = RunOnTerminal(temp.Path(), &master, "estimate");
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(ReadUntil(master, "Password to estimate: ").find("Password to estimate: "),
+              std::string::npos);
+    EXPECT_FALSE(Echoes(master));
+    ASSERT_EQ(write(master, "hunter2 secret\n", 15), 15);
+    const std::string shown = ReadUntil(master, "\x01");  // all until the end
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Echoes(master));
+    close(master);
+    EXPECT_NE(shown.find(" bits, "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("hunter2"), std::string::npos) << shown;
 }
 
 // passwd on a terminal: the current password, then the new one twice, each
@@ -379,7 +401,8 @@ TEST(CliWithProgram, ThePasswordIsTheFirstLineOfStandardInput) {
     // Every line is read by the password's rules: one with a NUL is refused, not cut there.
     for (const auto& [args, input] : std::vector<std::pair<Lines, std::string>>{
              {{"show", "-", "VISA"}, std::string("pw\nSam\0ples\n", 12)},
-             {{"passwd"}, std::string("pw\nnew\0x\nnew\0x\n", 15)}}) {
+             {{"passwd"}, std::string("pw\nnew\0x\nnew\0x\n", 15)},
+             {{"estimate"}, std::string("pass\0word\n", 10)}}) {
         const auto run = RunCliProcess(args, CliEnv(device), input, device.Folder());
         EXPECT_EQ(run.code, 65) << args[0] << ": " << run.err;
         EXPECT_NE(run.err.find("NUL"), std::string::npos) << run.err;
