@@ -44,7 +44,6 @@ public:
     // page key (32 bytes, copied; null until the data key is known, when
     // only sizes are of use). Drops the cache.
     void SetLayout(bool nonce, const uint8_t* pageKey);
-    bool NonceLayout() const { return head_ != 0; }
     CAlgorithm* cipher() { return cipher_.get(); }
     // A second cipher for Preload's second thread; it needs the same key as
     // cipher(). Null when it could not be made (Preload then uses one).

@@ -138,6 +138,7 @@ private:
     // clear, plausible, exactly 240 + 24 * count bytes, and a journal
     // checksum that is there and matches.
     [[nodiscard]] bool MirrorWhole(int32_t journalSize, uint32_t typeId);
+    [[nodiscard]] bool JournalChecksumHolds(const DatabaseHeader& journal, bool unsummedOk);
     [[nodiscard]] int32_t WriteIndexCopy(StoreFile* file, bool journal);
     [[nodiscard]] int32_t RewriteIndexFile();
     [[nodiscard]] int32_t RewriteMirror();

@@ -320,6 +320,23 @@ int32_t ArkDatabase::SaveIndexOnce() {
     return 0;
 }
 
+// Whether the journal's entries (after its header, which the caller read)
+// match the header's journal checksum; a zero checksum, as earlier builds
+// wrote, holds only when unsummedOk.
+bool ArkDatabase::JournalChecksumHolds(const DatabaseHeader& journal, bool unsummedOk) {
+    std::vector<IndexEntry> entries(static_cast<size_t>(journal.entryCount));
+    if (!entries.empty() &&
+        journalFile_->Read(kHeaderSize, entries.data(), journal.entryCount * kEntrySize) != 0) {
+        return false;
+    }
+    static const uint8_t kNone[8] = {};
+    if (std::memcmp(journal.journalChecksum, kNone, sizeof kNone) == 0)
+        return unsummedOk;
+    uint8_t checksum[8];
+    JournalChecksum(journal, entries.data(), journal.entryCount, checksum);
+    return std::memcmp(checksum, journal.journalChecksum, sizeof checksum) == 0;
+}
+
 // Whether the journal holds a complete copy of this database's index: marked
 // complete, every entry there, whole by its checksum, and (when the index
 // file's header can be read) the same database: type, id base, creation
@@ -338,17 +355,8 @@ bool ArkDatabase::JournalUsable(int32_t journalSize, uint32_t typeId,
     *setAside = true;
     if (!HeaderPlausible(journal, typeId) || journalSize < EntryOffset(journal.entryCount))
         return false;
-    std::vector<IndexEntry> entries(static_cast<size_t>(journal.entryCount));
-    if (!entries.empty() &&
-        journalFile_->Read(kHeaderSize, entries.data(), journal.entryCount * kEntrySize) != 0) {
-        return false;
-    }
-    uint8_t checksum[8];
-    JournalChecksum(journal, entries.data(), journal.entryCount, checksum);
-    static const uint8_t kNone[8] = {};
     // Earlier builds wrote no checksum: their copies count by their identity.
-    const bool unsummed = std::memcmp(journal.journalChecksum, kNone, sizeof kNone) == 0;
-    if (!unsummed && std::memcmp(checksum, journal.journalChecksum, sizeof checksum) != 0)
+    if (!JournalChecksumHolds(journal, true))
         return false;
     if (indexHeaderRead &&
         (journal.typeId != indexHeader.typeId || journal.idBase != indexHeader.idBase ||
@@ -367,17 +375,7 @@ bool ArkDatabase::MirrorWhole(int32_t journalSize, uint32_t typeId) {
         journalSize != EntryOffset(mirror.entryCount)) {
         return false;
     }
-    static const uint8_t kNone[8] = {};
-    if (std::memcmp(mirror.journalChecksum, kNone, sizeof kNone) == 0)
-        return false;
-    std::vector<IndexEntry> entries(static_cast<size_t>(mirror.entryCount));
-    if (!entries.empty() &&
-        journalFile_->Read(kHeaderSize, entries.data(), mirror.entryCount * kEntrySize) != 0) {
-        return false;
-    }
-    uint8_t checksum[8];
-    JournalChecksum(mirror, entries.data(), mirror.entryCount, checksum);
-    return std::memcmp(checksum, mirror.journalChecksum, sizeof checksum) == 0;
+    return JournalChecksumHolds(mirror, false);
 }
 
 int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
