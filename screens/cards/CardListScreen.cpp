@@ -62,9 +62,7 @@ int CardListScreen::OnInitDialog() {
     SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
     icons.Attach(&CardIcons());
     list.SetIconSet(&icons);
-    list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
-                WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0);
-    list.SetParentPaintsBackground(true);
+    CreateList();
     list.SetMargins(0, 5);
     Refill();
     list.SetSelection(0);

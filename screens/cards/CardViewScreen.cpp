@@ -126,9 +126,7 @@ void CardViewScreen::FillRows() {
 int CardViewScreen::OnInitDialog() {
     BaseWindow::OnInitDialog();
     ShowViewMode();
-    list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
-                WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0);
-    list.SetParentPaintsBackground(true);
+    CreateList();
     FillRows();
     list.Repaint();
     list.Focus();

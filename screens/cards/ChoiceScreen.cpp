@@ -23,10 +23,8 @@ int ChoiceScreen::OnInitDialog() {
     SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
     SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", IDCANCEL);
     SetListMargins(list);
-    if (!list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
-                     WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0))
+    if (!CreateList())
         return 0;
-    list.SetParentPaintsBackground(true);
     hasList = FillList(list);
     if (!hasList) {
         list.Show(false);

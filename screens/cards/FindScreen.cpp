@@ -53,9 +53,7 @@ int FindScreen::OnInitDialog() {
     SetRightSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdDone);
     icons.Attach(&CardIcons());
     list.SetIconSet(&icons);
-    list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
-                WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0);
-    list.SetParentPaintsBackground(true);
+    CreateList();
     list.SetMargins(0, 5);
     const int margin = AppProfile().Scale(4);
     edit = CreateWindowEx(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,

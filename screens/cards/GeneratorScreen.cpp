@@ -84,9 +84,7 @@ int GeneratorScreen::OnInitDialog() {
     OverrideBackKey();
     SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
     SetRightSoftKey(softKeyBar, true, "IDS_GEN_NEW", kCmdNewValue);
-    list.Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
-                WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0);
-    list.SetParentPaintsBackground(true);
+    CreateList();
     list.SetMargins(0, 5);
     Draw();
     list.SetSelection(0);

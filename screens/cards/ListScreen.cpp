@@ -14,6 +14,15 @@ int ListScreen::Header() {
     return AppProfile().Scale(headerUnits);
 }
 
+bool ListScreen::CreateList() {
+    if (!screenList->Create(window, u"", 0, Header(), ClientWidth(), ClientHeight() - Header(),
+                            WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0)) {
+        return false;
+    }
+    screenList->SetParentPaintsBackground(true);
+    return true;
+}
+
 int ListScreen::OnEraseBackground(HDC) {
     return 1;
 }

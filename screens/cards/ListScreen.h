@@ -33,6 +33,9 @@ public:
 
 protected:
     int Header();
+    // Makes the list in the window under the band, bordered, its background
+    // painted by this screen; false when it cannot be made.
+    bool CreateList();
     // Places the list under the band and repaints it (when it exists).
     virtual void LayOut();
     // Scrolls the list so that its selected row lies below the band.
