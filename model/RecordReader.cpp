@@ -22,6 +22,51 @@ bool RecordReader::ReadU16(uint16_t& value) {
     return true;
 }
 
+bool RecordReader::ReadU8(uint8_t& value) {
+    if (Remaining() < 1)
+        return false;
+    value = buffer_[position_++];
+    return true;
+}
+
+bool RecordReader::ReadU32(uint32_t& value) {
+    uint16_t low = 0, high = 0;
+    if (Remaining() < 4)
+        return false;
+    ReadU16(low);
+    ReadU16(high);
+    value = low | (uint32_t{high} << 16);
+    return true;
+}
+
+bool RecordReader::ReadU64(uint64_t& value) {
+    uint32_t low = 0, high = 0;
+    if (Remaining() < 8)
+        return false;
+    ReadU32(low);
+    ReadU32(high);
+    value = low | (uint64_t{high} << 32);
+    return true;
+}
+
+bool RecordReader::ReadText(std::u16string& text) {
+    uint16_t count = 0;
+    if (Remaining() < 2)
+        return false;
+    const size_t start = position_;
+    ReadU16(count);
+    if (Remaining() / 2 < count) {
+        position_ = start;
+        return false;
+    }
+    text.resize(count);
+    for (char16_t& c : text) {
+        c = static_cast<char16_t>(buffer_[position_] | (buffer_[position_ + 1] << 8));
+        position_ += 2;
+    }
+    return true;
+}
+
 bool RecordReader::ReadString(std::u16string& text) {
     if (Remaining() < 1)
         return false;

@@ -20,7 +20,12 @@ public:
     void Assign(const void* data, size_t size);
 
     // Each read fails without moving the position when the record ends first.
+    bool ReadU8(uint8_t& value);
     bool ReadU16(uint16_t& value);
+    bool ReadU32(uint32_t& value);
+    bool ReadU64(uint64_t& value);
+    // A uint16 count, then that many UTF-16 units (format 3; no alignment).
+    bool ReadText(std::u16string& text);
     // Count byte, alignment byte when the characters would start at an odd
     // offset (skipped whatever its value), then the characters.
     bool ReadString(std::u16string& text);

@@ -35,6 +35,27 @@ bool RecordWriter::WriteByte(uint8_t value) {
     return true;
 }
 
+bool RecordWriter::WriteU32(uint32_t value) {
+    return Reserve(4) && WriteU16(static_cast<uint16_t>(value & 0xFFFF)) &&
+           WriteU16(static_cast<uint16_t>(value >> 16));
+}
+
+bool RecordWriter::WriteU64(uint64_t value) {
+    return Reserve(8) && WriteU32(static_cast<uint32_t>(value & 0xFFFFFFFFu)) &&
+           WriteU32(static_cast<uint32_t>(value >> 32));
+}
+
+bool RecordWriter::WriteText(std::u16string_view text) {
+    if (text.size() > 0xFFFF || !Reserve(2 + 2 * text.size()))
+        return false;
+    WriteU16(static_cast<uint16_t>(text.size()));
+    for (char16_t c : text) {
+        bytes_.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes_.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return true;
+}
+
 bool RecordWriter::WriteBytes(const void* data, size_t count) {
     if (!Reserve(count))
         return false;

@@ -15,6 +15,11 @@ public:
     // Every write returns false (and writes nothing) when memory runs out.
     bool WriteU16(uint16_t value);
     bool WriteByte(uint8_t value);
+    bool WriteU32(uint32_t value);
+    bool WriteU64(uint64_t value);
+    // Format 3 text: a uint16 count, then the units; false (nothing written)
+    // for a text longer than 65535 units, which no caller may cut silently.
+    bool WriteText(std::u16string_view text);
     bool WriteBytes(const void* data, size_t count);
     // Count byte, 0xAB when the characters would start at an odd offset, then
     // the characters little-endian; an empty string is the single byte 0.

@@ -177,6 +177,11 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
     return engine_ != nullptr;
 }
 
+int SafeDatabase::Format() const {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    return extended ? extended->GetFormat() : 0;
+}
+
 bool SafeDatabase::IsReadOnly() const {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     return extended && extended->IsReadOnly() != 0;

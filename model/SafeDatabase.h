@@ -142,6 +142,9 @@ public:
     void SetNameOrder(NameOrder order) { nameOrder_ = std::move(order); }
     const NameOrder& Order() const { return nameOrder_; }
 
+    // The open safe's format: 2 or 3 (model/FORMAT.md), 0 when nothing is open.
+    int Format() const;
+
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
 
