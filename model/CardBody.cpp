@@ -85,8 +85,8 @@ bool CardBody::Read(RecordReader& reader) {
                 return false;
     note = FieldState{};
     uint16_t removedCount = 0;
-    if (!note.stamp.Read(reader) || !reader.ReadText(note.value) ||
-        !reader.ReadU16(removedCount) || removedCount > reader.Remaining() / 14)
+    if (!note.stamp.Read(reader) || !reader.ReadText(note.value) || !reader.ReadU16(removedCount) ||
+        removedCount > reader.Remaining() / 14)
         return false;
     removed.assign(removedCount, RemovedField{});
     for (RemovedField& r : removed)
