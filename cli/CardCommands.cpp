@@ -163,9 +163,9 @@ int RemoveCommand(const CommandLine& line, const CliEnvironment& env) {
     Card& card = NamedCard(batch.Folders(), line, folder, false);
     const std::string done =
         "Deleted \"" + Label(card) + "\" from \"" + TerminalText(folder->Name()) + "\".\n";
-    const bool deleted = batch.Database().DeleteRecord(card.Id(), false);
-    if (deleted)
-        folder->DetachCardAt(IndexIn(*folder, &card));
+    // A safe of the current format keeps the card marked deleted, so that
+    // every copy learns of the deletion.
+    const bool deleted = folder->DeleteCardAt(IndexIn(*folder, &card));
     batch.Commit(deleted);
     *env.out << done;
     return kExitDone;

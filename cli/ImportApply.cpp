@@ -47,10 +47,9 @@ PlanRecords CountRecords(FolderList& folders, const ImportPlan& plan) {
 }
 
 bool ApplyPlan(SafeDatabase& database, FolderList& folders, const ImportPlan& plan) {
-    MArkDatabase* engine = database.Engine();
-    if (!engine)
+    if (!database.Engine())
         return false;
-    engine->BeginBatch();
+    database.BeginBatch();
     for (const PlannedFolder& planned : plan.folders) {
         Folder* folder = Existing(folders, planned.name);
         if (!folder) {
@@ -65,7 +64,7 @@ bool ApplyPlan(SafeDatabase& database, FolderList& folders, const ImportPlan& pl
             if (!folder->AddCard(MakeCard(card)))
                 return false;
     }
-    return engine->EndBatch() == 0;
+    return database.EndBatch();
 }
 
 }  // namespace cli

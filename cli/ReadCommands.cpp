@@ -221,7 +221,10 @@ int CheckCommand(const CommandLine& line, const CliEnvironment& env) {
     if (!report.empty())
         *env.err << "zafora-cli: warning: " << report;
     *env.out << "The safe is sound: " << damage.liveRecords << " records, "
-             << session->Folders().Count() << " folders, " << cards << " cards.\n";
+             << session->Folders().Count() << " folders, " << cards << " cards";
+    if (database.DeletedObjects() > 0)
+        *env.out << ", " << database.DeletedObjects() << " recently deleted";
+    *env.out << ".\n";
     return kExitDone;
 }
 

@@ -121,6 +121,8 @@ std::string DescribeDamage(const SafeDamage& damage) {
         out += "the structure is damaged: some records cannot be read whole\n";
     if (damage.problems & kArkProblemIntegrity)
         out += "the integrity code does not match: the files were changed outside zafora\n";
+    if (damage.problems & kArkProblemUnverified)
+        out += "some records were changed outside zafora: their tags do not verify\n";
     if (damage.problems & kArkProblemJournalSetAside)
         out += "a damaged journal was found (it was not used)\n";
     if (damage.problems & kArkProblemKeyFieldsRepaired)

@@ -15,7 +15,7 @@ WriteBatch::WriteBatch(const CliEnvironment& env, const CommandLine& line)
     MArkDatabase* engine = Database().Engine();
     if (!engine)
         throw CliError(kExitDamaged, "the safe is not open");
-    engine->BeginBatch();
+    Database().BeginBatch();
     open_ = true;
 }
 
@@ -26,8 +26,7 @@ WriteBatch::~WriteBatch() {
 }
 
 void WriteBatch::Commit(bool written) {
-    MArkDatabase* engine = Database().Engine();
-    const bool saved = written && engine && engine->EndBatch() == 0;
+    const bool saved = written && Database().EndBatch();
     if (!saved) {
         session_->Close();
         open_ = false;

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "model/CardBody.h"
 #include "model/Field.h"
+#include "model/Identity.h"
+#include "model/Stamp.h"
 
 class RecordReader;
 class RecordWriter;
@@ -33,11 +36,22 @@ public:
     virtual ~Card();
 
     // Replaces icon, fields and note with the record body at the reader's
-    // position. A note longer than kMaxNote is cut at a character boundary.
-    // False on a record that ends early or has a note tag other than 5; the
-    // card's previous content is gone then.
-    virtual bool Load(RecordReader& reader);
-    bool Serialize(RecordWriter& writer) const;
+    // position, in the given format (model/FORMAT.md). Format 2: a note
+    // longer than kMaxNote is cut at a character boundary; format 3 keeps
+    // everything. False on a body that does not load; the card's previous
+    // content is gone then.
+    virtual bool Load(RecordReader& reader, int format = 2);
+    // Writes the body in format (2 or 3); format 2 has no place for
+    // identities, stamps and attributes and cuts texts at 255 units.
+    bool Serialize(RecordWriter& writer, int format) const;
+    // In the format of the card's safe; format 3 when it has none (a copy
+    // kept in memory loses nothing).
+    bool Serialize(RecordWriter& writer) const { return Serialize(writer, StoredFormat()); }
+    int StoredFormat() const;
+
+    // The format 3 state as plain data, and back (fields are made anew).
+    CardBody ToBody() const;
+    void FromBody(const CardBody& body);
 
     // Writes the record: rewrites it when stored, adds it under the folder id
     // (taking the new id) when not. False without a SafeDatabase or on failure.
@@ -58,7 +72,9 @@ public:
     void SetIcon(uint16_t icon);
     // Gives the card an empty note when it has none.
     void EnsureNote();
-    // Appends a copy of every field of other (not its note) and takes its icon.
+    // Appends a copy of every field of other (not its note) with its type
+    // and attributes, and takes its icon; the copies are new fields (no ids,
+    // no stamps): a card made from a template.
     bool CopyFrom(const Card& other);
     // Wipes every field's texts and the note in place, keeping the fields
     // (the program locks); nothing is saved. Load puts the texts back.
@@ -79,8 +95,29 @@ public:
     SafeDatabase* Database() const { return database_; }
     void SetDatabase(SafeDatabase* database) { database_ = database; }
 
+    // Format 3: the identity that names the card on every copy of its safe
+    // (zero until it is first stored), its deletion, and the stamps of its
+    // own parts.
+    const Identity& GetIdentity() const { return identity_; }
+    void SetIdentity(const Identity& identity) { identity_ = identity; }
+    const std::optional<Deletion>& Deleted() const { return deleted_; }
+    void SetDeleted(const std::optional<Deletion>& deleted) { deleted_ = deleted; }
+    const Stamp& IconStamp() const { return iconStamp_; }
+    const Stamp& NoteStamp() const { return noteStamp_; }
+    const Stamp& FolderStamp() const { return folderStamp_; }
+    // A move to another folder is stamped apart from edits.
+    void StampMove();
+    void RestoreFolderStamp(const Stamp& stamp) { folderStamp_ = stamp; }
+    const std::vector<RemovedField>& RemovedFields() const { return removed_; }
+
 private:
     void SaveIfStored();
+    Stamp NewStamp();
+    // Before a card's first save into a format 3 safe: an identity, field
+    // ids and stamps for what it holds.
+    void PrepareFirstSave();
+    // Gives field an id unused in this card (keeping its own when free).
+    void AssignFieldId(Field& field);
 
     SafeDatabase* database_ = nullptr;
     uint32_t id_ = 0;
@@ -88,4 +125,15 @@ private:
     uint16_t icon_ = 0;
     std::optional<std::u16string> note_;
     std::vector<std::unique_ptr<Field>> fields_;
+    // Format 3 state (model/FORMAT.md).
+    Identity identity_;
+    Stamp iconStamp_;
+    Stamp folderStamp_;
+    Stamp layoutStamp_;
+    Stamp noteStamp_;
+    std::optional<Deletion> deleted_;
+    uint16_t nextFieldId_ = 1;
+    std::vector<RemovedField> removed_;
+    // Set while ChangeAndSave applies its change: saves wait for its one write.
+    bool deferSave_ = false;
 };

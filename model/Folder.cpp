@@ -16,7 +16,37 @@ constexpr uint16_t kFolderKind = 1;
 Folder::Folder() = default;
 Folder::~Folder() = default;
 
-bool Folder::Load(RecordReader& reader) {
+int Folder::StoredFormat() const {
+    const int format = database_ ? database_->Format() : 0;
+    return format != 0 ? format : 3;
+}
+
+FolderBody Folder::ToBody() const {
+    FolderBody body;
+    body.identity = identity_;
+    body.icon = icon_;
+    body.nameStamp = nameStamp_;
+    body.name = name_;
+    body.deleted = deleted_;
+    return body;
+}
+
+void Folder::FromBody(const FolderBody& body) {
+    identity_ = body.identity;
+    icon_ = body.icon;
+    nameStamp_ = body.nameStamp;
+    name_ = body.name;
+    deleted_ = body.deleted;
+}
+
+bool Folder::Load(RecordReader& reader, int format) {
+    if (format == 3) {
+        FolderBody body;
+        if (!body.Read(reader))
+            return false;
+        FromBody(body);
+        return true;
+    }
     char16_t name[256];
     if (!reader.ReadU16(icon_) || !reader.ReadStringInto(name))
         return false;
@@ -28,8 +58,16 @@ bool Folder::Save() {
     if (!database_)
         return false;
     RecordWriter writer;
-    if (!writer.WriteU16(icon_) || !writer.WriteString(name_))
+    if (StoredFormat() == 3) {
+        if (identity_.IsZero())
+            identity_ = Identity::Random();
+        if (nameStamp_.IsNever())
+            nameStamp_ = database_->NewStamp();
+        if (!ToBody().Write(writer))
+            return false;
+    } else if (!writer.WriteU16(icon_) || !writer.WriteString(name_)) {
         return false;
+    }
     if (id_ != 0)
         return database_->WriteRecord(writer.Data(), writer.Length(), id_);
     uint32_t id = 0;
@@ -47,7 +85,11 @@ bool Folder::SetName(const char16_t* text) {
             --keep;
         name.resize(keep);
     }
+    if (name == name_)
+        return id_ != 0 ? Save() : true;
     name_ = std::move(name);
+    if (database_)
+        nameStamp_ = database_->NewStamp();
     return id_ != 0 ? Save() : true;
 }
 
@@ -64,13 +106,24 @@ bool Folder::AddCard(std::unique_ptr<Card> card) {
     return added->Id() == 0 ? added->Save() : true;
 }
 
-void Folder::RemoveCardAt(size_t index) {
+bool Folder::DeleteCardAt(size_t index) {
     if (index >= cards_.size())
-        return;
-    const uint32_t id = cards_[index]->Id();
-    if (database_ && id != 0)
-        database_->DeleteRecord(id, false);
+        return false;
+    Card& card = *cards_[index];
+    bool deleted = true;
+    if (database_ && card.Id() != 0) {
+        if (StoredFormat() == 3) {
+            const std::optional<Deletion> before = card.Deleted();
+            card.SetDeleted(Deletion{database_->NewStamp(), identity_});
+            deleted = card.Save();
+            if (!deleted)
+                card.SetDeleted(before);
+        } else {
+            deleted = database_->DeleteRecord(card.Id(), false);
+        }
+    }
     cards_.erase(cards_.begin() + static_cast<ptrdiff_t>(index));
+    return deleted;
 }
 
 void Folder::RemoveCard(const Card* card) {

@@ -53,6 +53,8 @@ bool FolderList::MoveCard(Folder* target, Card* card) {
     if (!source)
         return false;
     const uint32_t oldId = card->Id();
+    if (database_ && database_->Format() == 3 && oldId != 0 && target->Id() != 0)
+        return MoveStoredCard(*source, *target, *card);
 
     RecordWriter writer;
     if (!card->Serialize(writer))
@@ -80,10 +82,56 @@ bool FolderList::MoveCard(Folder* target, Card* card) {
     return true;
 }
 
+// Format 3: the card keeps its record and identity; the move is stamped
+// apart from edits, and the new parent and the stamped body are one commit.
+bool FolderList::MoveStoredCard(Folder& source, Folder& target, Card& card) {
+    size_t index = 0;
+    while (index < source.CardCount() && source.CardAt(index) != &card)
+        ++index;
+    if (index == source.CardCount())
+        return false;
+    const Stamp before = card.FolderStamp();
+    database_->BeginBatch();
+    card.StampMove();
+    card.SetFolderId(target.Id());
+    bool ok = database_->SetParent(card.Id(), target.Id()) && card.Save();
+    ok = database_->EndBatch() && ok;
+    if (!ok) {
+        card.SetFolderId(source.Id());
+        card.RestoreFolderStamp(before);
+        return false;
+    }
+    target.AddCard(source.DetachCardAt(index));
+    return true;
+}
+
+// Format 3: the folder and its cards stay as records marked deleted (one
+// stamp, one commit), so every copy learns of the deletion.
+bool FolderList::DeleteStored(Folder& folder) {
+    const Stamp stamp = database_->NewStamp();
+    database_->BeginBatch();
+    bool ok = true;
+    for (size_t i = 0; i < folder.CardCount(); ++i) {
+        Card* card = folder.CardAt(i);
+        if (card->Id() == 0)
+            continue;
+        card->SetDeleted(Deletion{stamp, folder.GetIdentity()});
+        ok = card->Save() && ok;
+    }
+    folder.SetDeleted(Deletion{stamp, {}});
+    ok = folder.Save() && ok;
+    return database_->EndBatch() && ok;
+}
+
 bool FolderList::RemoveAt(size_t index) {
     if (index >= folders_.size())
         return false;
     const uint32_t id = folders_[index]->Id();
+    if (database_ && id != 0 && database_->Format() == 3) {
+        const bool deleted = DeleteStored(*folders_[index]);
+        folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
+        return deleted;
+    }
     const bool deleted = !database_ || id == 0 || database_->DeleteRecord(id, true);
     folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
     return deleted;

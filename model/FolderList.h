@@ -48,6 +48,9 @@ public:
     void SetDatabase(SafeDatabase* database) { database_ = database; }
 
 private:
+    bool MoveStoredCard(Folder& source, Folder& target, Card& card);
+    bool DeleteStored(Folder& folder);
+
     SafeDatabase* database_ = nullptr;
     std::vector<std::unique_ptr<Folder>> folders_;
 };

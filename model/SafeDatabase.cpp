@@ -13,6 +13,17 @@
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
     if (!factory_)
         factory_ = &ArkCreateDatabase;
+    // A copy without a replica file of its own yet still tags its stamps
+    // apart from every other copy's.
+    SetReplica(Identity::Random());
+}
+
+void SafeDatabase::SetReplica(const Identity& replica) {
+    replica_ = replica;
+    stampClock_.SetReplica(static_cast<uint32_t>(replica.bytes[0]) |
+                           static_cast<uint32_t>(replica.bytes[1]) << 8 |
+                           static_cast<uint32_t>(replica.bytes[2]) << 16 |
+                           static_cast<uint32_t>(replica.bytes[3]) << 24);
 }
 
 SafeDatabase::~SafeDatabase() {
@@ -47,6 +58,7 @@ bool SafeDatabase::Exists(const char16_t* path) {
 }
 
 bool SafeDatabase::NewEngine() {
+    batchDepth_ = 0;  // an unfinished batch ends with its engine object
     delete engine_;
     engine_ = factory_ ? factory_() : nullptr;
     if (!engine_) {
@@ -86,6 +98,8 @@ bool SafeDatabase::Create(const char16_t* path) {
         return false;
     hostPath_ = HostPath(path);
     devicePath_ = path;
+    if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
+        extended->SetFormat(createFormat_);
     const int32_t result =
         engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize);
     if (result != 0) {
@@ -130,6 +144,7 @@ bool SafeDatabase::OpenReadOnly(const char16_t* path) {
 }
 
 void SafeDatabase::Close() {
+    batchDepth_ = 0;
     delete engine_;
     engine_ = nullptr;
 }
@@ -178,8 +193,11 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
 }
 
 int SafeDatabase::Format() const {
-    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
-    return extended ? extended->GetFormat() : 0;
+    if (!engine_)
+        return 0;
+    // An engine without the extension interface knows only format 2.
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    return extended ? extended->GetFormat() : 2;
 }
 
 bool SafeDatabase::IsReadOnly() const {
@@ -272,6 +290,17 @@ bool SafeDatabase::DeleteRecord(uint32_t id, bool cascade) {
 bool SafeDatabase::SetParent(uint32_t id, uint32_t parent) {
     ++changes_;
     return engine_ && engine_->SetRecordParent(id, parent) == 0;
+}
+
+void SafeDatabase::BeginBatch() {
+    if (batchDepth_++ == 0 && engine_)
+        engine_->BeginBatch();
+}
+
+bool SafeDatabase::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0)
+        return true;
+    return engine_ && engine_->EndBatch() == 0;
 }
 
 bool SafeDatabase::ListRecords(std::vector<uint32_t>& ids) {

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "model/Identity.h"
 #include "model/NameOrder.h"
 #include "model/SafeHealth.h"
+#include "model/Stamp.h"
 #include "platform/Types.h"
 
 class MArkDatabase;
@@ -106,6 +108,12 @@ public:
     bool WriteRecord(const void* data, size_t length, uint32_t id);
     bool DeleteRecord(uint32_t id, bool cascade);
     bool SetParent(uint32_t id, uint32_t parent);
+    // Changes between the outermost BeginBatch and its EndBatch are saved at
+    // once (one commit); inner pairs nest. EndBatch of the outermost pair is
+    // false when the commit failed (the safe then stays as it was before
+    // the batch, as the engine promises).
+    void BeginBatch();
+    bool EndBatch();
     // How many of the four changes above were asked of this object, done or
     // refused: a copy made of the folders' texts is stale once it moved.
     uint64_t Changes() const { return changes_; }
@@ -115,6 +123,9 @@ public:
     // of unknown kinds stay in the safe untouched and are left out of the
     // list; Damage() counts them.
     bool LoadFolders(FolderList& list);
+    // Folders and cards marked deleted (format 3) at the last LoadFolders:
+    // kept as records, not in the list.
+    int32_t DeletedObjects() const { return deletedObjects_; }
     // Reads every folder and stored card of list again from its record, into
     // the same objects (their order and every pointer to them stay): the
     // texts after a lock scrubbed them. False when a record could not be
@@ -144,6 +155,16 @@ public:
 
     // The open safe's format: 2 or 3 (model/FORMAT.md), 0 when nothing is open.
     int Format() const;
+    // The format Create writes (2 or 3; 3 unless set).
+    void SetCreateFormat(int format) { createFormat_ = format; }
+
+    // A new stamp for a change made on this copy (model/Stamp.h); every
+    // stamp loaded from the safe orders before it.
+    Stamp NewStamp() { return stampClock_.Next(); }
+    StampClock& Stamps() { return stampClock_; }
+    // This copy's replica identity; its first 4 bytes tag the stamps it makes.
+    void SetReplica(const Identity& replica);
+    const Identity& Replica() const { return replica_; }
 
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }
@@ -170,8 +191,13 @@ private:
     ModuleSource moduleSource_;
     Clock clock_;
     NameOrder nameOrder_;
+    int createFormat_ = 3;
+    int batchDepth_ = 0;
+    StampClock stampClock_;
+    Identity replica_;
     SafeFailure failure_ = SafeFailure::kNone;
     uint64_t changes_ = 0;
+    int32_t deletedObjects_ = 0;
     int32_t loadedRecords_ = 0;            // live records at the last LoadFolders
     std::map<uint32_t, int64_t> unshown_;  // record id → length (0 when unknown)
     bool damageTold_ = false;

@@ -1,4 +1,6 @@
 // SafeDatabase: building the folder and template lists, seeding a new safe.
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,6 +18,23 @@
 namespace {
 constexpr size_t kMaxBuiltInTemplates = 34;
 constexpr size_t kRecordIdSize = 2;
+// Format 3 records that are not shown in the folder list, and not damage.
+constexpr uint16_t kKindHistory = 3;
+constexpr uint16_t kKindDeletions = 4;
+constexpr uint16_t kKindMeta = 5;
+
+void SeeStamps(StampClock& clock, const CardBody& body) {
+    clock.See(body.iconStamp);
+    clock.See(body.folderStamp);
+    clock.See(body.layoutStamp);
+    clock.See(body.note.stamp);
+    if (body.deleted)
+        clock.See(body.deleted->stamp);
+    for (const FieldState& field : body.fields)
+        clock.See(field.stamp);
+    for (const RemovedField& removed : body.removed)
+        clock.See(removed.stamp);
+}
 }  // namespace
 
 void SafeDatabase::CountUnshown(uint32_t id) {
@@ -43,16 +62,31 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
         if (engine_->GetRecordKind(ids[i], &kinds[i]) != 0)
             kinds[i] = 0xFFFF;
 
+    const int format = Format();
+    auto known = [format](uint16_t kind) {
+        return kind == kKindFolder || kind == kKindCard || kind == kKindTemplate ||
+               (format == 3 &&
+                (kind == kKindHistory || kind == kKindDeletions || kind == kKindMeta));
+    };
+    std::vector<uint32_t> deletedFolders;
+    deletedObjects_ = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         // Templates are LoadCustomTemplates' to count.
-        if (kinds[i] != kKindFolder && kinds[i] != kKindCard && kinds[i] != kKindTemplate)
+        if (!known(kinds[i]))
             CountUnshown(ids[i]);
         if (kinds[i] != kKindFolder)
             continue;
         RecordReader reader;
         auto folder = std::make_unique<Folder>();
-        if (!ReadRecord(ids[i], reader) || !folder->Load(reader)) {
+        if (!ReadRecord(ids[i], reader) || !folder->Load(reader, format)) {
             CountUnshown(ids[i]);
+            continue;
+        }
+        stampClock_.See(folder->NameStamp());
+        if (folder->Deleted()) {
+            stampClock_.See(folder->Deleted()->stamp);
+            deletedFolders.push_back(ids[i]);
+            ++deletedObjects_;
             continue;
         }
         folder->SetId(ids[i]);
@@ -65,8 +99,26 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
         uint32_t parent = 0;
         Folder* folder = nullptr;
         auto card = std::make_unique<Card>();
-        if (!ReadRecord(ids[i], reader) || engine_->GetRecordParent(ids[i], &parent) != 0 ||
-            !(folder = list.FindById(parent)) || !card->Load(reader)) {
+        CardBody body;
+        if (format == 3) {
+            if (!ReadRecord(ids[i], reader) || !body.Read(reader)) {
+                CountUnshown(ids[i]);
+                continue;
+            }
+            SeeStamps(stampClock_, body);
+            // Deleted cards (Recently deleted) and the cards of a deleted
+            // folder are not in the list.
+            if (body.deleted || (engine_->GetRecordParent(ids[i], &parent) == 0 &&
+                                 std::find(deletedFolders.begin(), deletedFolders.end(), parent) !=
+                                     deletedFolders.end())) {
+                ++deletedObjects_;
+                continue;
+            }
+            card->FromBody(body);
+        }
+        if ((format != 3 && !ReadRecord(ids[i], reader)) ||
+            engine_->GetRecordParent(ids[i], &parent) != 0 || !(folder = list.FindById(parent)) ||
+            (format != 3 && !card->Load(reader))) {
             CountUnshown(ids[i]);
             continue;
         }
@@ -95,7 +147,7 @@ bool SafeDatabase::LoadCustomTemplates(TemplateList& list) {
             continue;
         RecordReader reader;
         auto entry = std::make_unique<CardTemplate>();
-        if (!ReadRecord(id, reader) || !entry->Load(reader)) {
+        if (!ReadRecord(id, reader) || !entry->Load(reader, Format())) {
             CountUnshown(id);
             continue;
         }
@@ -129,6 +181,39 @@ bool SafeDatabase::SeedSamples(uint16_t resourceId) {
     if (!engine_)
         return true;
     const HMODULE language = LanguageModule();
+    constexpr uint32_t kSamplesFolder = 9;
+    constexpr size_t kFolderRecords[] = {5, 6, 7};
+    constexpr size_t kCardRecords[] = {0, 1, 3, 4};
+    if (Format() == 3) {
+        // The resources hold format 2 bodies: made into folders and cards
+        // of this safe, each with an identity of its own.
+        BeginBatch();
+        std::map<uint16_t, uint32_t> folderIds;
+        for (size_t index : kFolderRecords) {
+            RecordReader reader;
+            uint16_t id = 0;
+            Folder folder;
+            if (!LoadResourceRecord(language, resourceId, index, reader) || !reader.ReadU16(id) ||
+                !folder.Load(reader, 2))
+                continue;
+            folder.SetDatabase(this);
+            if (folder.Save())
+                folderIds[id] = folder.Id();
+        }
+        for (size_t index : kCardRecords) {
+            RecordReader reader;
+            uint16_t id = 0;
+            Card card;
+            if (!LoadResourceRecord(language, resourceId, index, reader) || !reader.ReadU16(id) ||
+                !card.Load(reader, 2) || !folderIds.count(kSamplesFolder))
+                continue;
+            card.SetFolderId(folderIds[kSamplesFolder]);
+            card.SetDatabase(this);
+            card.Save();
+        }
+        EndBatch();
+        return true;
+    }
     auto insert = [&](size_t index, uint32_t parent, uint16_t kind) {
         RecordReader reader;
         uint16_t id = 0;
@@ -138,10 +223,9 @@ bool SafeDatabase::SeedSamples(uint16_t resourceId) {
         engine_->AddRecord(parent, reader.Data() + kRecordIdSize,
                            static_cast<int32_t>(reader.Size() - kRecordIdSize), &wanted, kind);
     };
-    constexpr uint32_t kSamplesFolder = 9;
-    for (size_t index : {5, 6, 7})
+    for (size_t index : kFolderRecords)
         insert(index, 0, kKindFolder);
-    for (size_t index : {0, 1, 3, 4})
+    for (size_t index : kCardRecords)
         insert(index, kSamplesFolder, kKindCard);
     return true;
 }

@@ -38,12 +38,14 @@ bool SafeDatabase::ReloadFolders(FolderList& list) {
     for (size_t f = 0; f < list.Count(); ++f) {
         Folder* folder = list.At(f);
         RecordReader reader;
-        if (folder->Id() == 0 || !ReadRecord(folder->Id(), reader) || !folder->Load(reader))
+        if (folder->Id() == 0 || !ReadRecord(folder->Id(), reader) ||
+            !folder->Load(reader, Format()))
             all = false;
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             Card* card = folder->CardAt(c);
             RecordReader cardReader;
-            if (card->Id() == 0 || !ReadRecord(card->Id(), cardReader) || !card->Load(cardReader))
+            if (card->Id() == 0 || !ReadRecord(card->Id(), cardReader) ||
+                !card->Load(cardReader, Format()))
                 all = false;
         }
     }

@@ -66,7 +66,7 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
             if (!card || !sealed.Open(&bytes))
                 return;
             RecordReader reader(bytes.data(), bytes.size());
-            card->Load(reader);
+            card->Load(reader, card->StoredFormat());
         });
 
     for (;;) {

@@ -129,8 +129,10 @@ TEST(CliCardsAndFolders, RmMvMkdirAndRmdir) {
     folders = device.Read(u"pw");
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].name, u"Travel");
-    // The deleted folder's cards are gone from the safe, not only from the list.
-    EXPECT_EQ(device.Run({"check"}).out, "The safe is sound: 2 records, 1 folders, 1 cards.\n");
+    // The deleted card, folders and the folder's card stay in the safe marked
+    // deleted, so that every copy of the safe learns of the deletions.
+    EXPECT_EQ(device.Run({"check"}).out,
+              "The safe is sound: 6 records, 1 folders, 1 cards, 4 recently deleted.\n");
 }
 
 // Every way a write command can fail: its exit code and message, nothing on

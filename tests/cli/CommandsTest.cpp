@@ -85,7 +85,7 @@ TEST(CliExitCodes, EachOutcomeHasItsCode) {
              FlipDataByte(d);
              return std::unique_ptr<HeldSafe>();
          },
-         "integrity"},
+         "changed outside zafora"},
         {"damaged index",
          {"list"},
          "pw",
@@ -315,7 +315,7 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     const auto damaged = device.Files();
     const CliRun check = device.Run({"check"});
     EXPECT_EQ(check.code, 2);
-    EXPECT_NE(check.err.find("integrity code does not match"), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find("changed outside zafora"), std::string::npos) << check.err;
     EXPECT_EQ(device.Files(), damaged);
     // Reading commands still show what they can read, and end with 2.
     EXPECT_EQ(device.Run({"list"}).code, 2);

@@ -95,7 +95,7 @@ TEST_F(DamagedRecords, ATemplateThatDoesNotParseNoLongerHidesTheOnesAfterIt) {
     store.records[100] = FakeRecord{0, SafeDatabase::kKindTemplate, false, 0, {1, 0, 9}};
     auto good = MakeCard({u"Kept"});
     RecordWriter writer;
-    ASSERT_TRUE(good->Serialize(writer));
+    ASSERT_TRUE(good->Serialize(writer, 2));
     ASSERT_TRUE(
         safe->AddRecord(writer.Data(), writer.Length(), 0, SafeDatabase::kKindTemplate, wanted));
     TemplateList list;

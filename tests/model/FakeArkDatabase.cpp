@@ -78,6 +78,7 @@ int32_t FakeArkDatabase::Create(const char16_t*, uint32_t, const char16_t*, uint
     store_ = FakeStore{};
     store_.exists = true;
     store_.extended = extended;
+    store_.format = extended ? createFormat_ : 2;
     open_ = true;
     return 0;
 }

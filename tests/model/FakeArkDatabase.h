@@ -26,6 +26,7 @@ struct FakeStore {
     uint32_t nextId = 65536;
     uint32_t clock = 1000;
     bool exists = false;
+    int format = 2;      // what GetFormat answers once open
     int failAdds = 0;    // the next n AddRecord calls fail
     int failWrites = 0;  // the next n WriteRecord calls fail
     int failDeletes = 0;
@@ -108,8 +109,11 @@ public:
     int32_t CountFreeEntries() override {
         return open_ ? 32767 - static_cast<int32_t>(store_.records.size()) : 0;
     }
-    int32_t SetFormat(int32_t) override { return 0; }
-    int32_t GetFormat() override { return open_ ? 2 : 0; }
+    int32_t SetFormat(int32_t format) override {
+        createFormat_ = format;
+        return 0;
+    }
+    int32_t GetFormat() override { return open_ ? store_.format : 0; }
     int32_t GetUnverifiedRecords(uint32_t*, int32_t* count) override {
         *count = 0;
         return 0;
@@ -126,6 +130,9 @@ private:
 
     FakeStore& store_;
     bool open_ = false;
+    // The fake keeps its records as they are given, in either format; the
+    // model's tests choose format 3 by setting it (the default stays 2).
+    int createFormat_ = 2;
     bool unlocked_ = false;
     int32_t lastFailure_ = 0;
 };

@@ -22,6 +22,12 @@
 class ModelFixture : public ::testing::Test {
 protected:
     // Runs over the real engine in a fresh temporary folder instead of the fake.
+    // The format the fake engine's safes are made in (its records are kept
+    // as given, so both formats' bodies can be examined byte for byte).
+    int fakeFormat = 2;
+    // The real engine's safes are made in the program's format unless set.
+    int realFormat = 3;
+
     void UseRealEngine() {
         real = true;
         char pattern[] = "/tmp/zafora-model-XXXXXX";
@@ -48,9 +54,14 @@ protected:
     }
 
     std::unique_ptr<SafeDatabase> MakeSafe() {
-        if (real)
-            return std::make_unique<SafeDatabase>();
-        return std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
+        if (real) {
+            auto made = std::make_unique<SafeDatabase>();
+            made->SetCreateFormat(realFormat);
+            return made;
+        }
+        auto made = std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
+        made->SetCreateFormat(fakeFormat);
+        return made;
     }
 
     // A new SafeDatabase and FolderList read back from the store.

@@ -20,7 +20,16 @@ protected:
     MArkDatabase& Engine() { return *safe->Engine(); }
 };
 
-TEST_F(RealEngine, SeedSamplesGivesThreeFoldersAndFourCardsAllWithTimeZero) {
+// Safes of the earlier format, which the program still opens and changes.
+class RealEngineFormat2 : public RealEngine {
+protected:
+    void SetUp() override {
+        realFormat = 2;
+        RealEngine::SetUp();
+    }
+};
+
+TEST_F(RealEngineFormat2, SeedSamplesGivesThreeFoldersAndFourCardsAllWithTimeZero) {
     ASSERT_TRUE(safe->SeedSamples(SafeDatabase::kSampleRecords));
     int32_t count = 0;
     ASSERT_EQ(Engine().FindRecords(0xFFFFFFFF, nullptr, &count, 0, 0, 0), 0);
@@ -92,7 +101,7 @@ TEST_F(RealEngine, ScrubbedFoldersAreReadBackIntoTheSameObjects) {
     EXPECT_EQ(empty->FieldAt(0)->Name(), u"");
 }
 
-TEST_F(RealEngine, MovedCardLeavesADeletedRecordUnderTheTarget) {
+TEST_F(RealEngineFormat2, MovedCardLeavesADeletedRecordUnderTheTarget) {
     Folder* from = AddFolder(u"From");
     Folder* to = AddFolder(u"To");
     Card* card = AddCard(from, {u"travelling"});
@@ -116,7 +125,7 @@ TEST_F(RealEngine, MovedCardLeavesADeletedRecordUnderTheTarget) {
               0u);
 }
 
-TEST_F(RealEngine, RemovedFolderTakesItsCardsAlong) {
+TEST_F(RealEngineFormat2, RemovedFolderTakesItsCardsAlong) {
     Folder* drop = AddFolder(u"Drop");
     AddCard(drop, {u"one"});
     AddCard(drop, {u"two"});

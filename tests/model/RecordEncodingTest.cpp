@@ -108,7 +108,7 @@ TEST(CardRecord, EmptyCardIsIconAndZeroCount) {
     Card card;
     card.SetIcon(0x0102);
     RecordWriter w;
-    ASSERT_TRUE(card.Serialize(w));
+    ASSERT_TRUE(card.Serialize(w, 2));
     EXPECT_EQ(Bytes(w), (std::vector<uint8_t>{0x02, 0x01, 0, 0}));
 }
 
@@ -116,13 +116,13 @@ TEST(CardRecord, NoteSectionHasTagLengthAndUnalignedCharacters) {
     Card card;
     card.SetNote(u"ab");
     RecordWriter w;
-    ASSERT_TRUE(card.Serialize(w));
+    ASSERT_TRUE(card.Serialize(w, 2));
     EXPECT_EQ(Bytes(w), (std::vector<uint8_t>{0, 0, 0, 0, 5, 0, 2, 0, 'a', 0, 'b', 0}));
 
     Card empty;
     empty.SetNote(u"");
     RecordWriter e;
-    ASSERT_TRUE(empty.Serialize(e));
+    ASSERT_TRUE(empty.Serialize(e, 2));
     EXPECT_EQ(Bytes(e), (std::vector<uint8_t>{0, 0, 0, 0, 5, 0, 0, 0}));
 }
 
@@ -134,7 +134,7 @@ TEST(CardRecord, RoundTripKeepsFieldsTypesAndNote) {
     for (const Case c : {Case{nullptr, false}, Case{u"", true}, Case{u"remember the milk", true}}) {
         auto card = CardWithNote(c.note);
         RecordWriter w;
-        ASSERT_TRUE(card->Serialize(w));
+        ASSERT_TRUE(card->Serialize(w, 2));
         Card back;
         RecordReader r(w.Data(), w.Length());
         ASSERT_TRUE(back.Load(r));
@@ -157,7 +157,7 @@ TEST(CardRecord, UnknownFieldTypesAreCarriedUnchanged) {
     field->Init(42, u"X", u"y");
     card.InsertField(std::move(field), 0);
     RecordWriter w;
-    card.Serialize(w);
+    card.Serialize(w, 2);
     Card back;
     RecordReader r(w.Data(), w.Length());
     ASSERT_TRUE(back.Load(r));
@@ -167,7 +167,7 @@ TEST(CardRecord, UnknownFieldTypesAreCarriedUnchanged) {
 TEST(CardRecord, DamagedRecordsFailToLoad) {
     auto good = CardWithNote(u"note");
     RecordWriter w;
-    good->Serialize(w);
+    good->Serialize(w, 2);
     const std::vector<uint8_t> bytes = Bytes(w);
     const size_t noteAt = bytes.size() - 2 * 4 - 4;  // tag, length, 4 characters
 
@@ -198,7 +198,7 @@ TEST(CardRecord, DamagedRecordsFailToLoad) {
 TEST(CardRecord, RecordEndingAfterTheLastFieldHasNoNote) {
     auto card = CardWithNote(nullptr);
     RecordWriter w;
-    card->Serialize(w);
+    card->Serialize(w, 2);
     std::vector<uint8_t> bytes = Bytes(w);
     bytes.push_back(0x55);  // one stray byte: fewer than 2 remain, still no note
     Card back;
@@ -217,7 +217,7 @@ TEST(CardRecord, NoteLongerThanTheLoaderKeepsIsCutAtACharacterBoundary) {
         Card card;
         card.SetNote(note.c_str());
         RecordWriter w;
-        card.Serialize(w);
+        card.Serialize(w, 2);
         Card back;
         RecordReader r(w.Data(), w.Length());
         ASSERT_TRUE(back.Load(r));
