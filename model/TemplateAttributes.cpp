@@ -242,16 +242,21 @@ std::optional<TemplateMatch> TemplateMatcher::MatchOne(
     const std::vector<std::u16string>& fields = languages_[languageIndex][templateIndex];
     const std::vector<TemplateFieldTraits>& traits = *BuiltInTemplateTraits(templateIndex);
     TemplateMatch match{templateIndex, {}};
-    size_t next = 0;  // the first template field the next card field may match
+    // Each card field matches the earliest template field of its name after
+    // the one the field before it matched, else that same one again (a long
+    // value continued in a field of the same name, a second web address).
+    std::optional<size_t> last;
     size_t card = 0;
     for (; card < names.size(); ++card) {
-        size_t at = next;
+        size_t at = last ? *last + 1 : 0;
         while (at < fields.size() && fields[at] != names[card])
             ++at;
+        if (at == fields.size() && last && fields[*last] == names[card])
+            at = *last;
         if (at == fields.size())
             break;
         match.fields.push_back(&traits[at]);
-        next = at + 1;
+        last = at;
     }
     if (card == 0)
         return std::nullopt;

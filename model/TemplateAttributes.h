@@ -47,10 +47,12 @@ struct TemplateMatch {
 //
 // A card matches template T of language L when
 // - its icon is T's icon;
-// - its fields, from the first on, carry names of T's fields in T's order,
-//   each the earliest field of T after the one matched before it; fields of
-//   T may be missing (the program drops fields left empty), and at least the
-//   card's first field must match;
+// - its fields, from the first on, carry names of T's fields in T's order:
+//   each matches the earliest field of T of its name after the one the field
+//   before it matched, else that same one again (a value continued in a
+//   field of the same name);
+//   fields of T may be missing (the program drops fields left empty), and at
+//   least the card's first field must match;
 // - every field after the last matched one (fields the user added) bears a
 //   name that no field of T has in any of the languages: a template field
 //   out of order (moved), after a renamed one or in another language

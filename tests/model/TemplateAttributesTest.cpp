@@ -276,7 +276,7 @@ TEST_F(BuiltInTemplates, ChangedCardsDoNotMatch) {
         {"field moved", icon, {u"Site", u"Password", u"Login", u"URL", u"Other"}},
         {"field added inside", icon, {u"Site", u"Login", u"Extra", u"Password", u"URL"}},
         {"first field unknown", icon, {u"Title", u"Login", u"Password"}},
-        {"field repeated", icon, {u"Site", u"Login", u"Password", u"Password"}},
+        {"field repeated after another", icon, {u"Site", u"Login", u"Password", u"Login"}},
         {"letter case differs", icon, {u"Site", u"login", u"Password"}},
         {"blank after a name", icon, {u"Site", u"Login ", u"Password"}},
         {"two languages", icon, {u"Site", u"Benutzername", u"Password"}},
@@ -294,6 +294,18 @@ TEST_F(BuiltInTemplates, ChangedCardsDoNotMatch) {
     EXPECT_EQ(match->fields[3], nullptr);
     const std::vector<std::u16string> german = {u"Website", u"Benutzername", u"Passwort"};
     EXPECT_TRUE(matcher.Match(icon, german));
+    // A long value continued in a field of the same name, a second address.
+    const std::vector<std::u16string> repeated = {u"Site", u"Password", u"Password",
+                                                  u"URL",  u"URL",      u"TOTP"};
+    match = matcher.Match(icon, repeated);
+    ASSERT_TRUE(match);
+    ASSERT_EQ(match->fields.size(), repeated.size());
+    const auto& traits = *BuiltInTemplateTraits(kWebSite);
+    EXPECT_EQ(match->fields[1], &traits[2]);
+    EXPECT_EQ(match->fields[2], &traits[2]);
+    EXPECT_EQ(match->fields[3], &traits[3]);
+    EXPECT_EQ(match->fields[4], &traits[3]);
+    EXPECT_EQ(match->fields[5], nullptr);
     // A field's name in another language is no added field either.
     const std::vector<std::u16string> addedInGerman = {u"Site", u"Login", u"Password", u"Passwort"};
     EXPECT_FALSE(matcher.Match(icon, addedInGerman));
