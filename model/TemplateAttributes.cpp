@@ -199,6 +199,14 @@ const std::vector<TemplateFieldTraits>* BuiltInTemplateTraits(size_t templateInd
     return templateIndex < table.size() ? &table[templateIndex] : nullptr;
 }
 
+const std::vector<TemplateFieldTraits>* BuiltInTemplateTraits(size_t templateIndex, uint16_t icon,
+                                                              size_t fieldCount) {
+    const auto* traits = BuiltInTemplateTraits(templateIndex);
+    if (!traits || icon != BuiltInTemplateIcon(templateIndex) || fieldCount != traits->size())
+        return nullptr;
+    return traits;
+}
+
 TemplateMatcher TemplateMatcher::LoadInstalled(uint16_t resourceId) {
     TemplateMatcher matcher;
     matcher.AddLanguage(nullptr, resourceId);
@@ -221,8 +229,8 @@ bool TemplateMatcher::AddLanguage(HMODULE module, uint16_t resourceId) {
         RecordReader reader;
         uint16_t icon = 0;
         if (!LoadResourceRecord(module, resourceId, i, reader) ||
-            !ReadTemplate(reader, icon, names[i]) || icon != BuiltInTemplateIcon(i) ||
-            names[i].size() != BuiltInTemplateTraits(i)->size())
+            !ReadTemplate(reader, icon, names[i]) ||
+            !BuiltInTemplateTraits(i, icon, names[i].size()))
             return false;
     }
     languages_.push_back(std::move(names));

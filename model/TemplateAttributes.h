@@ -32,6 +32,11 @@ uint16_t BuiltInTemplateIcon(size_t templateIndex);
 // One entry per field of template templateIndex, in the resource's order;
 // null beyond the table. The vectors live for the whole run.
 const std::vector<TemplateFieldTraits>* BuiltInTemplateTraits(size_t templateIndex);
+// The same for a template as read from the resources: null too when its
+// icon or field count is not the table's (a language module of another
+// build), whose fields the table's entries would not describe.
+const std::vector<TemplateFieldTraits>* BuiltInTemplateTraits(size_t templateIndex, uint16_t icon,
+                                                              size_t fieldCount);
 
 // A card recognised as made from a built-in template.
 struct TemplateMatch {

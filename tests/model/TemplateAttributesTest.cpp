@@ -121,6 +121,34 @@ TEST_F(BuiltInTemplates, TableAgreesWithEveryLanguage) {
     EXPECT_EQ(BuiltInTemplateIcon(BuiltInTemplateCount()), 0);
 }
 
+// A template read from a module of another shape gets no traits.
+TEST_F(BuiltInTemplates, TraitsOnlyForTheTablesShape) {
+    const size_t last = BuiltInTemplateCount() - 1;
+    const uint16_t icon = BuiltInTemplateIcon(last);
+    const size_t fields = BuiltInTemplateTraits(last)->size();
+    struct Case {
+        const char* what;
+        size_t templateIndex;
+        uint16_t icon;
+        size_t fields;
+        bool traits;
+    };
+    const Case cases[] = {
+        {"the table's shape", last, icon, fields, true},
+        {"another icon", last, static_cast<uint16_t>(icon + 1), fields, false},
+        {"a field fewer", last, icon, fields - 1, false},
+        {"a field more", last, icon, fields + 1, false},
+        {"beyond the table", last + 1, icon, fields, false},
+    };
+    for (const Case& c : cases) {
+        const auto* traits = BuiltInTemplateTraits(c.templateIndex, c.icon, c.fields);
+        EXPECT_EQ(traits != nullptr, c.traits) << c.what;
+        if (traits) {
+            EXPECT_EQ(traits, BuiltInTemplateTraits(c.templateIndex)) << c.what;
+        }
+    }
+}
+
 TEST_F(BuiltInTemplates, EveryTraitIsStorableAndUsable) {
     for (size_t t = 0; t < BuiltInTemplateCount(); ++t) {
         for (const TemplateFieldTraits& field : *BuiltInTemplateTraits(t)) {
