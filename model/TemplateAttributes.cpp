@@ -224,6 +224,9 @@ TemplateMatcher TemplateMatcher::LoadInstalled(uint16_t resourceId) {
 }
 
 bool TemplateMatcher::AddLanguage(HMODULE module, uint16_t resourceId) {
+    // A module without templates would give the program's own a second time.
+    if (module && !FindResource(module, MAKEINTRESOURCE(resourceId), u"RECORDS"))
+        return false;
     Names names(BuiltInTemplateCount());
     for (size_t i = 0; i < names.size(); ++i) {
         RecordReader reader;

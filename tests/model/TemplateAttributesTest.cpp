@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -422,11 +424,24 @@ TEST_F(BuiltInTemplates, ALanguageOfAnotherShapeIsRefused) {
     RegisterZaforaResources();
 }
 
+// Missing modules and a module without templates (which would otherwise
+// hand out the program's own English ones again) leave their language out.
 TEST_F(BuiltInTemplates, OnlyTheModulesFoundAreLoaded) {
-    char pattern[] = "/tmp/zafora-templates-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string empty = pattern;
-    platform::SetModuleSearchFolder(std::u16string(empty.begin(), empty.end()).c_str());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zafora-templates-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        // A well-formed module holding no resources: magic, version 1, count 0.
+        std::ofstream(folder / "loc_zf.040c", std::ios::binary).write("ZFRM\x01\0\0\0", 8);
+    }
+    const std::string path = folder.string();
+    platform::SetModuleSearchFolder(std::u16string(path.begin(), path.end()).c_str());
+    HMODULE empty = LoadLibraryEx(u"loc_zf.040c", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(empty, nullptr);
+    TemplateMatcher matcher;
+    EXPECT_FALSE(matcher.AddLanguage(empty, SafeDatabase::kTemplateRecords));
+    FreeLibrary(empty);
+
     const TemplateMatcher englishOnly =
         TemplateMatcher::LoadInstalled(SafeDatabase::kTemplateRecords);
     EXPECT_EQ(englishOnly.LanguageCount(), 1u);
@@ -434,7 +449,7 @@ TEST_F(BuiltInTemplates, OnlyTheModulesFoundAreLoaded) {
     const std::vector<std::u16string> german = {u"Website", u"Benutzername", u"Passwort"};
     EXPECT_TRUE(englishOnly.Match(BuiltInTemplateIcon(33), english));
     EXPECT_FALSE(englishOnly.Match(BuiltInTemplateIcon(33), german));
-    rmdir(pattern);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
