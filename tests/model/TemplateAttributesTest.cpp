@@ -19,6 +19,7 @@
 #include "model/RecordResources.h"
 #include "model/RecordWriter.h"
 #include "model/SafeDatabase.h"
+#include "model/SecretFields.h"
 #include "model/TemplateAttributes.h"
 #include "model/TemplateList.h"
 #include "platform/resources/Resources.h"
@@ -110,6 +111,10 @@ TEST_F(BuiltInTemplates, TableAgreesWithEveryLanguage) {
                         << f;
                 else
                     EXPECT_EQ(field.type, shapes[t].types[f]) << f;
+                // What Find and listings already hide by name is a secret.
+                if (IsSecretFieldName(shapes[t].names[f])) {
+                    EXPECT_EQ(field.type, kSecretType) << f;
+                }
                 // Fields of one name may be matched one for another.
                 for (size_t g = 0; g < f; ++g)
                     if (shapes[t].names[g] == shapes[t].names[f]) {
