@@ -292,3 +292,26 @@ std::optional<TemplateMatch> TemplateMatcher::Match(uint16_t icon,
     }
     return std::nullopt;
 }
+
+std::vector<size_t> GiveTemplateAttributes(const TemplateMatcher& matcher, uint16_t icon,
+                                           std::vector<FieldState>& fields) {
+    std::vector<std::u16string> names;
+    names.reserve(fields.size());
+    for (const FieldState& field : fields)
+        names.push_back(field.name);
+    std::vector<size_t> retyped;
+    const auto match = matcher.Match(icon, names);
+    if (!match)
+        return retyped;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TemplateFieldTraits* traits = match->fields[i];
+        if (!traits)
+            continue;
+        fields[i].attributes = traits->attributes;
+        if (traits->attributes.IsSecretKind() && fields[i].type != kSecret) {
+            fields[i].type = kSecret;
+            retyped.push_back(i);
+        }
+    }
+    return retyped;
+}

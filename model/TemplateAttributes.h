@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/FieldAttributes.h"
+#include "model/FieldState.h"
 #include "platform/Types.h"
 
 struct TemplateFieldTraits {
@@ -98,3 +99,13 @@ private:
 
     std::vector<Names> languages_;
 };
+
+// The upgrade of one card from format 2: when matcher finds the template the
+// card (icon, fields in order) was made from, its matched fields get that
+// template field's attributes, and those whose kind is a password, PIN or
+// security code become secrets (type 4); every other field keeps its type
+// and the added fields keep everything. Returns the positions of the fields
+// whose type changed (their earlier state is the first version of the
+// card's history); empty too when nothing matched.
+std::vector<size_t> GiveTemplateAttributes(const TemplateMatcher& matcher, uint16_t icon,
+                                           std::vector<FieldState>& fields);

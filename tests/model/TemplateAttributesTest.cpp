@@ -346,6 +346,45 @@ TEST_F(BuiltInTemplates, ChangedCardsDoNotMatch) {
     EXPECT_FALSE(matcher.Match(icon, addedInGerman));
 }
 
+// The upgrade of a card's fields: attributes from the template, secrets
+// retyped (and reported for the history), everything else as it was.
+TEST_F(BuiltInTemplates, UpgradedFieldsGetTheirTemplatesAttributes) {
+    auto field = [](uint16_t type, const char16_t* name) {
+        FieldState state;
+        state.type = type;
+        state.name = name;
+        state.value = u"v";
+        return state;
+    };
+    const uint16_t visa = BuiltInTemplateIcon(31);
+    // A VISA card whose Card# the user made text, with a field added.
+    std::vector<FieldState> card = {field(kFieldText, u"Card"), field(kFieldText, u"Card#"),
+                                    field(kFieldDate, u"Expires"), field(kFieldNumber, u"PIN"),
+                                    field(kFieldText, u"Card holder")};
+    const std::vector<FieldState> before = card;
+    EXPECT_EQ(GiveTemplateAttributes(Matcher(), visa, card), std::vector<size_t>{3});
+    const auto& traits = *BuiltInTemplateTraits(31);
+    EXPECT_EQ(card[0].attributes, traits[0].attributes);
+    EXPECT_EQ(card[1].type, kFieldText);  // kept, though the template's is number
+    EXPECT_EQ(card[1].attributes.input, InputMode::kDigits);
+    EXPECT_EQ(card[2].type, kFieldDate);
+    EXPECT_EQ(card[2].attributes.what, ValueKind::kExpiryDate);
+    EXPECT_EQ(card[3].type, kSecretType);
+    EXPECT_EQ(card[3].attributes, traits[6].attributes);
+    EXPECT_EQ(card[4], before[4]);
+    for (size_t i = 0; i < card.size(); ++i) {
+        EXPECT_EQ(card[i].name, before[i].name);
+        EXPECT_EQ(card[i].value, before[i].value);
+    }
+
+    // Upgraded again: nothing more to retype.
+    EXPECT_TRUE(GiveTemplateAttributes(Matcher(), visa, card).empty());
+    // A card that matches nothing (the Note card's icon) is left alone.
+    std::vector<FieldState> other = before;
+    EXPECT_TRUE(GiveTemplateAttributes(Matcher(), BuiltInTemplateIcon(24), other).empty());
+    EXPECT_EQ(other, before);
+}
+
 // The sample cards of a new safe were made from templates: they get the
 // same attributes, their PIN, code and password becoming secrets.
 TEST_F(BuiltInTemplates, SampleCardsMatchTheirTemplates) {
