@@ -49,16 +49,16 @@ struct TemplateMatch {
 };
 
 // The field names of the built-in templates in the interface languages,
-// read once; matching is then a lookup in memory.
+// read once (build one per upgrade, not one per card); matching is then a
+// lookup in memory.
 //
 // A card matches template T of language L when
 // - its icon is T's icon;
 // - its fields, from the first on, carry names of T's fields in T's order:
 //   each matches the earliest field of T of its name after the one the field
 //   before it matched, else that same one again (a value continued in a
-//   field of the same name);
-//   fields of T may be missing (the program drops fields left empty), and at
-//   least the card's first field must match;
+//   field of the same name); fields of T may be missing (the program drops
+//   fields left empty), but the card's first field must match;
 // - every field after the last matched one (fields the user added) bears a
 //   name that no field of T has in any of the languages: a template field
 //   out of order (moved), after a renamed one or in another language
