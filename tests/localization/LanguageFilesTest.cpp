@@ -55,8 +55,7 @@ class LanguageModules : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterZaforaResources();
-        const std::string folder = ProgramFolderOfTests();
-        platform::SetModuleSearchFolder(std::u16string(folder.begin(), folder.end()).c_str());
+        FindModulesBesideTests();
     }
 };
 
