@@ -93,6 +93,8 @@ struct CardHistory {
     // Drops the oldest versions beyond the `cap` newest unflagged ones;
     // versions a merge lost (flag bit 0) are never dropped here.
     void ApplyCap(size_t cap = kDefaultCap);
+
+    bool operator==(const CardHistory&) const = default;
 };
 
 // The version that closes when `before` has become `after`: the changes that

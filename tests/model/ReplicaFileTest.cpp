@@ -69,6 +69,9 @@ TEST_F(ReplicaFileTest, BytesAreAsDocumented) {
     ASSERT_EQ(crypto_generichash(sum, 8, expected.data(), expected.size(), nullptr, 0), 0);
     ASSERT_EQ(crypto_generichash(cut, 64, expected.data(), expected.size(), nullptr, 0), 0);
     ASSERT_NE(std::vector<uint8_t>(sum, sum + 8), std::vector<uint8_t>(cut, cut + 8));
+    // As another implementation of BLAKE2b (Python's hashlib) gives it.
+    const std::vector<uint8_t> known = {0x35, 0xa8, 0x32, 0xef, 0x31, 0x5b, 0x9a, 0xf2};
+    ASSERT_EQ(std::vector<uint8_t>(sum, sum + 8), known);
     expected.insert(expected.end(), sum, sum + 8);
     EXPECT_EQ(Bytes(Sample()), expected);
     EXPECT_EQ(expected.size(), ReplicaFile::kSize);
