@@ -15,7 +15,8 @@ class RecordReader;
 class RecordWriter;
 
 // The 32-byte key of a lineage's sync bundles. A secret: held in guarded
-// memory and wiped when it goes; copies are made only on purpose.
+// memory and wiped when it goes; a copy holds a guarded copy of its own (and
+// is unset when memory for it runs out).
 class SyncKey {
 public:
     static constexpr size_t kSize = 32;
