@@ -247,6 +247,33 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to) {
     return TRUE;
 }
 
+BOOL MoveFileEx(LPCTSTR from, LPCTSTR to, DWORD flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && !MoveFile(from, to))
+        return FALSE;
+    if (!from || !to)
+        return FALSE;
+    const std::string target = platform::DeviceToHostPath(to);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) &&
+        rename(platform::DeviceToHostPath(from).c_str(), target.c_str()) != 0) {
+        SetErrorFromErrno(errno);
+        return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        const std::string folder = fs::path(target).parent_path().string();
+        const int fd =
+            open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && fsync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            close(fd);
+        if (!synced) {
+            SetErrorFromErrno(error);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);

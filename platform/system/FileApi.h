@@ -59,6 +59,12 @@ BOOL CreateDirectory(LPCTSTR path, void* security);
 BOOL RemoveDirectory(LPCTSTR path);
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists);
 BOOL MoveFile(LPCTSTR from, LPCTSTR to);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x0001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x0008;
+// MoveFile, and with MOVEFILE_REPLACE_EXISTING a file at `to` is replaced in
+// one step (an interruption leaves the old file or the new one); with
+// MOVEFILE_WRITE_THROUGH it returns once the new name is on disk.
+BOOL MoveFileEx(LPCTSTR from, LPCTSTR to, DWORD flags);
 
 HANDLE CreateFile(LPCTSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
                   DWORD flags, HANDLE templateFile);

@@ -12,6 +12,7 @@
 #include "cli/Json.h"
 #include "model/Field.h"
 #include "model/Folder.h"
+#include "model/ReplicaFile.h"
 
 using namespace clitest;
 namespace fs = std::filesystem;
@@ -355,6 +356,11 @@ TEST(CliCommands, CheckNamesARepairAndPasses) {
 TEST(CliCommands, BackupIsACopyOfTheFilesThatOpensWithThePassword) {
     Device device;
     device.MakeSafe(u"pw", kSample);
+    // Which copy this is stays with the device: a restored backup must take
+    // a replica identity of its own.
+    const auto replica = ReplicaFile{Identity::Random(), 3, 1}.Encode();
+    std::ofstream(device.SafeBase() + ".rep", std::ios::binary)
+        .write(reinterpret_cast<const char*>(replica.data()), replica.size());
     Device restored;
     const std::string dir = restored.Folder() + "/backup";
     const CliRun run = device.Run({"backup", dir});
@@ -367,6 +373,7 @@ TEST(CliCommands, BackupIsACopyOfTheFilesThatOpensWithThePassword) {
                   fs::perms::owner_read | fs::perms::owner_write);
     }
     EXPECT_EQ(copied, device.Files());
+    EXPECT_FALSE(copied.count(".rep"));
     for (const auto& [ext, bytes] : copied)
         std::ofstream(restored.SafeBase() + ext, std::ios::binary) << bytes;
     EXPECT_EQ(restored.Read(u"pw").size(), 2u);
