@@ -75,9 +75,11 @@ int32_t FakeArkDatabase::WriteReadableCopy(const char16_t* path, const char16_t*
 
 int32_t FakeArkDatabase::Create(const char16_t*, uint32_t, const char16_t*, uint16_t, int16_t) {
     const bool extended = store_.extended;
+    const int32_t format = store_.format;
     store_ = FakeStore{};
     store_.exists = true;
     store_.extended = extended;
+    store_.format = format;
     open_ = true;
     return 0;
 }

@@ -39,6 +39,7 @@ struct FakeStore {
         0;                    // CheckPassword refuses every password, and LastFailure tells this
     ArkCheckReport report{};  // what the check after the unlock found
     bool readOnly = false;    // writes give kArkReadOnly
+    int32_t format = 2;       // what GetFormat tells while the safe is open
     std::set<uint32_t> unreadable;              // ReadRecord fails for these
     int writes = 0;                             // writes that changed the store
     std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths
@@ -109,7 +110,7 @@ public:
         return open_ ? 32767 - static_cast<int32_t>(store_.records.size()) : 0;
     }
     int32_t SetFormat(int32_t) override { return 0; }
-    int32_t GetFormat() override { return open_ ? 2 : 0; }
+    int32_t GetFormat() override { return open_ ? store_.format : 0; }
     int32_t GetUnverifiedRecords(uint32_t*, int32_t* count) override {
         *count = 0;
         return 0;
