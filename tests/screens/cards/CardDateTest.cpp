@@ -1,7 +1,8 @@
 // A date field on the card view, edited with the date picker: a safe that
 // keeps dates as yyyy-mm-dd (format 3) shows them in the locale's pattern
-// and stores what the user picks canonical; a format-2 safe stores the
-// locale's text as before. Over the fake engine, which plays either format.
+// (the row, the card list, the band, a copied value) and stores what the
+// user picks canonical; a format-2 safe stores the locale's text as
+// before. Over the fake engine, which plays either format.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,8 +12,10 @@
 #include "model/FolderList.h"
 #include "model/RecordReader.h"
 #include "model/SafeDatabase.h"
+#include "platform/controls/Clipboard.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
+#include "screens/cards/CardListScreen.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CardViewScreen.h"
 #include "tests/model/FakeArkDatabase.h"
@@ -189,6 +192,30 @@ TEST_F(CardDate, AnAddedDateFieldStartsOnTodayInTheSafesFormat) {
         EXPECT_EQ(card->FieldAt(2)->Type(), kFieldDate);
         EXPECT_EQ(StoredValue(2), c.stored);
     }
+}
+
+TEST_F(CardDate, TheCardListAndACopiedValueShowTheDateAsTheRowDoes) {
+    UseLocale("fr-FR");
+    MakeSafe(3, u"2026-07-14");  // the date is the card's title
+    CardListScreen list(folders->At(0));
+    std::vector<std::u16string> listed;
+    std::u16string copied;
+    auto command = [this](int id) {
+        Later([id] { PostMessage(GetActiveWindow(), WM_COMMAND, id, 0); });
+    };
+    Later([&] { listed = ScreenTexts(); });
+    LaterKey(VK_RETURN);  // opens the card
+    Later([&] { seen = ScreenTexts(); });
+    command(kCmdCopy);  // the date row is selected
+    Later([&] { platform::ClipboardText(&copied); });
+    command(kCmdDone);  // the card view
+    command(kCmdDone);  // the card list
+    list.DoModal(parent, kScreenTemplate);
+    EXPECT_TRUE(Holds(listed, u"14/07/2026")) << ::testing::PrintToString(listed);
+    EXPECT_FALSE(Holds(listed, u"2026-07-14"));
+    EXPECT_TRUE(Holds(seen, u"14/07/2026")) << ::testing::PrintToString(seen);  // the band
+    EXPECT_EQ(copied, u"14/07/2026");
+    EXPECT_EQ(StoredValue(0), u"2026-07-14");
 }
 
 }  // namespace
