@@ -38,6 +38,14 @@ void AppendNumber(std::u16string* out, int value, int width) {
     out->append(digits, static_cast<size_t>(width));
 }
 
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // 0 month-day-year, 1 day-month-year, 2 year-month-day.
 int LocaleOrder() {
     char16_t order[4] = {};
@@ -99,10 +107,7 @@ std::u16string WriteCanonical(const CalendarDate& date) {
 }
 
 bool ReadLocaleDate(std::u16string_view text, CalendarDate* date) {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
+    text = Trimmed(text);
     int numbers[3] = {}, widths[3] = {};
     size_t at = 0;
     for (int i = 0; i < 3; ++i) {
@@ -150,7 +155,7 @@ std::u16string WriteLocaleDate(const CalendarDate& date) {
 
 std::optional<std::u16string> CanonicalFromLocaleText(std::u16string_view text) {
     CalendarDate date;
-    if (ReadCanonical(text, &date) || ReadLocaleDate(text, &date))
+    if (ReadCanonical(Trimmed(text), &date) || ReadLocaleDate(text, &date))
         return WriteCanonical(date);
     return std::nullopt;
 }

@@ -32,7 +32,7 @@ bool ReadCanonical(std::u16string_view text, CalendarDate* date);
 // `yyyy-mm-dd`; empty when the date is not real.
 std::u16string WriteCanonical(const CalendarDate& date);
 
-// The whole text (spaces around it aside) is a date as the locale writes
+// The whole text (spaces and tabs around it aside) is a date as the locale writes
 // it: three numbers in the locale's day/month/year order, each pair apart
 // by '.', '/', '-' or spaces; day and month of one or two digits, the year
 // of four, or of one or two read by FullYear. Anything else (letters, a
@@ -42,8 +42,8 @@ bool ReadLocaleDate(std::u16string_view text, CalendarDate* date);
 std::u16string WriteLocaleDate(const CalendarDate& date);
 
 // A stored format-2 date value as format 3 keeps it: `yyyy-mm-dd` when the
-// text is already canonical or reads as a locale date, nothing when it is
-// no date (the field then stays text).
+// text (spaces around it aside) is already canonical or reads as a locale
+// date, nothing when it is no date (the field then stays text, of type 0).
 std::optional<std::u16string> CanonicalFromLocaleText(std::u16string_view text);
 // A format-3 date value as the user sees it: a canonical date in the
 // locale's pattern, any other text as it is.

@@ -137,6 +137,7 @@ TEST_F(LocaleTest, StoredTextsBecomeCanonicalInEachLocalesOrder) {
         // Already canonical in any locale; an impossible canonical date is no date.
         {"en-US", u"2026-02-03", u"2026-02-03"},
         {"de-DE", u"2026-02-03", u"2026-02-03"},
+        {"de-DE", u" 2026-02-03\t", u"2026-02-03"},
         {"en-US", u"2026-02-30", nullptr},
         // Texts that are no date.
         {"en-US", u"no date", nullptr},
