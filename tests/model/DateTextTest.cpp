@@ -26,9 +26,9 @@ void UseLocale(const char* tag) {
 }
 
 // Leaves the device on its default locale whatever a test chose.
-class LocaleTest : public ::testing::Test {
+class LocaleDates : public ::testing::Test {
 protected:
-    ~LocaleTest() override { UseLocale("en-US"); }
+    ~LocaleDates() override { UseLocale("en-US"); }
 };
 
 std::string Narrow(std::u16string_view text) {
@@ -99,7 +99,7 @@ struct StoredCase {
     const char16_t* canonical;  // null: no date, the text stays as it is
 };
 
-TEST_F(LocaleTest, StoredTextsBecomeCanonicalInEachLocalesOrder) {
+TEST_F(LocaleDates, StoredTextsBecomeCanonicalInEachLocalesOrder) {
     const StoredCase cases[] = {
         // English (United States): month, day, year.
         {"en-US", u"2/29/2024", u"2024-02-29"},
@@ -171,7 +171,7 @@ TEST_F(LocaleTest, StoredTextsBecomeCanonicalInEachLocalesOrder) {
     }
 }
 
-TEST_F(LocaleTest, CanonicalDatesAreShownInEachLocalesPattern) {
+TEST_F(LocaleDates, CanonicalDatesAreShownInEachLocalesPattern) {
     const std::pair<const char*, const char16_t*> cases[] = {
         {"en-US", u"2/29/2024"},  {"en-GB", u"29/02/2024"}, {"de-DE", u"29.02.2024"},
         {"fr-FR", u"29/02/2024"}, {"ru-RU", u"29.02.2024"}, {"es-ES", u"29/02/2024"},
