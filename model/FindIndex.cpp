@@ -6,6 +6,7 @@
 #include "model/FolderList.h"
 #include "model/SearchFold.h"
 #include "model/SecretFields.h"
+#include "model/ShownValue.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
 void FindIndex::Build(const FolderList& folders, uint64_t changes) {
     Scrub();
     secure::SecretText scratch;
+    const bool canonicalDates = KeepsCanonicalDates(folders.Database());
     for (size_t f = 0; f < folders.Count(); ++f) {
         Folder* folder = folders.At(f);
         for (size_t c = 0; c < folder->CardCount(); ++c) {
@@ -39,12 +41,17 @@ void FindIndex::Build(const FolderList& folders, uint64_t changes) {
             entry.folder = folder;
             entry.card = card;
             entry.icon = card->Icon();
-            entry.title.assign(card->Title());
+            entry.title.assign(ShownTitle(*card, canonicalDates));
             entry.folderName.assign(folder->Name());
             for (size_t i = 0; i < card->FieldCount(); ++i) {
                 const Field* field = card->FieldAt(i);
                 AppendFolded(field->Name(), &entry.folded, &scratch);
-                if (!IsSecretField(*field))
+                if (IsSecretField(*field))
+                    continue;
+                // A date is found as it is shown and as it is stored.
+                const std::u16string shown = ShownFieldValue(*field, canonicalDates);
+                AppendFolded(shown, &entry.folded, &scratch);
+                if (shown != field->Value())
                     AppendFolded(field->Value(), &entry.folded, &scratch);
             }
             AppendFolded(card->Note(), &entry.folded, &scratch);

@@ -1,6 +1,7 @@
 // Find over every folder in memory: a folded copy (SearchFold) of each
 // card's searchable texts (field names, the values of fields that are not
-// secret, the note), made once and narrowed with every typed character.
+// secret, the note; a format-3 date both as shown and as stored), made
+// once and narrowed with every typed character.
 //
 // The copy is the safe's text: it lives in wiping buffers, and Scrub wipes
 // and forgets it (the program locks). The index borrows the folders and
@@ -36,7 +37,8 @@ public:
     const std::vector<uint32_t>& Find(std::u16string_view typed);
 
     size_t Size() const { return entries_.size(); }
-    // The card's title and its folder's name as they were at the build.
+    // The card's title (as shown: model/ShownValue.h) and its folder's name
+    // as they were at the build.
     const secure::SecretText& Title(size_t entry) const { return entries_[entry].title; }
     const secure::SecretText& FolderName(size_t entry) const { return entries_[entry].folderName; }
     uint16_t Icon(size_t entry) const { return entries_[entry].icon; }

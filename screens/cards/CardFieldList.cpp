@@ -1,5 +1,7 @@
 #include "screens/cards/CardFieldList.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "platform/controls/Controls.h"
@@ -164,9 +166,10 @@ char16_t* CardFieldList::EditDateText() {
     SendMessage(editor, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     DateValue value;
     value.FromSystemTime(time);
+    const std::u16string stored = value.StoredText(CanonicalDates());
     auto* text = new char16_t[260];
-    text[0] = 0;
-    value.ToText(text, 260);
+    stored.copy(text, 259);
+    text[std::min<size_t>(stored.size(), 259)] = 0;
     return text;
 }
 

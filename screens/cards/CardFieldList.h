@@ -21,8 +21,8 @@ public:
 
     bool EditingDate() const { return editor && editingDate; }
     bool EditingName() const { return editingName; }
-    // The picker's date as text in a new buffer of 260 characters (delete[]);
-    // null without a date editor.
+    // The picker's date as the field stores it (DateValue::StoredText) in a
+    // new buffer of 260 characters (delete[]); null without a date editor.
     char16_t* EditDateText();
 
     static constexpr int kEditLimit = 128;

@@ -8,12 +8,14 @@
 #include "model/Card.h"
 #include "model/Folder.h"
 #include "model/SafeDatabase.h"
+#include "model/ShownValue.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/window/Dialog.h"
 #include "screens/access/DamageNotice.h"
 #include "screens/access/MessageDialog.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/CardViewScreen.h"
+#include "screens/cards/DateValue.h"
 #include "screens/cards/IconPickerDialog.h"
 #include "screens/cards/MoveToFolderScreen.h"
 #include "screens/cards/NewCardFlow.h"
@@ -80,11 +82,12 @@ void CardListScreen::Refill() {
 
 void CardListScreen::FillItems() {
     const int count = static_cast<int>(folder->CardCount());
+    const bool canonicalDates = CanonicalDates();
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
         Card* card = folder->CardAt(static_cast<size_t>(i));
         list.SetItemIcon(i, card->Icon() - 1);
-        list.SetItemText(i, card->Title().c_str());
+        list.SetItemText(i, ShownTitle(*card, canonicalDates).c_str());
     }
     list.UpdateLayout();
     list.Repaint();
@@ -166,7 +169,7 @@ void CardListScreen::Open() {
         // ends; the card is not empty.
         if (LockHoldersScrubbed())
             return;
-        list.SetItemText(row, card->Title().c_str());
+        list.SetItemText(row, ShownTitle(*card, CanonicalDates()).c_str());
         list.Repaint();
         TouchActivity();
         // A read-only safe keeps its cards as they are, empty ones too.
@@ -203,7 +206,7 @@ void CardListScreen::Delete() {
     std::u16string format = AppLocalizer().Text("IDS_DELETE_CARD");
     const size_t at = format.find(u"%s");
     if (at != std::u16string::npos)
-        format.replace(at, 2, card->Title());
+        format.replace(at, 2, ShownTitle(*card, CanonicalDates()));
     // The question names the card: no copy of it stays while locked.
     LockHolder question([&] { secure::WipeString(format); }, [] {});
     const INT_PTR answer =

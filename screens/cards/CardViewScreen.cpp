@@ -4,6 +4,7 @@
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/SecretFields.h"
+#include "model/ShownValue.h"
 #include "platform/gfx/ScopedGdi.h"
 #include "screens/cards/GeneratorScreen.h"
 #include "screens/cards/StrengthText.h"
@@ -64,8 +65,7 @@ const MenuEntry kEditMenu[] = {
 std::u16string TodayText() {
     DateValue today;
     today.Today();
-    char16_t text[260];
-    return today.ToText(text, 260) ? std::u16string(text) : std::u16string();
+    return today.StoredText(CanonicalDates());
 }
 
 }  // namespace
@@ -109,12 +109,14 @@ void CardViewScreen::EnterEditMode() {
 
 void CardViewScreen::FillRows() {
     const int count = static_cast<int>(card->FieldCount());
+    const bool canonicalDates = CanonicalDates();
     // Shrinking to the fields first would pull a selected note row up.
     const int selected = list.Selection();
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
         const Field* field = card->FieldAt(static_cast<size_t>(i));
-        list.SetItemTexts(i, field->Name().c_str(), field->Value().c_str());
+        list.SetItemTexts(i, field->Name().c_str(),
+                          ShownFieldValue(*field, canonicalDates).c_str());
     }
     list.SetCount(count + 1);
     list.SetItemTexts(count, AppLocalizer().Text("IDS_NOTE").c_str(), card->Note().c_str());
@@ -154,7 +156,7 @@ int CardViewScreen::OnPaint() {
             right = width - icons.IconWidth() - 4;
             icons.DrawIcon(dc, right, 4, card->Icon() - 1);
         }
-        const std::u16string& title = card->Title();
+        const std::u16string title = ShownTitle(*card, CanonicalDates());
         const std::u16string shown = title.empty() ? AppLocalizer().Text("IDS_NEW_CARD") : title;
         if (EditingSecret())
             PaintSecretStrength(dc, width, header, right);
@@ -283,8 +285,11 @@ void CardViewScreen::CopyValue() {
     const int row = list.Selection();
     if (row < 0)
         return;
-    const std::u16string& text =
-        IsNoteRow(row) ? card->Note() : card->FieldAt(static_cast<size_t>(row))->Value();
+    // A date goes out as the row shows it.
+    const std::u16string text =
+        IsNoteRow(row)
+            ? card->Note()
+            : ShownFieldValue(*card->FieldAt(static_cast<size_t>(row)), CanonicalDates());
     CopySafeValue(window, text);
 }
 

@@ -1,8 +1,12 @@
 #include "screens/cards/DateValue.h"
 
+#include "model/DateText.h"
+#include "model/FolderList.h"
+#include "model/ShownValue.h"
 #include "platform/system/Locale.h"
 #include "platform/system/StringApi.h"
 #include "platform/system/SystemApi.h"
+#include "screens/cards/CardScreenKit.h"
 
 namespace {
 
@@ -49,10 +53,7 @@ void DateValue::FromText(LPCTSTR text) {
     } else {
         month = first, day = second, year = third;
     }
-    if (year < 40)
-        year += 2000;
-    else if (year < 100)
-        year += 1900;
+    year = datetext::FullYear(year);
 }
 
 bool DateValue::ToText(LPTSTR buffer, int capacity) const {
@@ -68,6 +69,13 @@ bool DateValue::ToText(LPTSTR buffer, int capacity) const {
     return true;
 }
 
+std::u16string DateValue::StoredText(bool canonicalDates) const {
+    if (canonicalDates)
+        return datetext::WriteCanonical({year, month, day});
+    char16_t text[260];
+    return ToText(text, 260) ? std::u16string(text) : std::u16string();
+}
+
 void DateValue::FromSystemTime(const SYSTEMTIME& time) {
     year = time.wYear;
     month = time.wMonth;
@@ -80,4 +88,9 @@ SYSTEMTIME DateValue::ToSystemTime() const {
     time.wMonth = static_cast<WORD>(month);
     time.wDay = static_cast<WORD>(day);
     return time;
+}
+
+bool CanonicalDates() {
+    const FolderList* folders = cards::Folders();
+    return KeepsCanonicalDates(folders ? folders->Database() : nullptr);
 }

@@ -42,12 +42,10 @@ bool RunNewCardFlow(HWND owner, Folder* folder) {
     card->EnsureNote();
     DateValue today;
     today.Today();
-    char16_t todayText[260];
-    if (!today.ToText(todayText, 260))
-        todayText[0] = 0;
+    const std::u16string todayText = today.StoredText(CanonicalDates());
     for (size_t i = 0; i < card->FieldCount(); ++i)
         if (card->FieldAt(i)->Type() == kFieldDate)
-            card->FieldAt(i)->SetValue(todayText);
+            card->FieldAt(i)->SetValue(todayText.c_str());
 
     // The card is in no record until the user is done: while the program is
     // locked it is kept sealed, and its texts are wiped.

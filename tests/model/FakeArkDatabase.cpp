@@ -75,10 +75,13 @@ int32_t FakeArkDatabase::WriteReadableCopy(const char16_t* path, const char16_t*
 
 int32_t FakeArkDatabase::Create(const char16_t*, uint32_t, const char16_t*, uint16_t, int16_t) {
     const bool extended = store_.extended;
+    const int32_t format = store_.format;
     store_ = FakeStore{};
     store_.exists = true;
     store_.extended = extended;
-    store_.format = extended ? createFormat_ : 2;
+    // A test may choose format 3 beforehand; otherwise an extended fake
+    // takes the format asked of it.
+    store_.format = format != 2 ? format : extended ? createFormat_ : 2;
     open_ = true;
     return 0;
 }

@@ -40,6 +40,7 @@ struct FakeStore {
         0;                    // CheckPassword refuses every password, and LastFailure tells this
     ArkCheckReport report{};  // what the check after the unlock found
     bool readOnly = false;    // writes give kArkReadOnly
+    int32_t format = 2;       // what GetFormat tells while the safe is open
     std::set<uint32_t> unreadable;              // ReadRecord fails for these
     int writes = 0;                             // writes that changed the store
     std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths

@@ -1,5 +1,6 @@
 // Dates typed or stored in card fields: parsed in the user locale's order,
-// written in the short-date pattern, in the three orders the locales use.
+// written in the short-date pattern, in the three orders the locales use,
+// or as yyyy-mm-dd for a safe that keeps dates so.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,29 @@ TEST_F(DateValueTest, ImpossibleDateOrSmallBufferWritesNothing) {
     date.day = 28;
     EXPECT_FALSE(date.ToText(buffer, 4));
     EXPECT_FALSE(date.ToText(nullptr, 260));
+}
+
+TEST_F(DateValueTest, StoredTextIsCanonicalOnlyWhenTheSafeKeepsDatesSo) {
+    const struct {
+        const char* locale;
+        int year, month, day;
+        bool canonicalDates;
+        const char16_t* stored;
+    } cases[] = {
+        {"de-DE", 2024, 2, 29, true, u"2024-02-29"},
+        {"de-DE", 2024, 2, 29, false, u"29.02.2024"},
+        {"en-US", 1940, 1, 2, true, u"1940-01-02"},
+        {"en-US", 1940, 1, 2, false, u"1/2/1940"},
+        {"en-US", 2026, 2, 30, true, u""},
+        {"en-US", 2026, 2, 30, false, u""},
+        {"en-US", 0, 0, 0, true, u""},
+    };
+    for (const auto& c : cases) {
+        UseLocale(c.locale);
+        DateValue date;
+        date.year = c.year, date.month = c.month, date.day = c.day;
+        EXPECT_EQ(date.StoredText(c.canonicalDates), c.stored) << c.locale << " " << c.year;
+    }
 }
 
 TEST_F(DateValueTest, TodayIsTheDeviceLocalDate) {
