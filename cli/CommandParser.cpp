@@ -131,8 +131,13 @@ uint16_t KindByName(const std::string& kind) {
         return kFieldPhone;
     if (kind == "date")
         return kFieldDate;
-    throw CliError(kExitUsage,
-                   "--add-field: KIND is text, number, phone or date, not \"" + kind + "\"");
+    if (kind == "secret")
+        return kFieldSecret;
+    if (kind == "otp")
+        return kFieldOtpSeed;
+    throw CliError(
+        kExitUsage,
+        "--add-field: KIND is text, number, phone, date, secret or otp, not \"" + kind + "\"");
 }
 
 // The options of each bit, as the parser below adds them.

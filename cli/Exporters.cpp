@@ -21,6 +21,10 @@ std::string JsonFieldKind(uint16_t kind) {
             return "\"phone\"";
         case kFieldDate:
             return "\"date\"";
+        case kFieldSecret:
+            return "\"secret\"";
+        case kFieldOtpSeed:
+            return "\"otp\"";
         default:
             return std::to_string(kind);
     }

@@ -56,7 +56,11 @@ public:
                 return kFieldPhone;
             if (k == u"date")
                 return kFieldDate;
-            Fail(*v, "an unknown field kind (text, number, phone, date or a number)");
+            if (k == u"secret")
+                return kFieldSecret;
+            if (k == u"otp")
+                return kFieldOtpSeed;
+            Fail(*v, "an unknown field kind (text, number, phone, date, secret, otp or a number)");
         }
         return Word(field, "kind");
     }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "arkstore/Arkstore.h"
+#include "model/MetaRecord.h"
 #include "model/RecordReader.h"
+#include "model/RecordWriter.h"
 #include "platform/system/DevicePaths.h"
 
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
@@ -27,6 +29,7 @@ void SafeDatabase::SetReplica(const Identity& replica) {
 }
 
 SafeDatabase::~SafeDatabase() {
+    meta_.reset();
     delete engine_;
 }
 
@@ -145,12 +148,27 @@ bool SafeDatabase::OpenReadOnly(const char16_t* path) {
 
 void SafeDatabase::Close() {
     batchDepth_ = 0;
+    meta_.reset();
+    metaId_ = 0;
     delete engine_;
     engine_ = nullptr;
 }
 
 bool SafeDatabase::SetPassword(const char16_t* password) {
-    return engine_ && engine_->SetPassword(password) == 0;
+    if (!engine_ || engine_->SetPassword(password) != 0)
+        return false;
+    if (Format() != 3)
+        return true;
+    // Made once, with the safe: every copy of it shares this lineage.
+    std::optional<MetaRecord> meta = MetaRecord::New();
+    RecordWriter writer;
+    uint32_t id = 0;
+    if (!meta || !meta->Write(writer) ||
+        !AddRecord(writer.Data(), writer.Length(), 0, kKindMeta, id))
+        return false;
+    meta_ = std::make_unique<MetaRecord>(std::move(*meta));
+    metaId_ = id;
+    return true;
 }
 
 bool SafeDatabase::Reopen(const char16_t* password) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "model/Stamp.h"
 #include "platform/Types.h"
 
+class Card;
+struct MetaRecord;
 class MArkDatabase;
 class FolderList;
 class RecordReader;
@@ -34,6 +37,10 @@ public:
     static constexpr uint16_t kKindCard = 0;
     static constexpr uint16_t kKindFolder = 1;
     static constexpr uint16_t kKindTemplate = 2;
+    // Format 3 only (model/FORMAT.md); earlier builds skip them.
+    static constexpr uint16_t kKindHistory = 3;
+    static constexpr uint16_t kKindDeletions = 4;
+    static constexpr uint16_t kKindMeta = 5;
     static constexpr uint16_t kSampleRecords = 125;
     static constexpr uint16_t kTemplateRecords = 126;
     // The index holds at most this many entries.
@@ -69,6 +76,8 @@ public:
     // Ends the engine object: its keys and buffers are wiped and its files
     // closed. Every operation fails until the next Open.
     void Close();
+    // Sets the password of a safe just created; a safe of the current format
+    // gets its meta record (a new lineage and sync key) at once.
     bool SetPassword(const char16_t* password);
     // False for a wrong password and when nothing is open (LastFailure()
     // tells a wrong password from damaged key fields). The right password
@@ -162,6 +171,10 @@ public:
     // stamp loaded from the safe orders before it.
     Stamp NewStamp() { return stampClock_.Next(); }
     StampClock& Stamps() { return stampClock_; }
+    // The safe's meta record (format 3): its lineage, sync key and what the
+    // merges have seen. Read by LoadFolders; null before, and in format 2.
+    const MetaRecord* Meta() const { return meta_.get(); }
+
     // This copy's replica identity; its first 4 bytes tag the stamps it makes.
     void SetReplica(const Identity& replica);
     const Identity& Replica() const { return replica_; }
@@ -175,6 +188,7 @@ private:
     // The longest record length that can be real (kMaxRecordLength, and no
     // more than the data file holds).
     size_t RecordLengthLimit() const;
+    void GiveBuiltInTraits(size_t index, Card& entry) const;
     // Counts a record that is not shown.
     void CountUnshown(uint32_t id);
     // Re-keys the unlocked safe under password; after a failure the safe is
@@ -193,6 +207,8 @@ private:
     NameOrder nameOrder_;
     int createFormat_ = 3;
     int batchDepth_ = 0;
+    std::unique_ptr<MetaRecord> meta_;
+    uint32_t metaId_ = 0;
     StampClock stampClock_;
     Identity replica_;
     SafeFailure failure_ = SafeFailure::kNone;

@@ -10,18 +10,16 @@
 #include "model/CardTemplate.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/MetaRecord.h"
 #include "model/RecordReader.h"
 #include "model/RecordResources.h"
 #include "model/SafeDatabase.h"
+#include "model/TemplateAttributes.h"
 #include "model/TemplateList.h"
 
 namespace {
 constexpr size_t kMaxBuiltInTemplates = 34;
 constexpr size_t kRecordIdSize = 2;
-// Format 3 records that are not shown in the folder list, and not damage.
-constexpr uint16_t kKindHistory = 3;
-constexpr uint16_t kKindDeletions = 4;
-constexpr uint16_t kKindMeta = 5;
 
 void SeeStamps(StampClock& clock, const CardBody& body) {
     clock.See(body.iconStamp);
@@ -70,6 +68,21 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
     };
     std::vector<uint32_t> deletedFolders;
     deletedObjects_ = 0;
+    meta_.reset();
+    metaId_ = 0;
+    for (size_t i = 0; i < ids.size() && format == 3; ++i) {
+        if (kinds[i] != kKindMeta || meta_)
+            continue;
+        RecordReader reader;
+        auto meta = std::make_unique<MetaRecord>();
+        if (!ReadRecord(ids[i], reader) || !meta->Read(reader)) {
+            CountUnshown(ids[i]);
+            continue;
+        }
+        stampClock_.See(meta->highestClock);
+        meta_ = std::move(meta);
+        metaId_ = ids[i];
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         // Templates are LoadCustomTemplates' to count.
         if (!known(kinds[i]))
@@ -156,6 +169,21 @@ bool SafeDatabase::LoadCustomTemplates(TemplateList& list) {
     return true;
 }
 
+// New cards copy their template's attributes; in the current format its
+// passwords, PINs and security codes are secrets (the earlier format keeps
+// today's types, which earlier builds know).
+void SafeDatabase::GiveBuiltInTraits(size_t index, Card& entry) const {
+    const auto* traits = BuiltInTemplateTraits(index, entry.Icon(), entry.FieldCount());
+    if (!traits)
+        return;
+    for (size_t f = 0; f < traits->size(); ++f) {
+        Field* field = entry.FieldAt(f);
+        field->SetAttributes((*traits)[f].attributes);
+        if (Format() == 3)
+            field->SetType((*traits)[f].type);
+    }
+}
+
 bool SafeDatabase::LoadTemplates(uint16_t resourceId, TemplateList* list) {
     if (!list)
         return false;
@@ -172,6 +200,7 @@ bool SafeDatabase::LoadTemplates(uint16_t resourceId, TemplateList* list) {
             continue;
         if (!reader.SetPosition(kRecordIdSize) || !entry->Load(reader))
             return false;
+        GiveBuiltInTraits(i, *entry);
         list->Push(std::move(entry));
     }
     return true;
@@ -200,6 +229,7 @@ bool SafeDatabase::SeedSamples(uint16_t resourceId) {
             if (folder.Save())
                 folderIds[id] = folder.Id();
         }
+        const TemplateMatcher matcher = TemplateMatcher::LoadInstalled(kTemplateRecords);
         for (size_t index : kCardRecords) {
             RecordReader reader;
             uint16_t id = 0;
@@ -207,6 +237,9 @@ bool SafeDatabase::SeedSamples(uint16_t resourceId) {
             if (!LoadResourceRecord(language, resourceId, index, reader) || !reader.ReadU16(id) ||
                 !card.Load(reader, 2) || !folderIds.count(kSamplesFolder))
                 continue;
+            CardBody body = card.ToBody();
+            GiveTemplateAttributes(matcher, body.icon, body.fields);
+            card.FromBody(body);
             card.SetFolderId(folderIds[kSamplesFolder]);
             card.SetDatabase(this);
             card.Save();

@@ -51,5 +51,8 @@ bool IsSecretFieldName(std::u16string_view name) {
 }
 
 bool IsSecretField(const Field& field) {
-    return IsSecretFieldName(field.Name());
+    // A secret by type (format 3) or attribute, or by its name in the safes
+    // of the earlier format, which hold neither.
+    return field.Type() == kFieldSecret || field.Type() == kFieldOtpSeed ||
+           field.Attributes().IsSecretKind() || IsSecretFieldName(field.Name());
 }

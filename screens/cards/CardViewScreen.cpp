@@ -686,7 +686,8 @@ int CardViewScreen::StateOf(const MenuEntry& entry) {
             return AppProfile().IsSmartphone() && !list.SelectionMode() ? kShow : kLeaveOut;
         case kCmdGenerate:
             return list.Editor() && !renaming && !list.EditingDate() &&
-                           (editType == kFieldText || editType == kFieldNumber)
+                           (editType == kFieldText || editType == kFieldNumber ||
+                            editType == kFieldSecret)
                        ? kShow
                        : kLeaveOut;
         case kCmdRenameField:

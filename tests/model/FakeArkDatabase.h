@@ -26,7 +26,6 @@ struct FakeStore {
     uint32_t nextId = 65536;
     uint32_t clock = 1000;
     bool exists = false;
-    int format = 2;      // what GetFormat answers once open
     int failAdds = 0;    // the next n AddRecord calls fail
     int failWrites = 0;  // the next n WriteRecord calls fail
     int failDeletes = 0;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/CardBody.h"
+#include "model/MetaRecord.h"
+#include "model/TemplateList.h"
 #include "resources/ProgramResources.h"
 #include "tests/model/ModelFixture.h"
 
@@ -60,6 +62,22 @@ TEST_F(Format3Model, NewObjectsGetIdentitiesStampsAndFieldIds) {
     Card* loaded = folders->At(0)->CardAt(0);
     EXPECT_EQ(loaded->GetIdentity(), identity);
     EXPECT_EQ(loaded->ToBody(), body);
+}
+
+// The lineage is made once, with the safe, and every copy keeps it.
+TEST_F(Format3Model, ANewSafeHasOneLineageThatReopeningKeeps) {
+    ASSERT_NE(safe->Meta(), nullptr);
+    const Identity lineage = safe->Meta()->lineage;
+    EXPECT_FALSE(lineage.IsZero());
+    AddFolder(u"Bank");
+    Reopen();
+    ASSERT_NE(safe->Meta(), nullptr);
+    EXPECT_EQ(safe->Meta()->lineage, lineage);
+    size_t metas = 0;
+    for (const auto& [id, record] : store.records)
+        metas += record.kind == SafeDatabase::kKindMeta ? 1 : 0;
+    EXPECT_EQ(metas, 1u);
+    EXPECT_EQ(safe->Damage().unshownRecords, 0);
 }
 
 // An edit stamps only what changed, and a new stamp orders after every
@@ -244,6 +262,38 @@ TEST_F(Format3RealEngine, SamplesAreMadeInTheSafesFormat) {
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
     EXPECT_FALSE(seen.front().IsZero());
+    // The samples' PINs and passwords are secrets, as new cards' are.
+    size_t secrets = 0;
+    for (size_t c = 0; c < samples->CardCount(); ++c)
+        for (size_t f = 0; f < samples->CardAt(c)->FieldCount(); ++f)
+            if (samples->CardAt(c)->FieldAt(f)->Type() == kFieldSecret) {
+                ++secrets;
+                EXPECT_TRUE(samples->CardAt(c)->FieldAt(f)->Attributes().IsSecretKind());
+            }
+    EXPECT_GE(secrets, 2u);
+}
+
+// Cards made from a built-in template copy its attributes: a password is a
+// secret with its generator rule, an expiry date is marked as one.
+TEST_F(Format3RealEngine, TemplatesGiveNewCardsTheirAttributes) {
+    TemplateList list;
+    ASSERT_TRUE(safe->LoadTemplates(SafeDatabase::kTemplateRecords, &list));
+    size_t passwords = 0, expiries = 0;
+    for (size_t t = 0; t < list.Count(); ++t) {
+        Card card;
+        ASSERT_TRUE(card.CopyFrom(*list.At(t)));
+        for (size_t f = 0; f < card.FieldCount(); ++f) {
+            const Field& field = *card.FieldAt(f);
+            if (field.Attributes().what == ValueKind::kPassword) {
+                ++passwords;
+                EXPECT_EQ(field.Type(), kFieldSecret) << field.Name().size();
+                EXPECT_TRUE(field.Attributes().rule.has_value());
+            }
+            expiries += field.Attributes().what == ValueKind::kExpiryDate ? 1 : 0;
+        }
+    }
+    EXPECT_GT(passwords, 0u);
+    EXPECT_GT(expiries, 0u);
 }
 
 }  // namespace
