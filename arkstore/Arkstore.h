@@ -187,6 +187,13 @@ public:
     // has verified the chosen copy; then the other is kept as a ".bak" and
     // made the chosen one's mirror.
     virtual int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) = 0;
+    // While unlocked: BLAKE2b of message, digestLength (16..64) bytes, keyed
+    // with the derivation key of the data key (arkstore/FORMAT.md), the same
+    // on every copy of the database that shares its data key. Callers name
+    // their purpose in the message. kArkNotOpen when locked, -19 for a
+    // length out of range.
+    virtual int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
+                                      int32_t digestLength) = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -26,6 +26,12 @@ DatabaseHeader Neutral(const DatabaseHeader& header) {
 
 }  // namespace
 
+void DeriveKey(const uint8_t dataKey[56], uint8_t key[kDeriveKeySize]) {
+    static constexpr char kLabel[] = "Arkstore derivation key";
+    crypto_generichash(key, kDeriveKeySize, reinterpret_cast<const uint8_t*>(kLabel),
+                       sizeof kLabel - 1, dataKey, 56);
+}
+
 void IntegrityKey(const uint8_t dataKey[56], uint8_t key[kIntegrityKeySize]) {
     crypto_generichash(key, kIntegrityKeySize, reinterpret_cast<const uint8_t*>(kKeyLabel),
                        sizeof kKeyLabel - 1, dataKey, 56);

@@ -29,6 +29,10 @@ inline constexpr int kPageKeySize = 32;
 inline constexpr int kRecordKeySize = 32;
 inline constexpr int kTagSize = 16;
 void PageKey(const uint8_t dataKey[56], uint8_t key[kPageKeySize]);
+// The key callers derive their own values with (DigestWithDataKey):
+// BLAKE2b-256 keyed with the data key, of ASCII "Arkstore derivation key".
+inline constexpr int32_t kDeriveKeySize = 32;
+void DeriveKey(const uint8_t dataKey[56], uint8_t key[kDeriveKeySize]);
 void RecordKey(const uint8_t dataKey[56], uint8_t key[kRecordKeySize]);
 // A record's tag: BLAKE2b-128 keyed with the record key, of the id, kind and
 // length (little-endian) and the content. In format 3 it is the record's

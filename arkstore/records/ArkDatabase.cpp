@@ -1,5 +1,7 @@
 #include "arkstore/records/ArkDatabase.h"
 
+#include <sodium.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +227,7 @@ int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool re
     chooseCopy_ = copy;
     unverified_.clear();
     recordKey_.Reset();
+    deriveKey_.Reset();
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
         return kArkNotOpen;
     if (!SetPaths(path))
@@ -291,6 +294,9 @@ int32_t ArkDatabase::GetUnverifiedRecords(uint32_t* ids, int32_t* count) {
 }
 
 bool ArkDatabase::InstallFormatKeys(const uint8_t* dataKey) {
+    if (!deriveKey_.Allocate(kDeriveKeySize))
+        return false;
+    DeriveKey(dataKey, deriveKey_.data());
     if (!Format3()) {
         recordKey_.Reset();
         dataFile_->SetLayout(false, nullptr);
@@ -304,6 +310,18 @@ bool ArkDatabase::InstallFormatKeys(const uint8_t* dataKey) {
         return false;
     RecordKey(dataKey, recordKey_.data());
     return true;
+}
+
+int32_t ArkDatabase::DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
+                                       int32_t digestLength) {
+    if (!open_ || !unlocked_ || !deriveKey_)
+        return kArkNotOpen;
+    if (digestLength < 16 || digestLength > 64 || length < 0 || (length > 0 && !message) || !digest)
+        return kArkOpenFailed;
+    crypto_generichash(digest, static_cast<size_t>(digestLength),
+                       static_cast<const uint8_t*>(message), static_cast<size_t>(length),
+                       deriveKey_.data(), kDeriveKeySize);
+    return 0;
 }
 
 int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_t* name,
@@ -338,6 +356,7 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
     dataFile_->SetLayout(Format3(), nullptr);
     unverified_.clear();
     recordKey_.Reset();
+    deriveKey_.Reset();
     std::memcpy(header_.name, name, nameLength * sizeof(char16_t));
     header_.idBase = RandomIdBaseSeed() << 16;
     header_.typeId = typeId;

@@ -103,6 +103,8 @@ public:
     void GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32_t* indexTime,
                    uint32_t* journalTime) override;
     int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) override;
+    int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
+                              int32_t digestLength) override;
 
 private:
     // The paths of one database's files.
@@ -245,8 +247,9 @@ private:
     [[nodiscard]] int32_t StoredLength(int32_t length) const {
         return Format3() ? length + kTagSize : length;
     }
-    // Installs the format 3 keys (page key, record key) of dataKey, or
-    // forgets them in format 2; false when memory runs out.
+    // Installs the derivation key of dataKey and the format 3 keys (page
+    // key, record key), or forgets the latter in format 2; false when memory
+    // runs out.
     [[nodiscard]] bool InstallFormatKeys(const uint8_t* dataKey);
     // Format 3: zeros the payload of every chain freed since the last save
     // (in the cache; written with the next save's pages).
@@ -300,6 +303,8 @@ private:
     secure::SecureBuffer integrityKey_;
     // Format 3: the key of the records' tags while unlocked.
     secure::SecureBuffer recordKey_;
+    // The derivation key of the data key while unlocked (DigestWithDataKey).
+    secure::SecureBuffer deriveKey_;
     // The format Create makes (SetFormat).
     int32_t createFormat_ = 2;
     // Format 3: the records whose tag failed in the last check.

@@ -138,6 +138,7 @@ void ArkDatabase::ForgetStaleUnlock(const Deferred& before) {
     unlocked_ = false;
     integrityKey_.Reset();
     recordKey_.Reset();
+    deriveKey_.Reset();
     dataFile_->cipher()->ClearKey();
     dataFile_->Forget();
     Wipe(installedCheck_, sizeof installedCheck_);

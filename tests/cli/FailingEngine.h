@@ -104,6 +104,9 @@ private:
         int32_t OpenChoosing(const char16_t* p, uint32_t t, int32_t c) override {
             return real_->OpenChoosing(p, t, c);
         }
+        int32_t DigestWithDataKey(const void* m, int32_t n, uint8_t* d, int32_t k) override {
+            return real_->DigestWithDataKey(m, n, d, k);
+        }
 
     private:
         MArkExtendedAccess* real_;

@@ -1,5 +1,7 @@
 #include "tests/model/FakeArkDatabase.h"
 
+#include <sodium.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -79,9 +81,9 @@ int32_t FakeArkDatabase::Create(const char16_t*, uint32_t, const char16_t*, uint
     store_ = FakeStore{};
     store_.exists = true;
     store_.extended = extended;
-    // A test may choose format 3 beforehand; otherwise an extended fake
+    // A test may choose the format beforehand; otherwise an extended fake
     // takes the format asked of it.
-    store_.format = format != 2 ? format : extended ? createFormat_ : 2;
+    store_.format = format != 0 ? format : extended ? createFormat_ : 2;
     open_ = true;
     return 0;
 }
@@ -235,5 +237,16 @@ int32_t FakeArkDatabase::GetRecordKind(uint32_t id, uint16_t* kind) {
     if (it == store_.records.end())
         return kArkNotFound;
     *kind = it->second.kind;
+    return 0;
+}
+
+int32_t FakeArkDatabase::DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
+                                           int32_t digestLength) {
+    if (!unlocked_)
+        return kArkNotOpen;
+    static constexpr uint8_t kFakeKey[32] = {7};
+    crypto_generichash(digest, static_cast<size_t>(digestLength),
+                       static_cast<const uint8_t*>(message), static_cast<size_t>(length), kFakeKey,
+                       sizeof kFakeKey);
     return 0;
 }

@@ -39,7 +39,9 @@ struct FakeStore {
         0;                    // CheckPassword refuses every password, and LastFailure tells this
     ArkCheckReport report{};  // what the check after the unlock found
     bool readOnly = false;    // writes give kArkReadOnly
-    int32_t format = 2;       // what GetFormat tells while the safe is open
+    // What GetFormat tells while the safe is open; 0 before Create: the
+    // format asked through SetFormat (an extended fake), else 2.
+    int32_t format = 0;
     std::set<uint32_t> unreadable;              // ReadRecord fails for these
     int writes = 0;                             // writes that changed the store
     std::map<uint32_t, int32_t> claimedLength;  // GetRecordSize answers these lengths
@@ -113,7 +115,7 @@ public:
         createFormat_ = format;
         return 0;
     }
-    int32_t GetFormat() override { return open_ ? store_.format : 0; }
+    int32_t GetFormat() override { return open_ ? (store_.format != 0 ? store_.format : 2) : 0; }
     int32_t GetUnverifiedRecords(uint32_t*, int32_t* count) override {
         *count = 0;
         return 0;
@@ -122,6 +124,9 @@ public:
     int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t) override {
         return Open(path, typeId);
     }
+    // A stand-in for the data key: the same for every object of one store.
+    int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
+                              int32_t digestLength) override;
 
 private:
     FakeRecord* Live(uint32_t id);

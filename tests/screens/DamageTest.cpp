@@ -58,6 +58,7 @@ public:
 protected:
     void SetUp() override {
         store.extended = true;
+        store.format = 2;  // the byte counts below are of the earlier format's records
         safe = std::make_unique<SafeDatabase>([this] { return new FakeArkDatabase(store); });
         Shared().safe = safe.get();
         ASSERT_TRUE(safe->Create(SafePath().c_str()));

@@ -38,6 +38,9 @@ public:
     void SetUp() override {
         safe = std::make_unique<SafeDatabase>();
         Shared().safe = safe.get();
+        // The page layout below is the earlier format's (format 3 pages and
+        // records have other sizes; the engine's own tests damage those).
+        safe->SetCreateFormat(2);
         ASSERT_TRUE(safe->Create(SafePath().c_str()));
         safe->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
         ASSERT_TRUE(safe->SetPassword(kPassword));

@@ -81,7 +81,7 @@ protected:
         RecordReader reader;
         EXPECT_TRUE(safe->ReadRecord(card->Id(), reader));
         Card back;
-        EXPECT_TRUE(back.Load(reader));
+        EXPECT_TRUE(back.Load(reader, safe->Format()));
         return back.FieldAt(field) ? back.FieldAt(field)->Value() : u"(none)";
     }
     static bool Holds(const std::vector<std::u16string>& texts, const std::u16string& text) {

@@ -102,7 +102,8 @@ TEST_F(CardView, AddedFieldsTakeTheirPlaceAndCancelWhileNamingRemovesThem) {
     EXPECT_EQ(card->FieldAt(1)->Name(), u"Floor");
     EXPECT_EQ(card->FieldAt(1)->Value(), u"3");
     EXPECT_EQ(card->FieldAt(fields + 1)->Type(), 3);
-    EXPECT_EQ(card->FieldAt(fields + 1)->Value(), u"12/12/2026");
+    // Stored as the safe's format keeps dates; shown in the locale's order.
+    EXPECT_EQ(card->FieldAt(fields + 1)->Value(), u"2026-12-12");
     card = ReopenedFirstSample();
     EXPECT_EQ(card->FieldCount(), fields + 2);
 }
