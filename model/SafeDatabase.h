@@ -44,8 +44,8 @@ public:
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
-    // Seconds since 1970-01-01 00:00 local time, the engine's time unit.
-    using Clock = std::function<uint32_t()>;
+    // The device's UTC seconds since 1970-01-01 00:00 UTC.
+    using Clock = std::function<int64_t()>;
 
     // factory makes each engine object (empty: the engine library's own).
     explicit SafeDatabase(EngineFactory factory = {});
@@ -132,9 +132,14 @@ public:
     HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
 
     // Where record and header times come from: the device's clock rather
-    // than the host's. Applies to the engine objects made from now on;
-    // unset: the engine's own (host) clock.
+    // than the host's. A safe of format 3 (open, or being made by Create)
+    // gets them in UTC, one of format 2 in the device's local time (counted
+    // as if it were UTC), as its files store them. Applies to the engine
+    // objects made from now on; unset: the engine's own (host) clock.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // The format Create makes: 2 (the default) or 3. Applies to the engine
+    // objects made from now on.
+    void SetCreateFormat(int format) { createFormat_ = format; }
 
     // How folders and cards are sorted for the user, and templates by the
     // screens that offer them (empty: case-insensitively). Refusing a
@@ -149,6 +154,8 @@ public:
     MArkDatabase* Engine() const { return engine_; }
 
 private:
+    // The engine's clock: clock_'s time in the unit of the safe's format.
+    static uint32_t ClockNow(void* context);
     bool NewEngine();
     void NoteOpenFailure(int32_t result);
     // The longest record length that can be real (kMaxRecordLength, and no
@@ -169,6 +176,7 @@ private:
     std::u16string devicePath_;
     ModuleSource moduleSource_;
     Clock clock_;
+    int createFormat_ = 2;
     NameOrder nameOrder_;
     SafeFailure failure_ = SafeFailure::kNone;
     uint64_t changes_ = 0;
