@@ -137,7 +137,8 @@ public:
     // as if it were UTC), as its files store them. Applies to the engine
     // objects made from now on; unset: the engine's own (host) clock.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
-    // The format Create makes: 2 (the default) or 3. Applies to the engine
+    // The format Create makes: 2 (the default) or 3; the engine refuses any
+    // other, and then every Create and Open fails. Applies to the engine
     // objects made from now on.
     void SetCreateFormat(int format) { createFormat_ = format; }
 
