@@ -10,6 +10,7 @@
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramLock.h"
+#include "platform/system/TimeZone.h"
 #include "platform/window/InstanceLink.h"
 
 namespace cli {
@@ -41,6 +42,9 @@ SafeLocation LocateSafe() {
     std::string error;
     if (!platform::DeviceConfig::FromEnvironment(&config, &error))
         throw CliError(kExitUsage, error);
+    // The device's zone, for times the engine or a set-aside name shows.
+    if (!platform::SetDeviceTimeZone(config.timeZone, &error))
+        throw CliError(kExitUsage, "ZAFORA_TIMEZONE is " + error);
     platform::SetCurrentDevice(config);
     platform::SetDeviceFolder(config.deviceDir.empty() ? platform::DefaultDeviceFolder()
                                                        : config.deviceDir);

@@ -11,6 +11,7 @@
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
 #include "platform/system/DevicePaths.h"
+#include "platform/system/TimeZone.h"
 
 SafeDatabase::SafeDatabase(EngineFactory factory) : factory_(std::move(factory)) {
     if (!factory_)
@@ -40,11 +41,16 @@ std::u16string HostPath(const char16_t* path) {
     return platform::FromUtf8(platform::DeviceToHostPath(path));
 }
 
-uint32_t ClockNow(void* context) {
-    return (*static_cast<SafeDatabase::Clock*>(context))();
-}
-
 }  // namespace
+
+uint32_t SafeDatabase::ClockNow(void* context) {
+    const auto* safe = static_cast<const SafeDatabase*>(context);
+    const int64_t utc = safe->clock_();
+    // Nothing is open while Create writes the header.
+    const int format = safe->Format() != 0 ? safe->Format() : safe->createFormat_;
+    const int64_t seconds = format == 3 ? utc : platform::UtcToLocalSeconds(utc);
+    return seconds < 0 ? 0 : seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
+}
 
 bool SafeDatabase::Exists(const char16_t* path) {
     if (!path)
@@ -73,10 +79,14 @@ bool SafeDatabase::NewEngine() {
         NoteOpenFailure(result);
         return false;
     }
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (extended && createFormat_ != 2 && extended->SetFormat(createFormat_) != 0) {
+        failure_ = SafeFailure::kOther;
+        return false;
+    }
     // The clock lives in this object, which outlives each engine object.
-    if (clock_)
-        if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
-            extended->SetClock(&ClockNow, &clock_);
+    if (clock_ && extended)
+        extended->SetClock(&ClockNow, this);
     return true;
 }
 
@@ -101,8 +111,6 @@ bool SafeDatabase::Create(const char16_t* path) {
         return false;
     hostPath_ = HostPath(path);
     devicePath_ = path;
-    if (MArkExtendedAccess* extended = engine_->GetExtendedAccess())
-        extended->SetFormat(createFormat_);
     const int32_t result =
         engine_->Create(hostPath_.c_str(), kTypeId, u"Safe", kVersion, kBlockSize);
     if (result != 0) {

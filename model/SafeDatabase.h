@@ -53,8 +53,8 @@ public:
 
     using EngineFactory = std::function<MArkDatabase*()>;
     using ModuleSource = std::function<HMODULE()>;
-    // Seconds since 1970-01-01 00:00 local time, the engine's time unit.
-    using Clock = std::function<uint32_t()>;
+    // The device's UTC seconds since 1970-01-01 00:00 UTC.
+    using Clock = std::function<int64_t()>;
 
     // factory makes each engine object (empty: the engine library's own).
     explicit SafeDatabase(EngineFactory factory = {});
@@ -152,8 +152,10 @@ public:
     HMODULE LanguageModule() const { return moduleSource_ ? moduleSource_() : nullptr; }
 
     // Where record and header times come from: the device's clock rather
-    // than the host's. Applies to the engine objects made from now on;
-    // unset: the engine's own (host) clock.
+    // than the host's. A safe of format 3 (open, or being made by Create)
+    // gets them in UTC, one of format 2 in the device's local time (counted
+    // as if it were UTC), as its files store them. Applies to the engine
+    // objects made from now on; unset: the engine's own (host) clock.
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // How folders and cards are sorted for the user, and templates by the
@@ -164,7 +166,9 @@ public:
 
     // The open safe's format: 2 or 3 (model/FORMAT.md), 0 when nothing is open.
     int Format() const;
-    // The format Create writes (2 or 3; 3 unless set).
+    // The format Create makes: 3 (the default) or 2; the engine refuses any
+    // other, and then every Create and Open fails. Applies to the engine
+    // objects made from now on.
     void SetCreateFormat(int format) { createFormat_ = format; }
 
     // A new stamp for a change made on this copy (model/Stamp.h); every
@@ -183,6 +187,8 @@ public:
     MArkDatabase* Engine() const { return engine_; }
 
 private:
+    // The engine's clock: clock_'s time in the unit of the safe's format.
+    static uint32_t ClockNow(void* context);
     bool NewEngine();
     void NoteOpenFailure(int32_t result);
     // The longest record length that can be real (kMaxRecordLength, and no

@@ -14,9 +14,11 @@ std::u16string Widen(const char* text) {
     return out;
 }
 
+// The date-time in UTC: names of set-aside files sort by when they were made,
+// whatever the zone of the device that made them.
 std::u16string Stamp() {
     SYSTEMTIME now{};
-    GetLocalTime(&now);
+    GetSystemTime(&now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, ".%04u%02u%02u-%02u%02u%02u", now.wYear % 10000u,
                   now.wMonth % 100u, now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u,

@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth xclip x11-utils
   dpkg-dev file man-db
   libzxcvbn-dev diceware liboath-dev oathtool syncthing libcli11-dev
-  wl-clipboard
+  wl-clipboard tzdata
 )
 
 missing=()

@@ -54,13 +54,11 @@ void BringForward(HWND running) {
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
 }
 
-// The device's local time in the engine's unit, so that record times follow
-// the device's clock and not the host's.
-uint32_t DeviceNow() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const int64_t seconds = platform::SystemTimeToSeconds(now);
-    return seconds < 0 ? 0 : seconds > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(seconds);
+// The device's UTC seconds, so that record times follow the device's clock
+// and not the host's.
+int64_t DeviceNow() {
+    const int64_t ms = platform::DeviceUtcMillis();
+    return ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
 }
 
 // The open safe; the screens borrow it through Shared().safe.

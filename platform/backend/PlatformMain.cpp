@@ -22,6 +22,7 @@
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
 #include "platform/system/SystemApi.h"
+#include "platform/system/TimeZone.h"
 #include "platform/window/InstanceLink.h"
 #include "platform/window/Shell.h"
 
@@ -71,6 +72,11 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
     DeviceConfig config;
     if (!DeviceConfig::FromEnvironment(&config, &error)) {
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
+        return kExitBadSettings;
+    }
+    // Before any thread runs: the zone is the process's TZ from now on.
+    if (!SetDeviceTimeZone(config.timeZone, &error)) {
+        std::fprintf(stderr, "zafora: ZAFORA_TIMEZONE is %s\n", error.c_str());
         return kExitBadSettings;
     }
     SetCurrentDevice(config);

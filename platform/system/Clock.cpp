@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/system/TimeZone.h"
+
 namespace platform {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 bool g_virtual = true;
 int64_t g_virtualMs = 0;
 bool g_hasStart = false;
-int64_t g_startSeconds = 0;
+int64_t g_startUtc = 0;  // UTC seconds at tick 0
 const auto g_realEpoch = std::chrono::steady_clock::now();
 int64_t g_realOffset = 0;  // keeps NowMs monotonic across UseVirtual switches
 
@@ -68,38 +70,52 @@ void Clock::Advance(int64_t ms) {
 
 void Clock::SetLocalStart(int64_t localSeconds) {
     g_hasStart = true;
-    g_startSeconds = localSeconds - NowMs() / 1000;
+    g_startUtc = LocalToUtcSeconds(localSeconds) - NowMs() / 1000;
 }
 
 bool Clock::HasLocalStart() {
     return g_hasStart;
 }
 
-void Clock::LocalTime(SYSTEMTIME* out) {
-    if (!out)
-        return;
-    int64_t ms;
-    if (g_hasStart) {
-        ms = g_startSeconds * 1000 + NowMs();
-    } else {
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t t = std::chrono::system_clock::to_time_t(now);
-        std::tm local{};
-        localtime_r(&t, &local);
-        ms = (static_cast<int64_t>(t) + local.tm_gmtoff) * 1000 +
-             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-                 1000;
-    }
+namespace {
+
+// A time in milliseconds since 1970 as a calendar time, seconds counted by
+// toCalendar (the zone's reading or none).
+void MillisToSystemTime(int64_t ms, int64_t (*toCalendar)(int64_t), SYSTEMTIME* out) {
     const int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    SecondsToSystemTime(seconds, out);
+    SecondsToSystemTime(toCalendar(seconds), out);
     out->wMilliseconds = static_cast<WORD>(ms - seconds * 1000);
+}
+
+int64_t AsIs(int64_t seconds) {
+    return seconds;
+}
+
+}  // namespace
+
+int64_t DeviceUtcMillis() {
+    if (g_hasStart)
+        return g_startUtc * 1000 + Clock::NowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Clock::LocalTime(SYSTEMTIME* out) {
+    if (out)
+        MillisToSystemTime(DeviceUtcMillis(), &UtcToLocalSeconds, out);
+}
+
+void Clock::UtcTime(SYSTEMTIME* out) {
+    if (out)
+        MillisToSystemTime(DeviceUtcMillis(), &AsIs, out);
 }
 
 void Clock::Reset() {
     g_virtual = true;
     g_virtualMs = 0;
     g_hasStart = false;
-    g_startSeconds = 0;
+    g_startUtc = 0;
 }
 
 bool ParseLocalTime(const std::string& text, int64_t* localSeconds) {

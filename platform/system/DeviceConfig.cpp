@@ -5,6 +5,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/Locale.h"
+#include "platform/system/TimeZone.h"
 
 namespace platform {
 
@@ -102,6 +103,12 @@ bool DeviceConfig::FromGetter(Getter get, DeviceConfig* out, std::string* error)
         if (d[0] != '/')
             return fail(std::string("ZAFORA_DEVICE_DIR must be an absolute path: ") + d);
         c.deviceDir = d;
+    }
+    if (const char* z = get("ZAFORA_TIMEZONE"); z && *z) {
+        std::string why;
+        if (!IsKnownTimeZone(z, &why))
+            return fail("ZAFORA_TIMEZONE is " + why);
+        c.timeZone = z;
     }
     if (const char* t = get("ZAFORA_START_TIME"); t && *t) {
         if (!ParseLocalTime(t, &c.startTime))

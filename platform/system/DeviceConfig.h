@@ -20,8 +20,9 @@ struct DeviceConfig {
     std::string systemFont = "DejaVu Sans";
     std::string deviceDir;  // empty: the per-user default
     std::string script;     // headless only
+    std::string timeZone;   // an IANA zone name; empty: the host's zone
     bool hasStartTime = false;
-    int64_t startTime = 0;  // local seconds since 1970
+    int64_t startTime = 0;  // local seconds since 1970, read in timeZone
     uint64_t seed = 1;      // the pseudo-random generator's seed
     bool seedGiven = false;
 

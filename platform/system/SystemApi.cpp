@@ -93,7 +93,7 @@ void GetLocalTime(SYSTEMTIME* out) {
     platform::Clock::LocalTime(out);
 }
 void GetSystemTime(SYSTEMTIME* out) {
-    platform::Clock::LocalTime(out);
+    platform::Clock::UtcTime(out);
 }
 
 DWORD Random() {

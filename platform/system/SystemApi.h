@@ -23,8 +23,8 @@ int GetSystemMetrics(int index);
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 BOOL GetVersionEx(OSVERSIONINFO* info);  // 5.2
 DWORD GetTickCount();
-void GetLocalTime(SYSTEMTIME* out);
-void GetSystemTime(SYSTEMTIME* out);  // the device keeps UTC equal to local time
+void GetLocalTime(SYSTEMTIME* out);   // in the device's time zone
+void GetSystemTime(SYSTEMTIME* out);  // UTC
 // The platform's pseudo-random generator (not for keys).
 DWORD Random();
 DWORD GetCurrentProcessId();

@@ -56,6 +56,7 @@ Device::Device() : folder_(temp_.Path() + "/device") {
 
 void Device::Use() const {
     setenv("ZAFORA_DEVICE_DIR", folder_.c_str(), 1);
+    setenv("ZAFORA_TIMEZONE", "Europe/Berlin", 1);  // not the host's
     platform::SetDeviceFolder(folder_);
 }
 

@@ -231,6 +231,17 @@ TEST(CliWithProgram, PasswdAsksForTheNewPasswordTwiceOnTheTerminal) {
     EXPECT_EQ(RunCliProcess({"list"}, CliEnv(device), "new pw\n", device.Folder()).code, 0);
 }
 
+TEST(CliWithProgram, AnUnknownTimeZoneIsRefusedBeforeThePassword) {
+    e2e::Device device;
+    auto env = CliEnv(device);
+    env["ZAFORA_TIMEZONE"] = "Mars/Olympus_Mons";
+    const auto run = RunCliProcess({"list"}, env, "pw\n", device.Folder());
+    EXPECT_EQ(run.code, 64);
+    EXPECT_NE(run.err.find("ZAFORA_TIMEZONE is not a known time zone: Mars/Olympus_Mons"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
     e2e::Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);

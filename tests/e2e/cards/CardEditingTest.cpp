@@ -72,7 +72,10 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
              Lines{"type kept",     "key left-soft",
                    "expect kept",   "texts " + device.Path("card.txt"),
                    "key left-soft", "expect Gym locker9"};
-    const auto run = device.Run(script, {}, {{"ZAFORA_START_TIME", "2026-12-12T10:00:00"}});
+    // 08:00 in Auckland is the day before in UTC: the date is the local one.
+    const auto run = device.Run(
+        script, {},
+        {{"ZAFORA_START_TIME", "2026-12-12T08:00:00"}, {"ZAFORA_TIMEZONE", "Pacific/Auckland"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(Has(device.Texts("cancelled.txt"), "New field"));
     const auto card = device.Texts("card.txt");

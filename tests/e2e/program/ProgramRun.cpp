@@ -25,7 +25,9 @@ RunResult Device::Run(const std::vector<std::string>& script, const std::vector<
     std::map<std::string, std::string> all = {{"ZAFORA_BACKEND", "headless"},
                                               {"ZAFORA_DEVICE_DIR", Folder() + "/device"},
                                               {"ZAFORA_SCREEN", "240x320"},
-                                              {"ZAFORA_SCRIPT", scriptFile}};
+                                              {"ZAFORA_SCRIPT", scriptFile},
+                                              // Not the host's: the same times on every machine.
+                                              {"ZAFORA_TIMEZONE", "Europe/Berlin"}};
     // Under the sanitizers the font library's kept configuration is not a leak.
     if (!std::getenv("LSAN_OPTIONS"))
         all["LSAN_OPTIONS"] = std::string("suppressions=") + LSAN_SUPPRESSIONS;

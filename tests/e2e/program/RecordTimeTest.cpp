@@ -1,5 +1,6 @@
 // Record and header times in the safe follow the device's clock (its start
-// time), not the host's.
+// time), not the host's; a safe of format 2 keeps them in the device's local
+// time (Berlin: UTC would read two hours earlier in summer).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,10 +56,10 @@ uint32_t Seconds(const char* text) {
 TEST(RecordTimes, FollowTheDeviceClock) {
     Device device;
     const uint32_t first = Seconds("2021-06-01T12:00:00");
-    const auto made =
-        device.Run(e2e::FirstStart("pw") + Lines{"key right-soft", "tap-text New folder",
-                                                 "type Archive", "key left-soft", "expect Archive"},
-                   {}, {{"ZAFORA_START_TIME", "2021-06-01T12:00:00"}});
+    const auto made = device.Run(
+        e2e::FirstStart("pw") + Lines{"key right-soft", "tap-text New folder", "type Archive",
+                                      "key left-soft", "expect Archive"},
+        {}, {{"ZAFORA_START_TIME", "2021-06-01T12:00:00"}, {"ZAFORA_TIMEZONE", "Europe/Berlin"}});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
     const IndexTimes before = ReadTimes(device.SafeIndex());
     // Within an hour of the start: the virtual clock hardly moves.
@@ -71,10 +72,10 @@ TEST(RecordTimes, FollowTheDeviceClock) {
     // A later start at another date: the renamed folder (the first row) and the header's
     // save time follow it, the creation time stays.
     const uint32_t second = Seconds("2023-02-01T08:30:00");
-    const auto renamed =
-        device.Run(e2e::Login("pw") + Lines{"key right-soft", "tap-text Rename", "type 2",
-                                            "key left-soft", "expect Business2"},
-                   {}, {{"ZAFORA_START_TIME", "2023-02-01T08:30:00"}});
+    const auto renamed = device.Run(
+        e2e::Login("pw") + Lines{"key right-soft", "tap-text Rename", "type 2", "key left-soft",
+                                 "expect Business2"},
+        {}, {{"ZAFORA_START_TIME", "2023-02-01T08:30:00"}, {"ZAFORA_TIMEZONE", "Europe/Berlin"}});
     ASSERT_EQ(renamed.exitCode, 0) << renamed.errors;
     const IndexTimes after = ReadTimes(device.SafeIndex());
     EXPECT_EQ(after.created, before.created);

@@ -24,6 +24,7 @@ protected:
                 {"ZAFORA_DEVICE_DIR", Path("device")},
                 {"ZAFORA_SCRIPT", file},
                 {"ZAFORA_START_TIME", "2026-12-12T10:00:00"},
+                {"ZAFORA_TIMEZONE", "Europe/Berlin"},
                 {"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS}};
     }
     int scripts = 0;
@@ -119,6 +120,14 @@ TEST_F(ProbeAppTest, TheProgramsOwnExitCodeWinsWhenItEndsFirst) {
     env["ZAFORA_SCREEN"] = "tiny";
     EXPECT_EQ(testkit::RunProgram(PROBE_APP, {}, env, Path("stderr.txt")), 4);
     EXPECT_NE(ReadFile(Path("stderr.txt")).find("ZAFORA_SCREEN"), std::string::npos);
+    // A zone the database does not hold is no silent UTC.
+    env = Env("wait 1\n");
+    env["ZAFORA_TIMEZONE"] = "Mars/Olympus_Mons";
+    EXPECT_EQ(testkit::RunProgram(PROBE_APP, {}, env, Path("stderr.txt")), 4);
+    const std::string err = ReadFile(Path("stderr.txt"));
+    EXPECT_NE(err.find("ZAFORA_TIMEZONE is not a known time zone: Mars/Olympus_Mons"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(ProbeAppTest, ASecondCopyFindsTheFirstAndClosesIt) {

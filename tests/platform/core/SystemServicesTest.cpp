@@ -328,6 +328,9 @@ TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
         {{{"ZAFORA_DEVICE_DIR", "relative/dir"}}, false, "ZAFORA_DEVICE_DIR"},
         {{{"ZAFORA_BACKEND", "sdl"}, {"ZAFORA_SCRIPT", "a.txt"}}, false, "headless"},
         {{{"ZAFORA_ZOOM", "0"}}, false, "ZAFORA_ZOOM"},
+        {{{"ZAFORA_TIMEZONE", "America/New_York"}}, true, ""},
+        {{{"ZAFORA_TIMEZONE", "Mars/Olympus_Mons"}}, false, "ZAFORA_TIMEZONE"},
+        {{{"ZAFORA_TIMEZONE", "../../../etc/passwd"}}, false, "ZAFORA_TIMEZONE"},
     };
     static const std::map<std::string, std::string>* current = nullptr;
     for (const auto& c : cases) {
@@ -351,6 +354,7 @@ TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
             EXPECT_FALSE(config.smartphone);
             EXPECT_TRUE(config.hasKeyboard);
             EXPECT_EQ(config.locale, "en-US");
+            EXPECT_EQ(config.timeZone, "");  // the host's
         }
     }
 }
