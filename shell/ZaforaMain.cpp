@@ -129,6 +129,11 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
     Shared().safe = programSafe.get();
     Shared().safe->SetModuleSource([] { return AppLocalizer().ResourceModule(); });
     Shared().safe->SetClock(&DeviceNow);
+    // Stamps of changes follow the device clock too (UTC milliseconds).
+    Shared().safe->Stamps().SetSource([] {
+        const int64_t ms = platform::DeviceUtcMillis();
+        return ms > 0 ? static_cast<uint64_t>(ms) : uint64_t{0};
+    });
 
     // Texts first: at the very first start this asks for the language.
     char16_t installFolder[DeviceProfile::kMaxPath] = {};
