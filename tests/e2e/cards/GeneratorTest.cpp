@@ -32,6 +32,17 @@ std::string After(const std::vector<std::string>& texts, const std::string& name
     return at == texts.end() || at + 1 == texts.end() ? "" : *(at + 1);
 }
 
+// The Office computer card's Password as stored, read on a screen wide
+// enough to show it whole; "" when the run fails.
+std::string StoredPassword(const Device& device) {
+    const auto wide =
+        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
+                                            "expect amorgan", "texts " + device.Path("wide.txt")},
+                   {}, {{"ZAFORA_SCREEN", "640x480"}});
+    EXPECT_EQ(wide.exitCode, 0) << wide.errors;
+    return wide.exitCode == 0 ? After(device.Texts("wide.txt"), "Password") : "";
+}
+
 TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kPhone).exitCode, 0);
@@ -51,13 +62,7 @@ TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     const auto generator = device.Texts("generator.txt");
     EXPECT_THAT(generator, Contains("Kind: Characters"));
     EXPECT_THAT(generator, Contains("Strength: 119 bits, excellent"));
-    // The stored value, read on a screen wide enough to show it whole.
-    const auto wide =
-        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
-                                            "expect amorgan", "texts " + device.Path("wide.txt")},
-                   {}, {{"ZAFORA_SCREEN", "640x480"}});
-    ASSERT_EQ(wide.exitCode, 0) << wide.errors;
-    const std::string stored = After(device.Texts("wide.txt"), "Password");
+    const std::string stored = StoredPassword(device);
     EXPECT_EQ(stored.size(), 20u) << stored;
     EXPECT_EQ(
         stored.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
@@ -124,13 +129,7 @@ TEST(Generator, SymbolSetTypedKeysOnly) {
     const auto taken = device.Texts("taken.txt");
     EXPECT_THAT(taken, Contains("Symbol set: @#"));
     EXPECT_THAT(device.Texts("again.txt"), Contains("Symbol set: @#"));
-    // What Done stored, read on a screen wide enough to show it whole.
-    const auto wide =
-        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
-                                            "expect amorgan", "texts " + device.Path("wide.txt")},
-                   {}, {{"ZAFORA_SCREEN", "640x480"}});
-    ASSERT_EQ(wide.exitCode, 0) << wide.errors;
-    const std::string stored = After(device.Texts("wide.txt"), "Password");
+    const std::string stored = StoredPassword(device);
     EXPECT_EQ(stored.size(), 20u) << stored;
     EXPECT_EQ(stored.find_first_not_of(
                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@#"),
