@@ -319,8 +319,8 @@ bool BreakValue(HDC dc, const std::u16string& shown, int room, int maxLines,
 }  // namespace
 
 // The value in the title font on two lines; one too long for them in the
-// list's font on as many lines as the same height holds; what still does not
-// fit ends in "...". Returns the bottom of the value's place, the same for
+// smaller font on as many lines as the same height holds; what still does
+// not fit ends in "...". Returns the bottom of the value's place, the same for
 // every value, so the strength keeps its place.
 int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) {
     platform::GdiOwner<HFONT> title(CreateAppFont(kFontRoleTitle, true, false));
@@ -333,12 +333,18 @@ int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) 
     int lineHeight = size.cy;
     const int room = width - 10;
     const std::u16string separator = rule.mode == Mode::kPassphrase ? rule.separator : u"";
+    // Broken after separators in the title font, else anywhere; then the
+    // same in the smaller font.
     std::vector<size_t> starts;
-    if (!BreakValue(dc, shown, room, 2, separator, &starts)) {
+    bool fits = BreakValue(dc, shown, room, 2, separator, &starts) ||
+                (!separator.empty() && BreakValue(dc, shown, room, 2, u"", &starts));
+    if (!fits) {
         SelectObject(dc, small);
         GetTextExtentPoint32(dc, u"0pg", 3, &size);
         lineHeight = size.cy;
-        BreakValue(dc, shown, room, place / lineHeight, separator, &starts);
+        const int lines = place / lineHeight;
+        fits = BreakValue(dc, shown, room, lines, separator, &starts) ||
+               BreakValue(dc, shown, room, lines, u"", &starts);
     }
     SetTextColor(dc, RGB(86, 181, 250));
     int y = top + (place - lineHeight * static_cast<int>(starts.size())) / 2;
