@@ -138,17 +138,34 @@ TEST(Generator, SymbolSetTypedKeysOnly) {
     EXPECT_NE(stored.find_first_of("@#"), std::string::npos) << stored;
 }
 
-// With touch: a tap on the set's row opens its editor, a tap on another row
-// takes the typed set, and Cancel leaves the set as it was.
+// With touch: a tap on the set's row opens its editor holding the set in
+// use, a tap on another row takes the typed set (and changes nothing else),
+// and Cancel leaves the set as it was.
 TEST(Generator, SymbolSetByTouch) {
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
-    const auto run = device.Run(
-        e2e::Login("pw") + kPasswordEditor +
-        Lines{"key right-soft", "tap-text Generate", "tap-text Symbols: off",
-              "tap-text Symbol set: all 32", "expect Symbols used: 32", "key ctrl-a", "type %+",
-              "tap-text Digits: on", "expect Symbol set: %+", "tap-text Symbol set: %+",
-              "key ctrl-a", "type ~", "key right-soft", "texts " + device.Path("cancelled.txt")});
+    const auto run = device.Run(e2e::Login("pw") + kPasswordEditor +
+                                Lines{"key right-soft",
+                                      "tap-text Generate",
+                                      "tap-text Symbols: off",
+                                      "tap-text Symbol set: all 32",
+                                      "expect Symbols used: 32",
+                                      "key back",
+                                      "key back",
+                                      "expect Symbols used: 30",
+                                      "tap-text Digits: on",
+                                      "expect Digits: on",
+                                      "expect Symbol set: all but }~",
+                                      "tap-text Symbol set: all but",
+                                      "key ctrl-a",
+                                      "type %+",
+                                      "tap-text Digits: on",
+                                      "expect Symbol set: %+",
+                                      "tap-text Symbol set: %+",
+                                      "key ctrl-a",
+                                      "type ~",
+                                      "key right-soft",
+                                      "texts " + device.Path("cancelled.txt")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto cancelled = device.Texts("cancelled.txt");
     EXPECT_THAT(cancelled, Contains("Symbol set: %+"));
