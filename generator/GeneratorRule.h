@@ -26,8 +26,9 @@ struct Rule {
     // Characters: `length` drawn from the chosen classes, at least one of each.
     int length = Limits::kDefaultLength;
     bool lower = true, upper = true, digits = true, symbols = false;
-    // The symbol class; empty means kAsciiSymbols. Letters, digits, blanks,
-    // control characters, surrogates and repeats are dropped from it.
+    // The symbol class; empty means kAsciiSymbols. Letters and digits of any
+    // script, blanks, control characters, surrogates and repeats are dropped
+    // from it (CleanSymbolSet).
     std::u16string symbolSet;
     bool noLookAlikes = false;
 

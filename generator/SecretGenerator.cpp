@@ -38,20 +38,7 @@ bool IsLetter(char16_t c) {
 }
 
 std::u16string CleanSymbols(const Rule& rule) {
-    const std::u16string_view source =
-        rule.symbolSet.empty() ? std::u16string_view(kAsciiSymbols) : rule.symbolSet;
-    std::u16string out;
-    for (char16_t c : source) {
-        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-        const bool blank = c == u' ' || c == 0x00A0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000;
-        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-        if (control || blank || surrogate || IsAsciiAlnum(c) || out.find(c) != std::u16string::npos)
-            continue;
-        if (rule.noLookAlikes && IsLookAlike(c))
-            continue;
-        out += c;
-    }
-    return out;
+    return CleanSymbolSet(rule.symbolSet, rule.noLookAlikes);
 }
 
 bool ValidSeparator(std::u16string_view separator) {
@@ -116,6 +103,41 @@ void DrawUniform(std::u16string_view pool, size_t count, secure::SecretText* out
     out->reserve(count);
     for (size_t i = 0; i < count; ++i)
         *out += Draw(pool);
+}
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == 0x00A0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000;
+}
+
+std::u16string CleanSymbolSet(std::u16string_view typed, bool noLookAlikes,
+                              std::u16string* dropped) {
+    const std::u16string_view source = typed.empty() ? std::u16string_view(kAsciiSymbols) : typed;
+    std::u16string out;
+    if (dropped)
+        dropped->clear();
+    for (size_t i = 0; i < source.size(); ++i) {
+        const char16_t c = source[i];
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        const bool lookAlike = noLookAlikes && IsLookAlike(c);
+        if (!control && !surrogate && !lookAlike && !IsBlank(c) && !IsAsciiAlnum(c) &&
+            !IsLetter(c) && out.find(c) == std::u16string::npos) {
+            out += c;
+            continue;
+        }
+        if (!dropped)
+            continue;
+        // A pair of surrogates is one character: it is reported whole.
+        const size_t units = c >= 0xD800 && c <= 0xDBFF && i + 1 < source.size() &&
+                                     source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF
+                                 ? 2
+                                 : 1;
+        const std::u16string_view character = source.substr(i, units);
+        if (dropped->find(character) == std::u16string::npos)
+            dropped->append(character);
+        i += units - 1;
+    }
+    return out;
 }
 
 std::vector<std::u16string> CharacterClasses(const Rule& rule) {

@@ -22,6 +22,17 @@ class WordList;
 // Classes that end up empty are left out.
 std::vector<std::u16string> CharacterClasses(const Rule& rule);
 
+// The symbol class a typed set gives (an empty set: kAsciiSymbols): its
+// characters in the order typed, without letters and digits (of any script),
+// blanks, control characters, surrogates, repeats, and look-alikes when
+// `noLookAlikes`. `dropped`, when given, receives what was left out, each
+// character once in the order first typed (a surrogate pair whole).
+std::u16string CleanSymbolSet(std::u16string_view typed, bool noLookAlikes,
+                              std::u16string* dropped = nullptr);
+// The blanks a symbol set drops: the space, the no-break space, the sized
+// spaces and the ideographic space.
+bool IsBlank(char16_t c);
+
 // `words` is needed (borrowed, for the call only) in passphrase mode.
 RuleError CheckRule(const Rule& rule, const WordList* words);
 

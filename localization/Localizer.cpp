@@ -180,6 +180,13 @@ std::u16string Localizer::Text(const char* key) const {
     return it == strings_.end() ? std::u16string() : it->second;
 }
 
+std::u16string Localizer::TextWith(const char* key, std::u16string_view value) const {
+    std::u16string text = Text(key);
+    if (const size_t at = text.find(u"%s"); at != std::u16string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 HMODULE Localizer::DialogModule(uint16_t id) const {
     if (resourceModule_ && FindResource(resourceModule_, MAKEINTRESOURCE(id), RT_DIALOG))
         return resourceModule_;

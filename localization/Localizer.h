@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "localization/MenuEntry.h"
 #include "localization/StringFile.h"
@@ -52,6 +53,8 @@ public:
     bool Lookup(const char* key, char16_t* buffer, size_t capacity) const;
     // The key's text, or "" when missing.
     std::u16string Text(const char* key) const;
+    // The key's text with its first "%s" replaced by `value`.
+    std::u16string TextWith(const char* key, std::u16string_view value) const;
 
     uint32_t CurrentLanguage() const { return language_ ? language_ : kEnglish; }
     const std::set<uint32_t>& InstalledLanguages() const { return installed_; }

@@ -163,8 +163,10 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
             if (!f)
                 Fail(step, "cannot write the file");
             for (const auto& m : screen->TextMarks())
-                std::fprintf(f, "%d %d %d %d\t%s\n", m.rect.left, m.rect.top, m.rect.right,
-                             m.rect.bottom, ToUtf8(m.text).c_str());
+                std::fprintf(f, "%d %d %d %d %d %d %d %d %d %d %d %d\t%s\n", m.rect.left,
+                             m.rect.top, m.rect.right, m.rect.bottom, m.extent.left, m.extent.top,
+                             m.extent.right, m.extent.bottom, m.box.left, m.box.top, m.box.right,
+                             m.box.bottom, ToUtf8(m.text).c_str());
             if (std::fclose(f) != 0)
                 Fail(step, "cannot write the file");
             return true;

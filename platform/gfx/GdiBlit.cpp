@@ -64,8 +64,13 @@ void CarryTexts(const Copy& c, Bitmap& dest, const std::vector<platform::TextMar
         auto mapY = [&](LONG y) {
             return c.destRect.top + static_cast<LONG>((int64_t(y) - c.srcRect.top) * dh / sh);
         };
-        platform::TextMark moved{
-            m.text, {mapX(m.rect.left), mapY(m.rect.top), mapX(m.rect.right), mapY(m.rect.bottom)}};
+        auto map = [&](const RECT& r) {
+            return RECT{mapX(r.left), mapY(r.top), mapX(r.right), mapY(r.bottom)};
+        };
+        // The box shrinks to what was copied. The destination's clip is left
+        // out: a row that a scrolled list shows in part still fits its row.
+        platform::TextMark moved{m.text, map(m.rect), map(m.extent),
+                                 map(platform::RectIntersection(m.box, c.srcRect))};
         const LONG mx = (moved.rect.left + moved.rect.right) / 2,
                    my = (moved.rect.top + moved.rect.bottom) / 2;
         if (c.dest->Clip().Contains(mx, my))

@@ -71,14 +71,20 @@ void DrawRun(DeviceContext& dc, Font& font, int x, int y, std::u16string_view te
     }
 }
 
-void Remember(DeviceContext& dc, std::u16string text, const RECT& logical, const RECT* limit) {
+// `logical` is the part drawn, `whole` the text as laid out, both logical;
+// `limit` the device rectangle the call clipped to, if any.
+void Remember(DeviceContext& dc, std::u16string text, const RECT& logical, const RECT& whole,
+              const RECT* limit) {
     RECT device = dc.ToDevice(logical);
-    RECT visible = platform::RectIntersection(device, dc.Clip().Bounds());
+    const Bitmap& target = *dc.Target();
+    RECT box =
+        platform::RectIntersection(dc.Clip().Bounds(), RECT{0, 0, target.Width(), target.Height()});
     if (limit)
-        visible = platform::RectIntersection(visible, *limit);
+        box = platform::RectIntersection(box, *limit);
+    const RECT visible = platform::RectIntersection(device, box);
     if (platform::RectIsEmpty(visible) || text.empty())
         return;
-    dc.Target()->AddTextMark({std::move(text), device});
+    dc.Target()->AddTextMark({std::move(text), device, dc.ToDevice(whole), box});
 }
 
 Font* FontOf(HDC dc) {
@@ -183,9 +189,10 @@ int DrawText(HDC dc, LPCTSTR text, int count, RECT* r, UINT format) {
         recorded += part;
         y += lineHeight;
     }
+    const RECT whole = drawn;
     if (!(format & DT_NOCLIP))
         drawn = platform::RectIntersection(drawn, *r);
-    Remember(*dc, std::move(recorded), drawn, (format & DT_NOCLIP) ? nullptr : &limit);
+    Remember(*dc, std::move(recorded), drawn, whole, (format & DT_NOCLIP) ? nullptr : &limit);
     return height;
 }
 
@@ -217,7 +224,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, LPCTSTR text,
                                  [&](const RECT& p) { platform::FillRaw(b, p, raw); });
     }
     DrawRun(*dc, font, x, y, s, -1, limit);
-    Remember(*dc, std::u16string(s), cell, &limit);
+    Remember(*dc, std::u16string(s), cell, cell, (r && (options & ETO_CLIPPED)) ? &limit : nullptr);
     return TRUE;
 }
 

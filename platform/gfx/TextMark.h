@@ -14,9 +14,17 @@
 
 namespace platform {
 
+// Rectangles are in the bitmap's own pixel coordinates.
 struct TextMark {
     std::u16string text;
-    RECT rect;  // in the bitmap's own pixel coordinates
+    RECT rect;  // the part drawn (cut to the text's own rectangle when it clips)
+    // The whole text as laid out, clipped or not, and the box it was given:
+    // its rectangle when the call clips to one, within the clip region's
+    // bounds (a window's, or an off-screen row's) and the target's; a block
+    // copy keeps the part copied. A text whose extent leaves its box is cut
+    // or runs out of its control.
+    RECT extent{};
+    RECT box{};
 };
 
 }  // namespace platform

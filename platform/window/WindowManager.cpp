@@ -223,7 +223,9 @@ Bitmap* WindowManager::Compose() {
         }
         screen_->ForgetTextsIn(area);
         for (const TextMark& mark : src.TextMarks()) {
-            TextMark moved{mark.text, RectOffset(mark.rect, w->rect.left, w->rect.top)};
+            TextMark moved{mark.text, RectOffset(mark.rect, w->rect.left, w->rect.top),
+                           RectOffset(mark.extent, w->rect.left, w->rect.top),
+                           RectOffset(mark.box, w->rect.left, w->rect.top)};
             const int cx = (moved.rect.left + moved.rect.right) / 2;
             const int cy = (moved.rect.top + moved.rect.bottom) / 2;
             if (RectContains(area, cx, cy))

@@ -10,8 +10,10 @@
 #include "platform/gfx/ScopedGdi.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/Shell.h"
 #include "screens/cards/CardScreenKit.h"
 #include "screens/cards/StrengthText.h"
+#include "screens/cards/SymbolSetText.h"
 #include "shell/ActivityWatch.h"
 #include "shell/DeviceProfile.h"
 #include "ui/AppFont.h"
@@ -27,6 +29,8 @@ using generator::Mode;
 namespace {
 
 constexpr int kCmdNewValue = 40111;
+constexpr int kCmdSetDone = 40112;
+constexpr int kCmdSetCancel = 40113;
 // The separators offered, in turn.
 constexpr const char16_t* kSeparators[] = {u"-", u" ", u".", u"_", u"+", u"/"};
 
@@ -82,8 +86,7 @@ int GeneratorScreen::OnInitDialog() {
     BaseWindow::OnInitDialog();
     softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, false);
     OverrideBackKey();
-    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
-    SetRightSoftKey(softKeyBar, true, "IDS_GEN_NEW", kCmdNewValue);
+    SetSoftKeys();
     CreateList();
     list.SetMargins(0, 5);
     Draw();
@@ -98,6 +101,9 @@ int GeneratorScreen::OnInitDialog() {
 std::vector<GeneratorScreen::Row> GeneratorScreen::RowsOfMode() const {
     switch (rule.mode) {
         case Mode::kCharacters:
+            if (rule.symbols)
+                return {Row::kKind,   Row::kLength,  Row::kLower,     Row::kUpper,
+                        Row::kDigits, Row::kSymbols, Row::kSymbolSet, Row::kLookAlikes};
             return {Row::kKind,   Row::kLength,  Row::kLower,     Row::kUpper,
                     Row::kDigits, Row::kSymbols, Row::kLookAlikes};
         case Mode::kPassphrase:
@@ -140,6 +146,9 @@ void GeneratorScreen::FillRows() {
                 break;
             case Row::kSymbols:
                 setting("IDS_GEN_SYMBOLS", OnOff(rule.symbols));
+                break;
+            case Row::kSymbolSet:
+                setting("IDS_GEN_SYMBOL_SET", SymbolSetShown(rule.symbolSet));
                 break;
             case Row::kLookAlikes:
                 setting("IDS_GEN_NO_LOOKALIKES", OnOff(rule.noLookAlikes));
@@ -215,6 +224,10 @@ void GeneratorScreen::Change(int step) {
         case Row::kSymbols:
             toggle(rule.symbols);
             break;
+        case Row::kSymbolSet:
+            if (step == 0)
+                StartSetEdit();
+            return;
         case Row::kLookAlikes:
             toggle(rule.noLookAlikes);
             break;
@@ -251,6 +264,11 @@ int GeneratorScreen::OnPaint() {
         RECT band{0, 0, width, header};
         FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);
+        if (editingSet) {
+            PaintSetCheck(dc, width);
+            EndPaint(window, &ps);
+            return 1;
+        }
         const std::u16string shown =
             value.empty() ? Text("IDS_GEN_NO_WORDS") : std::u16string(value);
         const int strengthTop = PaintValue(dc, shown, width);
@@ -266,19 +284,18 @@ int GeneratorScreen::OnPaint() {
     return 1;
 }
 
-// The value on two lines, broken anywhere (a password has no blanks); what
-// the second line cannot hold ends in "...". Returns the bottom of the last.
-int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) {
-    platform::GdiOwner<HFONT> font(CreateAppFont(kFontRoleTitle, true, false));
-    platform::ScopedSelect select(dc, font);
-    SetTextColor(dc, RGB(86, 181, 250));
-    SIZE size{};
-    GetTextExtentPoint32(dc, u"0pg", 3, &size);
-    const int lineHeight = size.cy;
-    const int room = width - 10;
-    int top = AppProfile().Scale(3);
+namespace {
+
+// Where `shown` breaks into at most `maxLines` lines of `room` pixels in the
+// font selected in `dc`: a password anywhere, a passphrase after a separator
+// where it can. True when the whole value fits.
+bool BreakValue(HDC dc, const std::u16string& shown, int room, int maxLines,
+                const std::u16string& separator, std::vector<size_t>* starts) {
+    starts->clear();
     size_t start = 0;
-    for (int lineIndex = 0; lineIndex < 2 && start < shown.size(); ++lineIndex) {
+    SIZE size{};
+    while (start < shown.size() && static_cast<int>(starts->size()) < maxLines) {
+        starts->push_back(start);
         size_t end = start;
         while (end < shown.size()) {
             GetTextExtentPoint32(dc, shown.c_str() + start, static_cast<int>(end + 1 - start),
@@ -289,24 +306,151 @@ int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) 
         }
         if (end == start)
             end = start + 1;
-        // A passphrase breaks after a separator where it can.
-        if (lineIndex == 0 && end < shown.size() && rule.mode == Mode::kPassphrase) {
-            const size_t at = shown.rfind(rule.separator, end - 1);
+        if (end < shown.size() && !separator.empty()) {
+            const size_t at = shown.rfind(separator, end - 1);
             if (at != std::u16string::npos && at > start)
-                end = at + rule.separator.size();
+                end = at + separator.size();
         }
-        RECT line{5, top, width - 5, top + lineHeight};
+        start = end;
+    }
+    return start >= shown.size();
+}
+
+}  // namespace
+
+// The value in the title font on two lines; one too long for them in the
+// smaller font on as many lines as the same height holds; what still does
+// not fit ends in "...". Returns the bottom of the value's place, the same for
+// every value, so the strength keeps its place.
+int GeneratorScreen::PaintValue(HDC dc, const std::u16string& shown, int width) {
+    platform::GdiOwner<HFONT> title(CreateAppFont(kFontRoleTitle, true, false));
+    platform::GdiOwner<HFONT> small(CreateAppFont(kFontRoleSmall, false, false));
+    platform::ScopedSelect select(dc, title);
+    SIZE size{};
+    GetTextExtentPoint32(dc, u"0pg", 3, &size);
+    const int top = AppProfile().Scale(3);
+    const int place = 2 * size.cy;
+    int lineHeight = size.cy;
+    const int room = width - 10;
+    const std::u16string separator = rule.mode == Mode::kPassphrase ? rule.separator : u"";
+    // Broken after separators in the title font, else anywhere; then the
+    // same in the smaller font.
+    std::vector<size_t> starts;
+    bool fits = BreakValue(dc, shown, room, 2, separator, &starts) ||
+                (!separator.empty() && BreakValue(dc, shown, room, 2, u"", &starts));
+    if (!fits) {
+        SelectObject(dc, small);
+        GetTextExtentPoint32(dc, u"0pg", 3, &size);
+        lineHeight = size.cy;
+        const int lines = place / lineHeight;
+        fits = BreakValue(dc, shown, room, lines, separator, &starts) ||
+               BreakValue(dc, shown, room, lines, u"", &starts);
+    }
+    SetTextColor(dc, RGB(86, 181, 250));
+    int y = top + (place - lineHeight * static_cast<int>(starts.size())) / 2;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        RECT line{5, y, width - 5, y + lineHeight};
+        const bool last = i + 1 == starts.size();
         std::u16string part =
-            shown.substr(start, lineIndex == 1 ? std::u16string::npos : end - start);
-        if (lineIndex == 1)
+            shown.substr(starts[i], last ? std::u16string::npos : starts[i + 1] - starts[i]);
+        if (last)
             part = FitText(part.c_str(), dc, line);
         DrawText(dc, part.c_str(), -1, &line, DT_NOPREFIX | DT_SINGLELINE);
         secure::WipeString(part);
-        top += lineHeight;
-        start = end;
+        y += lineHeight;
     }
-    // Two lines are kept for the value, so the strength stays in its place.
-    return AppProfile().Scale(3) + 2 * lineHeight;
+    return top + place;
+}
+
+// While the symbol set is typed: how many symbols it gives and what it
+// leaves out, and the rule where a line holds it.
+void GeneratorScreen::PaintSetCheck(HDC dc, int width) {
+    std::unique_ptr<char16_t[]> typed(list.EditText());
+    std::u16string dropped;
+    const std::u16string used =
+        generator::CleanSymbolSet(typed ? typed.get() : u"", false, &dropped);
+    platform::GdiOwner<HFONT> bold(CreateAppFont(kFontRoleSmall, true, false));
+    platform::GdiOwner<HFONT> plain(CreateAppFont(kFontRoleSmall, false, false));
+    platform::ScopedSelect select(dc, bold);
+    SIZE size{};
+    GetTextExtentPoint32(dc, u"0pg", 3, &size);
+    const int lineHeight = size.cy;
+    int y = AppProfile().Scale(3);
+    auto line = [&](const std::u16string& text, COLORREF colour, bool whole) {
+        RECT r{5, y, width - 5, y + lineHeight};
+        GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        if (whole && size.cx > r.right - r.left)
+            return;  // the rule is a hint: shown whole or not at all
+        SetTextColor(dc, colour);
+        const std::u16string fitted = FitText(text.c_str(), dc, r);
+        DrawText(dc, fitted.c_str(), -1, &r, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+        y += lineHeight + AppProfile().Scale(2);
+    };
+    const std::u16string count = Number(static_cast<int>(used.size()));
+    line(used.empty() ? Text("IDS_GEN_SET_EMPTY")
+                      : AppLocalizer().TextWith("IDS_GEN_SET_USED", count),
+         used.empty() ? RGB(200, 0, 0) : RGB(0, 0, 0), false);
+    SelectObject(dc, plain);
+    line(dropped.empty() ? Text("IDS_GEN_SET_NONE_DROPPED")
+                         : AppLocalizer().TextWith("IDS_GEN_SET_DROPPED", LeftOutShown(dropped)),
+         RGB(0, 0, 0), false);
+    line(Text("IDS_GEN_SET_RULE"), RGB(100, 100, 100), true);
+}
+
+void GeneratorScreen::SetSoftKeys() {
+    if (editingSet) {
+        SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdSetDone);
+        SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", kCmdSetCancel);
+    } else {
+        SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
+        SetRightSoftKey(softKeyBar, true, "IDS_GEN_NEW", kCmdNewValue);
+    }
+}
+
+void GeneratorScreen::StartSetEdit() {
+    const int row = list.Selection();
+    if (editingSet || row < 0)
+        return;
+    list.EnsureVisible(row);
+    list.StartEdit(row);
+    if (!list.Editor())
+        return;
+    const std::u16string set =
+        rule.symbolSet.empty() ? std::u16string(generator::kAsciiSymbols) : rule.symbolSet;
+    SetWindowText(list.Editor(), set.c_str());
+    const int length = GetWindowTextLength(list.Editor());
+    SendMessage(list.Editor(), EM_SETSEL, length, length);
+    editingSet = true;
+    SetSoftKeys();
+    AppProfile().ShowInputPanel(true);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+bool GeneratorScreen::CommitSet() {
+    std::unique_ptr<char16_t[]> typed(list.EditText());
+    const std::u16string_view text = typed ? typed.get() : u"";
+    const std::u16string used = generator::CleanSymbolSet(text, false);
+    if (used.empty()) {
+        list.FocusEditor();
+        return false;
+    }
+    rule.symbolSet = used == generator::kAsciiSymbols ? std::u16string() : used;
+    EndSetEdit();
+    Draw();
+    return true;
+}
+
+void GeneratorScreen::EndSetEdit() {
+    if (!editingSet)
+        return;
+    editingSet = false;
+    list.SaveInputMode();
+    list.EndEdit();
+    AppProfile().ShowInputPanel(false);
+    SetSoftKeys();
+    SetFocus(window);
+    FillRows();
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 int GeneratorScreen::OnGetDlgCode(WPARAM) {
@@ -317,6 +461,10 @@ int GeneratorScreen::OnKey(UINT key, int down) {
     if (!down)
         return 0;
     TouchActivity();
+    if (editingSet) {
+        list.FocusEditor();
+        return 0;
+    }
     switch (key) {
         case VK_LEFT:
             Change(-1);
@@ -337,17 +485,62 @@ int GeneratorScreen::OnKey(UINT key, int down) {
 }
 
 LRESULT GeneratorScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == MSG_LIST_TAPPED) {
-        Change(0);
-        SetFocus(window);
-        return 1;
+    switch (message) {
+        case MSG_LIST_TAPPED:
+            // A tap beside the symbol set's editor takes the set.
+            if (editingSet) {
+                CommitSet();
+                return 1;
+            }
+            Change(0);
+            if (!editingSet)
+                SetFocus(window);
+            return 1;
+        case MSG_LIST_EDIT:
+            if (wParam == kEditCommit && editingSet)
+                CommitSet();
+            else if (wParam == kEditCancel)
+                EndSetEdit();
+            return 1;
+        case MSG_LIST_EDITOR_CHANGED: {
+            RECT band{0, 0, ClientWidth(), Header()};
+            InvalidateRect(window, &band, FALSE);
+            return 0;
+        }
+        case MSG_LIST_EDITOR_ARROW:
+            return 0;
+        default:
+            return ListScreen::OnMessage(message, wParam, lParam);
     }
-    return ListScreen::OnMessage(message, wParam, lParam);
+}
+
+int GeneratorScreen::OnBackKey(WPARAM wParam, LPARAM lParam) {
+    if (!editingSet)
+        return ListScreen::OnBackKey(wParam, lParam);
+    // Back deletes what was typed; pressed on an empty editor it keeps the
+    // old set.
+    const bool up = (LOWORD(static_cast<uintptr_t>(lParam)) & MOD_KEYUP) != 0;
+    if (!up)
+        backDeletes = list.Editor() && GetWindowTextLength(list.Editor()) > 0;
+    if (backDeletes)
+        SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+    else if (up)
+        EndSetEdit();
+    return 1;
+}
+
+int GeneratorScreen::OnActivate(int active, LPARAM lParam) {
+    if (active && editingSet) {
+        AppProfile().ShowInputPanel(true);
+        list.FocusEditor();
+    }
+    return ListScreen::OnActivate(active, lParam);
 }
 
 void GeneratorScreen::OnDefaultAction() {
     Change(0);
-    SetFocus(window);
+    if (!editingSet)
+        SetFocus(window);
 }
 
 int GeneratorScreen::OnCommand(int id, int) {
@@ -355,7 +548,7 @@ int GeneratorScreen::OnCommand(int id, int) {
         TouchActivity();
     switch (id) {
         case IDOK:
-            if (value.empty())
+            if (value.empty() || editingSet)
                 break;
             if (result)
                 *result = value;
@@ -366,6 +559,12 @@ int GeneratorScreen::OnCommand(int id, int) {
             break;
         case kCmdNewValue:
             Draw();
+            break;
+        case kCmdSetDone:
+            CommitSet();
+            break;
+        case kCmdSetCancel:
+            EndSetEdit();
             break;
         default:
             break;

@@ -5,6 +5,14 @@
 // change the selected setting, and every change draws a new value; "New"
 // draws again with the same rule. Done accepts the value: one key press.
 //
+// With symbols on, the symbol set is a row of its own: Enter or a tap opens
+// an editor on it holding the set in use, and while it is typed the band
+// says how many symbols the set gives and which typed characters are left
+// out (letters, digits, blanks, repeats). Done or Enter keeps the set and
+// draws anew, Cancel (or Back on an empty editor) keeps the old one; an
+// emptied set is all 32 ASCII symbols again, and a set that keeps no symbol
+// is not taken. The set stays with the rule while the screen is open.
+//
 // Run modally over the card view; `numberField` starts with a PIN. The
 // value is handed back only on Done.
 #pragma once
@@ -33,11 +41,14 @@ public:
     int OnCommand(int id, int code) override;
     int OnKey(UINT key, int down) override;
     int OnGetDlgCode(WPARAM wParam) override;
+    int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnActivate(int active, LPARAM lParam) override;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDefaultAction() override;
 
     const generator::Rule& Rule() const { return rule; }
     const secure::SecretText& Value() const { return value; }
+    bool EditingSymbolSet() const { return editingSet; }
     double Bits() const { return bits; }
 
 private:
@@ -48,6 +59,7 @@ private:
         kUpper,
         kDigits,
         kSymbols,
+        kSymbolSet,
         kLookAlikes,
         kWords,
         kSeparator,
@@ -60,6 +72,12 @@ private:
     void Change(int step);
     void Draw();
     int PaintValue(HDC dc, const std::u16string& shown, int width);
+    void PaintSetCheck(HDC dc, int width);
+    void SetSoftKeys();
+    void StartSetEdit();
+    // Takes the typed set; false (the editor stays) when it keeps no symbol.
+    bool CommitSet();
+    void EndSetEdit();
     const generator::WordList* Words();
 
     generator::Rule rule;
@@ -71,6 +89,8 @@ private:
     secure::SecretText* result = nullptr;
     CustomList list;
     std::vector<Row> rows;
+    bool editingSet = false;
+    bool backDeletes = false;
     // The value on show is the safe's to be: wiped at the lock, drawn anew after.
     LockHolder lockHolder{[this] { secure::WipeString(value); },
                           [this] {

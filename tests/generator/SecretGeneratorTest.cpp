@@ -58,6 +58,34 @@ TEST(SecretGeneratorTest, RuleBitsCountOnlyValuesWithEveryClass) {
     EXPECT_EQ(std::round(RuleBits(cases[0].rule, nullptr) * 10) / 10, 119.0);
 }
 
+// What a typed symbol set keeps and what it leaves out, as the screen shows
+// it before drawing.
+TEST(SecretGeneratorTest, TypedSymbolSetKeepsSymbolsAndReportsTheRest) {
+    struct Case {
+        const char* what;
+        std::u16string typed;
+        std::u16string kept, dropped;
+    };
+    const Case cases[] = {
+        {"empty: the 32 ASCII symbols", u"", kAsciiSymbols, u""},
+        {"letters, digits, blanks, repeats", u"!a1 !@A\u00A0#", u"!@#", u"a1 !A\u00A0"},
+        {"letters and digits of other scripts", u"\u00E9\u0436\u0661\u20AC\u00A7", u"\u20AC\u00A7",
+         u"\u00E9\u0436\u0661"},
+        {"a pair of surrogates whole, once", u"#\U0001F600\U0001F600", u"#", u"\U0001F600"},
+        {"nothing kept", u"abc 12", u"", u"abc 12"},
+    };
+    for (const Case& c : cases) {
+        std::u16string dropped = u"old";
+        EXPECT_EQ(CleanSymbolSet(c.typed, false, &dropped), c.kept) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
+    // The class a rule draws from is the same set.
+    Rule rule = Characters(8, false, false, false, true);
+    rule.symbolSet = u"\u00E9@\u20AC@";
+    ASSERT_EQ(CharacterClasses(rule).size(), 1u);
+    EXPECT_EQ(CharacterClasses(rule)[0], u"@\u20AC");
+}
+
 TEST(SecretGeneratorTest, PassphraseBitsAreWordsTimesLog2OfTheList) {
     const WordList english = LoadList("wordlist_en_eff.txt");
     const WordList german = LoadList("wordlist_de_8k.txt");

@@ -32,6 +32,17 @@ std::string After(const std::vector<std::string>& texts, const std::string& name
     return at == texts.end() || at + 1 == texts.end() ? "" : *(at + 1);
 }
 
+// The Office computer card's Password as stored, read on a screen wide
+// enough to show it whole; "" when the run fails.
+std::string StoredPassword(const Device& device) {
+    const auto wide =
+        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
+                                            "expect amorgan", "texts " + device.Path("wide.txt")},
+                   {}, {{"ZAFORA_SCREEN", "640x480"}});
+    EXPECT_EQ(wide.exitCode, 0) << wide.errors;
+    return wide.exitCode == 0 ? After(device.Texts("wide.txt"), "Password") : "";
+}
+
 TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kPhone).exitCode, 0);
@@ -51,13 +62,7 @@ TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     const auto generator = device.Texts("generator.txt");
     EXPECT_THAT(generator, Contains("Kind: Characters"));
     EXPECT_THAT(generator, Contains("Strength: 119 bits, excellent"));
-    // The stored value, read on a screen wide enough to show it whole.
-    const auto wide =
-        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
-                                            "expect amorgan", "texts " + device.Path("wide.txt")},
-                   {}, {{"ZAFORA_SCREEN", "640x480"}});
-    ASSERT_EQ(wide.exitCode, 0) << wide.errors;
-    const std::string stored = After(device.Texts("wide.txt"), "Password");
+    const std::string stored = StoredPassword(device);
     EXPECT_EQ(stored.size(), 20u) << stored;
     EXPECT_EQ(
         stored.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
@@ -86,6 +91,85 @@ TEST(Generator, KindsAndStrengthOfATypedSecret) {
     EXPECT_THAT(device.Texts("passphrase.txt"), Contains("Kind: Passphrase"));
     EXPECT_THAT(device.Texts("passphrase.txt"), Contains("Strength: 78 bits, good"));
     EXPECT_THAT(device.Texts("pin.txt"), Contains("Kind: PIN"));
+}
+
+// The symbol set typed on its row, keys only on the smallest Smartphone:
+// while typed the band counts the symbols kept and names what is left out;
+// a set that keeps none is not taken; Back on an emptied editor keeps the
+// old set; the set taken stays through a change of kind, every value drawn
+// holds only its symbols, and Done stores such a value.
+TEST(Generator, SymbolSetTypedKeysOnly) {
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kPhone).exitCode, 0);
+    auto look = [&](const std::string& name) {
+        return Lines{"texts " + device.Path(name + ".txt")};
+    };
+    const Lines symbolsOn = {"key right-soft", "key down",  "key enter", "expect Strength",
+                             "key down",       "key down",  "key down",  "key down",
+                             "key down",       "key right", "key down"};
+    const auto run = device.Run(
+        e2e::Login("pw") + kPasswordEditor + symbolsOn + look("row") +
+            Lines{"key enter", "expect Symbols used: 32", "key ctrl-a", "type a1 !!#"} +
+            look("typed") + Lines{"key ctrl-a", "type abc"} + look("none") +
+            Lines{"key enter", "expect No symbol left", "key left-soft", "expect No symbol left"} +
+            // Back deletes "abc", then on the empty editor keeps the old set.
+            Lines{"key back", "key back", "key back", "key back", "expect Symbol set: all 32"} +
+            Lines{"key enter", "key ctrl-a", "type @#@x", "key enter"} + look("taken") +
+            Lines{"key up", "key up", "key up", "key up", "key up", "key up", "key right",
+                  "key left", "key down", "key down", "key down", "key down", "key down",
+                  "key down"} +
+            look("again") + Lines{"key left-soft"},
+        {}, kPhone);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(device.Texts("row.txt"), Contains("Symbol set: all 32"));
+    const auto typed = device.Texts("typed.txt");
+    EXPECT_THAT(typed, Contains("Symbols used: 2"));
+    EXPECT_THAT(typed, Contains("Left out: a 1 space !"));
+    EXPECT_THAT(device.Texts("none.txt"), Contains("No symbol left to use"));
+    const auto taken = device.Texts("taken.txt");
+    EXPECT_THAT(taken, Contains("Symbol set: @#"));
+    EXPECT_THAT(device.Texts("again.txt"), Contains("Symbol set: @#"));
+    const std::string stored = StoredPassword(device);
+    EXPECT_EQ(stored.size(), 20u) << stored;
+    EXPECT_EQ(stored.find_first_not_of(
+                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@#"),
+              std::string::npos)
+        << stored;
+    EXPECT_NE(stored.find_first_of("@#"), std::string::npos) << stored;
+}
+
+// With touch: a tap on the set's row opens its editor holding the set in
+// use, a tap on another row takes the typed set (and changes nothing else),
+// and Cancel leaves the set as it was.
+TEST(Generator, SymbolSetByTouch) {
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
+    const auto run = device.Run(e2e::Login("pw") + kPasswordEditor +
+                                Lines{"key right-soft",
+                                      "tap-text Generate",
+                                      "tap-text Symbols: off",
+                                      "tap-text Symbol set: all 32",
+                                      "expect Symbols used: 32",
+                                      "key back",
+                                      "key back",
+                                      "expect Symbols used: 30",
+                                      "tap-text Digits: on",
+                                      "expect Digits: on",
+                                      "expect Symbol set: all but }~",
+                                      "tap-text Symbol set: all but",
+                                      "key ctrl-a",
+                                      "type %+",
+                                      "tap-text Digits: on",
+                                      "expect Symbol set: %+",
+                                      "tap-text Symbol set: %+",
+                                      "key ctrl-a",
+                                      "type ~",
+                                      "key right-soft",
+                                      "texts " + device.Path("cancelled.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto cancelled = device.Texts("cancelled.txt");
+    EXPECT_THAT(cancelled, Contains("Symbol set: %+"));
+    EXPECT_THAT(cancelled, Contains("New"));  // the generator's own soft keys are back
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// Every Find and generator screen in every language on the smallest and the
-// widest screen: no text runs past the screen's edge (texts too long are
-// cut with "..." where they are drawn).
+// Every Find and generator screen in every language on every device class:
+// each text fits the box its control gave it (a label, a soft key, a list
+// row, the band), stays on the screen, overlaps no other text, and none of
+// the program's own texts is cut with "...".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ProgramRun.h"
 
 using e2e::Device;
+using e2e::DrawnText;
 using e2e::operator+;
 using Lines = std::vector<std::string>;
 
@@ -20,53 +22,150 @@ struct Language {
 const Language kLanguages[] = {
     {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
 
-struct Screen {
-    const char* size;
+struct DeviceClass {
+    const char* name;
     int width, height;
+    std::map<std::string, std::string> env;
+    bool keysOnly;
 };
 
-const Screen kScreens[] = {{"176x220", 176, 220}, {"640x480", 640, 480}};
+const DeviceClass kClasses[] = {
+    {"176x220",
+     176,
+     220,
+     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}},
+     true},
+    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}, false},
+    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}, false},
+    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
+};
 
-class ScreenTexts : public ::testing::TestWithParam<std::tuple<Language, Screen>> {};
+bool Inside(const DrawnText::Box& inner, const DrawnText::Box& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
 
-TEST_P(ScreenTexts, StayInsideTheScreen) {
-    const auto& [language, screen] = GetParam();
-    Device device;
+bool EndsCut(const std::string& text) {
+    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
+}
+
+// What is wrong with the texts of one screen, a line each.
+std::vector<std::string> Faults(const std::vector<DrawnText>& texts, int width, int height) {
+    std::vector<std::string> faults;
+    const DrawnText::Box screen{0, 0, width, height};
+    for (const DrawnText& t : texts) {
+        if (!Inside(t.extent, t.box))
+            faults.push_back("runs out of its box: " + t.text);
+        if (!Inside(t.extent, screen))
+            faults.push_back("runs off the screen: " + t.text);
+        // Card and folder names (Find's rows hold " · ") are the safe's:
+        // they are cut to their row like every list of cards. A drawn
+        // passphrase (words joined by "-", no blank) longer than its place
+        // in the band ends in "..." too.
+        const bool name = t.text.find(" \xC2\xB7 ") != std::string::npos;
+        const bool passphrase =
+            t.text.find(' ') == std::string::npos && t.text.find('-') != std::string::npos;
+        if (EndsCut(t.text) && !name && !passphrase)
+            faults.push_back("cut: " + t.text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const DrawnText::Box a{texts[i].left, texts[i].top, texts[i].right, texts[i].bottom};
+            const DrawnText::Box b{texts[j].left, texts[j].top, texts[j].right, texts[j].bottom};
+            const bool meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
+                              std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+            // A highlighted part drawn over its own text is not an overlap.
+            if (meet && !Inside(a, b) && !Inside(b, a))
+                faults.push_back("overlap: " + texts[i].text + " / " + texts[j].text);
+        }
+    return faults;
+}
+
+class ScreenTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
+
+TEST_P(ScreenTexts, FitTheirControls) {
+    const auto& [language, device] = GetParam();
+    Device phone;
     Lines script = {"expect Interface"};
     for (int i = 0; i < language.stepsRight; ++i)
         script.push_back("key right");
     script = script + Lines{"key left-soft", "type pw", "key down", "type pw", "key left-soft"};
-    const std::vector<std::string> shots = {"none",       "hint",       "results", "secret",
-                                            "characters", "passphrase", "pin"};
+    std::vector<std::string> shots;
     auto look = [&](const std::string& name) {
-        return Lines{"texts " + device.Path(name + ".txt"), "shot " + device.Path(name + ".png")};
+        shots.push_back(name);
+        return Lines{"texts " + phone.Path(name + ".txt")};
     };
-    script = script + Lines{"type zzzq"} + look("none") +
-             Lines{"key back", "key back", "key back", "key back"} + look("hint") +
-             Lines{"type amorgan"} + look("results") +
-             Lines{"key enter", "key down", "key down", "key enter"} + look("secret") +
-             Lines{"key right-soft", "key down", "key enter"} + look("characters") +
-             Lines{"key right"} + look("passphrase") + Lines{"key right"} + look("pin");
-    const auto run = device.Run(script, {}, {{"ZAFORA_SCREEN", screen.size}});
+    // Find: from the menu with keys only, else by typing on the folders.
+    const Lines find = device.keysOnly ? Lines{"key right-soft", "key down", "key enter"} : Lines{};
+    script =
+        script + find + Lines{"type zzzq"} + look("none") +
+        Lines{"key back", "key back", "key back", "key back"} + look("hint") +
+        Lines{"type amorgan"} + look("results") +
+        Lines{"key enter", "key down", "key down", "key enter"} + look("secret") +
+        Lines{"key right-soft", "key down", "key enter"} + look("characters") +
+        // Symbols on, their set typed: what it keeps and leaves out,
+        // then a set that keeps nothing, then the set taken.
+        Lines{"key down", "key down", "key down", "key down", "key down", "key right", "key down"} +
+        look("symbols") + Lines{"key enter", "key ctrl-a", "type a1 !!#"} + look("typed") +
+        Lines{"key ctrl-a", "type abc"} + look("refused") +
+        Lines{"key ctrl-a", "type @#", "key enter"} + look("taken") +
+        Lines{"key up", "key up", "key up", "key up", "key up", "key up", "key right"} +
+        look("passphrase") + Lines{"key right"} + look("pin");
+    const auto run = phone.Run(script, {}, device.env);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     for (const std::string& name : shots) {
-        const auto texts = e2e::DrawnTexts(device.Path(name + ".txt"));
+        const auto texts = e2e::DrawnTexts(phone.Path(name + ".txt"));
         EXPECT_GT(texts.size(), 2u) << name;
-        for (const auto& t : texts) {
-            EXPECT_GE(t.left, 0) << name << ": " << t.text;
-            EXPECT_LE(t.right, screen.width) << name << ": " << t.text;
-            EXPECT_LE(t.bottom, screen.height) << name << ": " << t.text;
-        }
+        EXPECT_THAT(Faults(texts, device.width, device.height), testing::IsEmpty()) << name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ScreenTexts,
                          ::testing::Combine(::testing::ValuesIn(kLanguages),
-                                            ::testing::ValuesIn(kScreens)),
+                                            ::testing::ValuesIn(kClasses)),
                          [](const auto& info) {
-                             std::string size = std::get<1>(info.param).size;
+                             std::string size = std::get<1>(info.param).name;
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     size.replace(size.find('x'), 1, "by");
                          });
+
+// The check itself: a text cut by its box, one past the screen's edge, two
+// texts over each other and a label cut with "..." are each found; a name
+// of the safe or a drawn passphrase cut to its place is not a fault.
+TEST(ScreenTextsCheck, FindsEachKindOfFault) {
+    auto text = [](DrawnText::Box shown, DrawnText::Box extent, DrawnText::Box box, const char* s) {
+        DrawnText t;
+        t.left = shown.left, t.top = shown.top, t.right = shown.right, t.bottom = shown.bottom;
+        t.extent = extent;
+        t.box = box;
+        t.text = s;
+        return t;
+    };
+    // A text drawn whole inside its box.
+    auto shown = [&](const char* s) {
+        return text({5, 5, 60, 20}, {5, 5, 60, 20}, {0, 0, 100, 25}, s);
+    };
+    struct Case {
+        const char* what;
+        std::vector<DrawnText> texts;
+        size_t faults;
+    };
+    const Case cases[] = {
+        {"fits", {shown("Kind: PIN")}, 0},
+        {"cut by its box",
+         {text({5, 5, 100, 20}, {5, 5, 130, 20}, {0, 0, 100, 25}, "Separator: space")},
+         1},
+        {"past the screen", {text({150, 5, 176, 20}, {150, 5, 190, 20}, {0, 0, 200, 25}, "On")}, 1},
+        {"over each other",
+         {shown("Words: 6"), text({40, 10, 90, 25}, {40, 10, 90, 25}, {0, 0, 100, 25}, "Capitals")},
+         1},
+        {"a label cut with dots", {shown("Leave out 0 O...")}, 1},
+        {"a one-word label cut", {shown("Capit...")}, 1},
+        {"a name of the safe cut to its row", {shown("Office computer \xC2\xB7 S...")}, 0},
+        {"a long passphrase cut to its place", {shown("voter-rumble-pl...")}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Faults(c.texts, 176, 220).size(), c.faults) << c.what;
+}
 
 }  // namespace

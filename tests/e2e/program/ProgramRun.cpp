@@ -81,7 +81,9 @@ std::vector<DrawnText> DrawnTexts(const std::string& path) {
         if (tab == std::string::npos)
             continue;
         DrawnText t;
-        std::sscanf(line.c_str(), "%d %d %d %d", &t.left, &t.top, &t.right, &t.bottom);
+        std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %d", &t.left, &t.top, &t.right,
+                    &t.bottom, &t.extent.left, &t.extent.top, &t.extent.right, &t.extent.bottom,
+                    &t.box.left, &t.box.top, &t.box.right, &t.box.bottom);
         t.text = line.substr(tab + 1);
         texts.push_back(t);
     }

@@ -58,9 +58,14 @@ std::vector<std::string> FirstStart(const std::string& password);
 // Lines that log in at the password dialog.
 std::vector<std::string> Login(const std::string& password);
 
-// A drawn text and its rectangle, as a "texts FILE" line holds them.
+// A drawn text as a "texts FILE" line holds it: the part shown, the whole
+// text as laid out, and the box its control gave it (screen pixels).
 struct DrawnText {
     int left = 0, top = 0, right = 0, bottom = 0;
+    struct Box {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Box extent, box;
     std::string text;
 };
 // The texts of a "texts FILE" line set, in file order.

@@ -59,6 +59,20 @@ expect Strength
 shot $out/generator-$size.png
 key right
 shot $out/passphrase-$size.png
+key left
+key down
+key down
+key down
+key down
+key down
+key right
+key down
+key enter
+key ctrl-a
+type #\$%&* a1 !!
+expect Left out
+shot $out/symbol-set-$size.png
+key enter
 wait 61
 expect Enter the password
 shot $out/locked-$size.png

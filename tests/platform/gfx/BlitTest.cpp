@@ -115,6 +115,15 @@ TEST(Blit, TextsTravelWithTheirPixels) {
     EXPECT_EQ(marks[0].text, u"Hello");
     EXPECT_GE(marks[0].rect.left, 50);
     EXPECT_GE(marks[0].rect.top, 60);
+    // Its extent and box move along; the box keeps to the part copied.
+    EXPECT_EQ(marks[0].extent.left, off.Pixels().TextMarks()[0].extent.left + 50);
+    EXPECT_EQ(marks[0].box.left, 50);
+    EXPECT_EQ(marks[0].box.right, 150);
+    Canvas part(200, 100);
+    BitBlt(part.dc, 0, 0, 20, 30, off.dc, 0, 0, SRCCOPY);
+    ASSERT_EQ(part.Pixels().TextMarks().size(), 1u);
+    EXPECT_EQ(part.Pixels().TextMarks()[0].box.right, 20);
+    EXPECT_GT(part.Pixels().TextMarks()[0].extent.right, 20);
     // Painting over the text makes it disappear from the screen.
     RECT cover{50, 60, 150, 90};
     FillRect(screen.dc, &cover, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

@@ -174,6 +174,55 @@ TEST_F(Text, CentredTextInsideItsRectangleAndClipped) {
     EXPECT_GT(InkColumns(canvas).second, 30);
 }
 
+// Each drawn text remembers its whole extent and the box it was given, so a
+// text cut by its own rectangle or by the clip shows as one that leaves its box.
+TEST_F(Text, MarksKeepTheWholeExtentAndTheBoxGiven) {
+    SIZE wide;
+    GetTextExtentPoint32(canvas.dc, u"Wide text", -1, &wide);
+    struct Case {
+        const char* what;
+        RECT rect;
+        UINT format;
+        RECT clip;  // empty: none
+        bool fits;
+        RECT box;
+    };
+    const Case cases[] = {
+        {"fits its rectangle", {10, 10, 300, 40}, DT_SINGLELINE, {}, true, {10, 10, 300, 40}},
+        {"cut by its rectangle", {10, 10, 40, 40}, DT_SINGLELINE, {}, false, {10, 10, 40, 40}},
+        {"no clip: the bitmap is its box",
+         {10, 10, 40, 40},
+         DT_SINGLELINE | DT_NOCLIP,
+         {},
+         true,
+         {0, 0, 400, 200}},
+        {"cut by the clip",
+         {10, 10, 300, 40},
+         DT_SINGLELINE,
+         {0, 0, 50, 200},
+         false,
+         {10, 10, 50, 40}},
+    };
+    for (const Case& c : cases) {
+        canvas.Pixels().TextMarks().clear();
+        const int saved = SaveDC(canvas.dc);
+        if (c.clip.right > 0)
+            IntersectClipRect(canvas.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        RECT r = c.rect;
+        DrawText(canvas.dc, u"Wide text", -1, &r, c.format);
+        RestoreDC(canvas.dc, saved);
+        ASSERT_EQ(canvas.Pixels().TextMarks().size(), 1u) << c.what;
+        const platform::TextMark& mark = canvas.Pixels().TextMarks()[0];
+        EXPECT_EQ(mark.extent.left, 10) << c.what;
+        EXPECT_EQ(mark.extent.right, 10 + wide.cx) << c.what;
+        EXPECT_EQ(mark.box.left, c.box.left) << c.what;
+        EXPECT_EQ(mark.box.top, c.box.top) << c.what;
+        EXPECT_EQ(mark.box.right, c.box.right) << c.what;
+        EXPECT_EQ(mark.box.bottom, c.box.bottom) << c.what;
+        EXPECT_EQ(mark.extent.right <= mark.box.right, c.fits) << c.what;
+    }
+}
+
 TEST_F(Text, PrefixUnderlinesUnlessNoPrefix) {
     RECT r{0, 0, 400, 0};
     SIZE plain;
