@@ -9,6 +9,12 @@ std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvir
                                           const CommandLine& line, secure::SecretText* keep) {
     auto session = std::make_unique<SafeSession>(LocateSafe(), env.engineFactory);
     session->Open(mode);
+    // The upgrade of the format is the program's: it keeps the old files and
+    // shows what changed.
+    if (mode == SafeSession::Mode::kWrite && session->Database().Format() == 2)
+        throw CliError(kExitDamaged,
+                       "the safe is of an earlier format; open it once in zafora, which "
+                       "upgrades it, before changing it here (reading commands work as it is)");
     secure::SecretText password;
     if (!env.readPassword || !env.readPassword("Password: ", password))
         throw CliError(kExitUsage,

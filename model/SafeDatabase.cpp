@@ -123,6 +123,7 @@ bool SafeDatabase::Create(const char16_t* path) {
 
 bool SafeDatabase::Open(const char16_t* path) {
     failure_ = SafeFailure::kOther;
+    readOnlyOpen_ = false;
     if (!path || !NewEngine())
         return false;
     hostPath_ = HostPath(path);
@@ -138,6 +139,7 @@ bool SafeDatabase::Open(const char16_t* path) {
 
 bool SafeDatabase::OpenReadOnly(const char16_t* path) {
     failure_ = SafeFailure::kOther;
+    readOnlyOpen_ = true;
     if (!path || !NewEngine())
         return false;
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
@@ -215,6 +217,12 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
     // A damaged safe is never upgraded: the files stay as they are.
     if (extended && extended->GetKeyScheme() == 1 && !IsReadOnly())
         Rekey(password, password);
+    if (engine_ && upgradeAtUnlock_ && !upgrading_ && !readOnlyOpen_ && Format() == 2 &&
+        !IsReadOnly()) {
+        upgrading_ = true;
+        UpgradeToCurrentFormat(password);
+        upgrading_ = false;
+    }
     return engine_ != nullptr;
 }
 

@@ -85,6 +85,10 @@ public:
     // fresh salt and data key, the data re-enciphered) unless the safe is
     // read-only; a failed upgrade leaves the safe as it was and opened.
     bool CheckPassword(const char16_t* password);
+    // Whether the right password also upgrades a safe of the earlier format
+    // (2) to the current one (3), unless the safe is read-only: the program
+    // does, zafora-cli does not (its write commands refuse such a safe).
+    void SetUpgradeAtUnlock(bool upgrade) { upgradeAtUnlock_ = upgrade; }
     // Why the last failed Open or CheckPassword failed; kNone after a success.
     SafeFailure LastFailure() const { return failure_; }
 
@@ -201,6 +205,11 @@ private:
     // open again under whichever of password and fallback opens it.
     bool Rekey(const char16_t* password, const char16_t* fallback);
     bool Reopen(const char16_t* password);
+    // The upgrade to the current format (SafeUpgrade.cpp): false when it did
+    // not happen; the safe is then open as it was (or, after an interrupted
+    // switch, completed at the next start).
+    bool UpgradeToCurrentFormat(const char16_t* password);
+    bool DerivedIdentity(const char* purpose, const uint32_t* id, Identity& out);
     // Every live record's id, in the engine's order.
     bool ListRecords(std::vector<uint32_t>& ids);
 
@@ -213,6 +222,9 @@ private:
     NameOrder nameOrder_;
     int createFormat_ = 3;
     int batchDepth_ = 0;
+    bool upgradeAtUnlock_ = false;
+    bool upgrading_ = false;
+    bool readOnlyOpen_ = false;
     std::unique_ptr<MetaRecord> meta_;
     uint32_t metaId_ = 0;
     StampClock stampClock_;

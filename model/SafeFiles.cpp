@@ -43,11 +43,11 @@ bool SafeFileExists(const std::u16string& file) {
     return GetFileAttributes(file.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool SetAsideFile(const std::u16string& file) {
+bool SetAsideFile(const std::u16string& file, const char16_t* suffix) {
     const std::u16string stamp = Stamp();
-    std::u16string to = file + stamp + u".bak";
+    std::u16string to = file + stamp + suffix;
     for (int n = 1; SafeFileExists(to) && n < 1000; ++n)
-        to = file + stamp + u"-" + Widen(std::to_string(n).c_str()) + u".bak";
+        to = file + stamp + u"-" + Widen(std::to_string(n).c_str()) + suffix;
     return !SafeFileExists(to) && MoveFile(file.c_str(), to.c_str());
 }
 
@@ -74,18 +74,32 @@ std::u16string RepairedSafePath(const std::u16string& path) {
     return path + u"Repaired";
 }
 
-bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired) {
+std::u16string UpgradedSafePath(const std::u16string& path) {
+    return path + u"Upgraded";
+}
+
+bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired,
+                          const char16_t* suffix) {
     if (!SafeFileExists(repaired + u".ind") || !SafeFileExists(repaired + u".dat"))
         return false;
     for (const char16_t* ext : kSafeExtensions)
-        if (SafeFileExists(path + ext) && !SetAsideFile(path + ext))
+        if (SafeFileExists(path + ext) && !SetAsideFile(path + ext, suffix))
             return false;
     return MoveRepairedIn(path, repaired);
 }
 
-bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired) {
-    if (SafeFileExists(path + u".ind") || !SafeFileExists(repaired + u".ind") ||
-        !SafeFileExists(repaired + u".dat"))
+bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired,
+                        const char16_t* suffix) {
+    if (SafeFileExists(path + u".ind") || !SafeFileExists(repaired + u".ind"))
         return true;
-    return SwitchToRepairedSafe(path, repaired);
+    // The old index is set aside, so the switch had begun. While the new
+    // data file is still at repaired, no file had moved in yet: whatever is
+    // at path is the old safe's. Otherwise the moves had begun (data file,
+    // journal, index, in that order), and what moved in stays.
+    if (SafeFileExists(repaired + u".dat")) {
+        for (const char16_t* ext : kSafeExtensions)
+            if (SafeFileExists(path + ext) && !SetAsideFile(path + ext, suffix))
+                return false;
+    }
+    return MoveRepairedIn(path, repaired);
 }

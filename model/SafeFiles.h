@@ -12,9 +12,14 @@ inline constexpr const char16_t* kSafeExtensions[] = {u".ind", u".tmp", u".dat",
 
 bool SafeFileExists(const std::u16string& file);
 
-// Renames file to "<file>.<YYYYMMDD-HHMMSS>.bak" (a counter is added when
-// that name is taken). True when the file is gone from its name.
-bool SetAsideFile(const std::u16string& file);
+// What the files a switch sets aside end with: ".bak" (a repair), or
+// kPreUpgradeSuffix (the old files of an upgrade of the format).
+inline constexpr const char16_t* kBakSuffix = u".bak";
+inline constexpr const char16_t* kPreUpgradeSuffix = u".pre-upgrade.bak";
+
+// Renames file to "<file>.<YYYYMMDD-HHMMSS><suffix>" (UTC; a counter is
+// added when that name is taken). True when the file is gone from its name.
+bool SetAsideFile(const std::u16string& file, const char16_t* suffix = kBakSuffix);
 
 // The index file (path + ".ind") is missing but another safe file is there.
 bool HasOrphanSafeFiles(const std::u16string& path);
@@ -26,14 +31,19 @@ bool MoveAsideOrphanSafeFiles(const std::u16string& path);
 
 // Where a repaired copy of the safe at path is written: "<path>Repaired".
 std::u16string RepairedSafePath(const std::u16string& path);
+// Where the upgrade writes the safe at path in the current format:
+// "<path>Upgraded".
+std::u16string UpgradedSafePath(const std::u16string& path);
 
 // Puts the repaired safe (all three files at repaired) in place of the one
 // at path, whose files are set aside: the old index first and the new index
 // last, so that an interruption leaves either the old safe or no index at
 // all, which FinishRepairSwitch completes. Nothing may hold the files open.
-bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired);
+bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired,
+                          const char16_t* suffix = kBakSuffix);
 
 // Completes a switch that was interrupted: no index at path, the repaired
-// safe's index and data file at repaired. True when there was nothing to
-// complete or it was completed.
-bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired);
+// safe's index at repaired (its data file and journal there or already
+// moved in). True when there was nothing to complete or it was completed.
+bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired,
+                        const char16_t* suffix = kBakSuffix);

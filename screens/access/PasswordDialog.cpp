@@ -99,8 +99,10 @@ HWND PasswordDialog::CreatePasswordField(int id) {
 int PasswordDialog::OnInitDialog() {
     passwordText = new char16_t[kTextCapacity]();
     confirmText = new char16_t[kTextCapacity]();
-    // A repair that was interrupted after the old index was set aside.
+    // A repair or an upgrade of the format that was interrupted after the
+    // old index was set aside.
     FinishRepairSwitch(safePath, RepairedSafePath(safePath));
+    FinishRepairSwitch(safePath, UpgradedSafePath(safePath), kPreUpgradeSuffix);
     safeExists = SafeDatabase::Exists(safePath.c_str());
     SHINITDLGINFO info;
     info.dwMask = SHIDIM_FLAGS;

@@ -187,7 +187,9 @@ void CardViewScreen::PaintSecretStrength(HDC dc, int width, int header, int righ
     const std::u16string_view secret = typedText ? std::u16string_view(typedText.get()) : u"";
     // PINs and security codes (numbers, or digits only) are not judged by
     // the estimate, which knows words and keyboard patterns.
+    const Field* edited = editRow >= 0 ? card->FieldAt(static_cast<size_t>(editRow)) : nullptr;
     const bool pin = editType == kFieldNumber ||
+                     (edited && edited->Attributes().input == InputMode::kDigits) ||
                      (!secret.empty() && secret.find_first_not_of(u"0123456789") == secret.npos);
     const std::u16string text = pin ? AppLocalizer().Text("IDS_STRENGTH_NOT_JUDGED")
                                     : StrengthText(generator::EstimateStrength(secret, known).bits);
@@ -651,7 +653,11 @@ void CardViewScreen::GenerateValue() {
     HWND editor = list.Editor();
     if (!editor || renaming || list.EditingDate())
         return;
-    GeneratorScreen generatorScreen(editType == kFieldNumber);
+    // PINs: number fields, and fields whose value is typed as digits (a
+    // secret PIN of the current format).
+    const Field* edited = editRow >= 0 ? card->FieldAt(static_cast<size_t>(editRow)) : nullptr;
+    const bool digits = edited && edited->Attributes().input == InputMode::kDigits;
+    GeneratorScreen generatorScreen(editType == kFieldNumber || digits);
     secure::SecretText made;
     const INT_PTR answer = generatorScreen.Run(window, &made);
     if (LockHoldersScrubbed() || !list.Editor())

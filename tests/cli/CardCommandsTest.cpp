@@ -132,7 +132,7 @@ TEST(CliCardsAndFolders, RmMvMkdirAndRmdir) {
     // The deleted card, folders and the folder's card stay in the safe marked
     // deleted, so that every copy of the safe learns of the deletions.
     EXPECT_EQ(device.Run({"check"}).out,
-              "The safe is sound: 6 records, 1 folders, 1 cards, 4 recently deleted.\n");
+              "The safe is sound: 7 records, 1 folders, 1 cards, 4 recently deleted.\n");
 }
 
 // Every way a write command can fail: its exit code and message, nothing on
@@ -177,7 +177,7 @@ TEST(CliWriteFailures, EachFailureHasItsCodeAndChangesNothing) {
          64,
          "removed twice"},
         {{"edit", "Email", "Twin", "1", "--field", "Site="}, "pw", 64, "no value left"},
-        {{"edit", "Email", "Mail", "--add-field", "secret:X=1"}, "pw", 64, "KIND is text"},
+        {{"edit", "Email", "Mail", "--add-field", "blob:X=1"}, "pw", 64, "KIND is text"},
         {{"edit", "Email", "Mail", "--add-field", "X=1"}, "pw", 64, "KIND:NAME=VALUE"},
         {{"rm", "Email", "Nothing"}, "pw", 64, "no card"},
         {{"rm", "Email", "Twin", "3"}, "pw", 64, "only 2 cards"},

@@ -277,11 +277,14 @@ TEST(CliCommands, ReadingCommandsNeverUpgradeASafeOfTheFirstKeyScheme) {
         EXPECT_EQ(device.Files(), files) << args[0];
     }
     EXPECT_NE(device.Run({"list"}, password).out.find("Samples"), std::string::npos);
-    // A writing command may upgrade: the header then carries the current scheme.
+    // A writing command refuses a safe of the earlier format (the program
+    // upgrades it, scheme and format), and changes nothing.
     const std::string empty =
         device.WriteFile("empty.json", "{\"format\": \"zafora\", \"version\": 1, \"folders\": []}");
-    ASSERT_EQ(device.Run({"import", "--format", "json", empty}, password).code, 0);
-    EXPECT_EQ(ReadBytes(device.SafeBase() + ".ind").substr(0xAC, 2), "AK");
+    const CliRun refused = device.Run({"import", "--format", "json", empty}, password);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("open it once in zafora"), std::string::npos) << refused.err;
+    EXPECT_EQ(device.Files().at(".ind"), files.at(".ind"));
 }
 
 TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
@@ -290,7 +293,7 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     const auto files = device.Files();
     const CliRun sound = device.Run({"check"});
     EXPECT_EQ(sound.code, 0) << sound.err;
-    EXPECT_EQ(sound.out, "The safe is sound: 5 records, 2 folders, 3 cards.\n");
+    EXPECT_EQ(sound.out, "The safe is sound: 6 records, 2 folders, 3 cards.\n");
     EXPECT_EQ(device.Files(), files);
 
     // A card record the program cannot read: the engine is content, the check is not.
@@ -308,7 +311,7 @@ TEST(CliCommands, CheckReadsEverythingAndChangesNothing) {
     }
     const CliRun unshown = device.Run({"check"});
     EXPECT_EQ(unshown.code, 2);
-    EXPECT_NE(unshown.err.find("1 of 6 records (1 bytes) cannot be read or shown"),
+    EXPECT_NE(unshown.err.find("1 of 7 records (1 bytes) cannot be read or shown"),
               std::string::npos)
         << unshown.err;
 
@@ -348,7 +351,7 @@ TEST(CliCommands, CheckNamesARepairAndPasses) {
         const CliRun check = device.Run({"check"});
         EXPECT_EQ(check.code, 0) << c.what << ": " << check.err;
         EXPECT_NE(check.err.find(c.named), std::string::npos) << c.what << ": " << check.err;
-        EXPECT_EQ(check.out, "The safe is sound: 5 records, 2 folders, 3 cards.\n") << c.what;
+        EXPECT_EQ(check.out, "The safe is sound: 6 records, 2 folders, 3 cards.\n") << c.what;
         EXPECT_EQ(device.Files(), files) << c.what << ": a check writes nothing";
     }
 }

@@ -62,7 +62,7 @@ TEST(CliCreate, MakesAnEmptySafeAndTheLanguageSetting) {
     EXPECT_TRUE(fs::exists(device.SafeBase() + ".ind"));
     EXPECT_TRUE(device.Read(u"new pw").empty());  // no sample cards
     EXPECT_EQ(device.Run({"check"}, "new pw").out,
-              "The safe is sound: 0 records, 0 folders, 0 cards.\n");
+              "The safe is sound: 1 records, 0 folders, 0 cards.\n");
     EXPECT_EQ(device.ChosenLanguage(), 1031u);
     // The program's files came along: German template names work at once.
     EXPECT_TRUE(fs::exists(device.Folder() + "/Program Files/Zafora/loc_zf.0407"));

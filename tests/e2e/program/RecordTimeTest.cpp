@@ -53,9 +53,12 @@ uint32_t Seconds(const char* text) {
 
 }  // namespace
 
+// The program makes safes of the current format, whose files keep UTC: the
+// start times below are Berlin's, two hours (summer) and one hour (winter)
+// ahead of it.
 TEST(RecordTimes, FollowTheDeviceClock) {
     Device device;
-    const uint32_t first = Seconds("2021-06-01T12:00:00");
+    const uint32_t first = Seconds("2021-06-01T12:00:00") - 7200;
     const auto made = device.Run(
         e2e::FirstStart("pw") + Lines{"key right-soft", "tap-text New folder", "type Archive",
                                       "key left-soft", "expect Archive"},
@@ -71,7 +74,7 @@ TEST(RecordTimes, FollowTheDeviceClock) {
 
     // A later start at another date: the renamed folder (the first row) and the header's
     // save time follow it, the creation time stays.
-    const uint32_t second = Seconds("2023-02-01T08:30:00");
+    const uint32_t second = Seconds("2023-02-01T08:30:00") - 3600;
     const auto renamed = device.Run(
         e2e::Login("pw") + Lines{"key right-soft", "tap-text Rename", "type 2", "key left-soft",
                                  "expect Business2"},
