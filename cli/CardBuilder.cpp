@@ -60,7 +60,9 @@ PlannedCard CardBuilder::Build(ItemTemplate which, const std::vector<ItemValue>&
         card.icon = pattern->Icon();
         for (size_t i = 0; i < pattern->FieldCount(); ++i) {
             const Field* field = pattern->FieldAt(i);
-            card.fields.push_back(PlannedField{field->Type(), field->Name(), field->Value()});
+            PlannedField planned{field->Type(), field->Name(), field->Value()};
+            planned.attributes = field->Attributes();
+            card.fields.push_back(std::move(planned));
         }
     }
     std::vector<PlannedField> added;
@@ -97,11 +99,17 @@ void FitCard(PlannedCard& card, const std::u16string& noteFieldName) {
     std::vector<PlannedField> fitted;
     for (PlannedField& field : card.fields) {
         // An empty value is still a field; a long one continues in further fields.
+        // The parts after the first are new fields (no id of their own).
         std::u16string_view rest = field.value;
+        bool first = true;
         do {
             const size_t cut = CutPoint(rest, kFieldUnits);
-            fitted.push_back(
-                PlannedField{field.kind, field.name, std::u16string(rest.substr(0, cut))});
+            PlannedField part = field;
+            part.value = std::u16string(rest.substr(0, cut));
+            if (!first)
+                part.id = 0;
+            fitted.push_back(std::move(part));
+            first = false;
             rest.remove_prefix(cut);
         } while (!rest.empty());
     }

@@ -1,6 +1,8 @@
 #include "cli/Exporters.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 
 #include "cli/Csv.h"
 #include "cli/Json.h"
@@ -8,6 +10,7 @@
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/MetaRecord.h"
 
 namespace cli {
 
@@ -42,24 +45,87 @@ bool StartsFormula(std::u16string_view text) {
 
 }  // namespace
 
-std::string ExportJson(const FolderList& folders) {
-    std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": 1,\n  \"folders\": [";
+std::string JsonStamp(const Stamp& stamp) {
+    char text[32];
+    std::snprintf(text, sizeof text, "\"%016llx:%08x\"",
+                  static_cast<unsigned long long>(stamp.clock), stamp.replica);
+    return text;
+}
+
+std::string JsonAttributes(const FieldAttributes& a) {
+    static const char* const kWhat[] = {"other",       "password",  "pin",        "security-code",
+                                        "expiry-date", "user-name", "web-address"};
+    const auto what = static_cast<uint8_t>(a.what);
+    std::string out = "{\"what\": ";
+    out += what < std::size(kWhat) ? std::string("\"") + kWhat[what] + "\"" : std::to_string(what);
+    out +=
+        std::string(", \"input\": \"") + (a.input == InputMode::kDigits ? "digits" : "text") + "\"";
+    if (a.rule) {
+        const generator::Rule& r = *a.rule;
+        const bool characters = r.mode == generator::Mode::kCharacters;
+        const bool passphrase = r.mode == generator::Mode::kPassphrase;
+        out += ", \"rule\": {\"mode\": \"";
+        out += characters ? "characters" : passphrase ? "passphrase" : "pin";
+        out += "\", \"length\": " + std::to_string(characters   ? r.length
+                                                   : passphrase ? r.words
+                                                                : r.pinLength);
+        out += std::string(", \"lower\": ") + (r.lower ? "true" : "false") +
+               ", \"upper\": " + (r.upper ? "true" : "false") +
+               ", \"digits\": " + (r.digits ? "true" : "false") +
+               ", \"symbols\": " + (r.symbols ? "true" : "false") +
+               ", \"noLookAlikes\": " + (r.noLookAlikes ? "true" : "false") +
+               ", \"capitals\": " + (r.capitals ? "true" : "false") +
+               ", \"separator\": " + JsonString(r.separator) +
+               ", \"symbolSet\": " + JsonString(r.symbolSet) + "}";
+    }
+    out += ", \"flags\": " + std::to_string(a.flags) + "}";
+    return out;
+}
+
+std::string ExportJson(const FolderList& folders, const MetaRecord* meta) {
+    std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": ";
+    out += meta ? "2,\n  \"lineage\": \"" + meta->lineage.Hex() + "\",\n" : "1,\n";
+    out += "  \"folders\": [";
     for (size_t f = 0; f < folders.Count(); ++f) {
         const Folder* folder = folders.At(f);
         out += f ? ",\n" : "\n";
         out += "    {\n      \"name\": " + JsonString(folder->Name()) +
-               ",\n      \"icon\": " + std::to_string(folder->Icon()) + ",\n      \"cards\": [";
+               ",\n      \"icon\": " + std::to_string(folder->Icon()) + ",\n";
+        if (meta)
+            out += "      \"id\": \"" + folder->GetIdentity().Hex() +
+                   "\",\n      \"nameStamp\": " + JsonStamp(folder->NameStamp()) + ",\n";
+        out += "      \"cards\": [";
         for (size_t c = 0; c < folder->CardCount(); ++c) {
             const Card* card = folder->CardAt(c);
+            const CardBody body = card->ToBody();
             out += c ? ",\n" : "\n";
-            out += "        {\n          \"icon\": " + std::to_string(card->Icon()) +
-                   ",\n          \"fields\": [";
+            out += "        {\n          \"icon\": " + std::to_string(card->Icon()) + ",\n";
+            if (meta) {
+                out += "          \"id\": \"" + body.identity.Hex() + "\",\n";
+                out += "          \"iconStamp\": " + JsonStamp(body.iconStamp) +
+                       ", \"folderStamp\": " + JsonStamp(body.folderStamp) +
+                       ", \"layoutStamp\": " + JsonStamp(body.layoutStamp) +
+                       ", \"noteStamp\": " + JsonStamp(body.note.stamp) + ",\n";
+                out += "          \"nextFieldId\": " + std::to_string(body.nextFieldId) + ",\n";
+                out += "          \"removedFields\": [";
+                for (size_t i = 0; i < body.removed.size(); ++i)
+                    out += std::string(i ? ", " : "") +
+                           "{\"id\": " + std::to_string(body.removed[i].id) +
+                           ", \"stamp\": " + JsonStamp(body.removed[i].stamp) + "}";
+                out += "],\n";
+            }
+            out += "          \"fields\": [";
             for (size_t i = 0; i < card->FieldCount(); ++i) {
                 const Field* field = card->FieldAt(i);
                 out += i ? ",\n" : "\n";
                 out += "            {\"kind\": " + JsonFieldKind(field->Type()) +
                        ", \"name\": " + JsonString(field->Name()) +
-                       ", \"value\": " + JsonString(field->Value()) + "}";
+                       ", \"value\": " + JsonString(field->Value());
+                if (meta)
+                    out += ", \"id\": " + std::to_string(field->Id()) +
+                           ", \"stamp\": " + JsonStamp(field->LastChange()) +
+                           ", \"attributes\": " + JsonAttributes(field->Attributes());
+                out += "}";
             }
             out += card->FieldCount() ? "\n          ],\n" : "],\n";
             out += "          \"note\": " + JsonString(card->Note()) + "\n        }";

@@ -6,12 +6,16 @@
 #include <string>
 
 class FolderList;
+struct MetaRecord;
 
 namespace cli {
 
 // Lossless: folders (name, icon), cards (icon, every field's kind, name and
 // value, the note). ReadZaforaJson reads it back.
-std::string ExportJson(const FolderList& folders);
+// Version 1 for a safe of the earlier format; version 2, with the lineage,
+// identities, stamps, field ids and attributes, when meta is given (a safe
+// of the current format).
+std::string ExportJson(const FolderList& folders, const MetaRecord* meta = nullptr);
 // A field kind as the JSON writers name it: "text", "number", "phone" or
 // "date" (quoted), or the number of a kind the program does not know.
 std::string JsonFieldKind(uint16_t kind);

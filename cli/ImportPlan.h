@@ -6,12 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "model/CardBody.h"
+#include "model/FieldAttributes.h"
+#include "model/Identity.h"
+#include "model/Stamp.h"
+
 namespace cli {
 
+// Identities, stamps and field ids come only from an export of zafora-cli
+// of a safe of the current format (version 2); they are kept only when the
+// import fills an empty safe (the same safe, brought back), else new ones
+// are made.
 struct PlannedField {
     uint16_t kind = 0;  // FieldType, or any other value kept as it is
     std::u16string name;
     std::u16string value;
+    FieldAttributes attributes;
+    uint16_t id = 0;
+    Stamp stamp;
 };
 
 struct PlannedCard {
@@ -19,15 +31,22 @@ struct PlannedCard {
     std::vector<PlannedField> fields;
     std::u16string note;
     size_t line = 0;  // where the item starts in the input, for messages
+    Identity id;
+    Stamp iconStamp, folderStamp, layoutStamp, noteStamp;
+    uint16_t nextFieldId = 0;
+    std::vector<RemovedField> removed;
 };
 
 struct PlannedFolder {
     std::u16string name;
     uint16_t icon = 0;
     std::vector<PlannedCard> cards;
+    Identity id;
+    Stamp nameStamp;
 };
 
 struct ImportPlan {
+    Identity lineage;  // zero: not an export of a safe of the current format
     std::vector<PlannedFolder> folders;
     // Things the user should know (a folder name that had to be shortened).
     std::vector<std::string> warnings;

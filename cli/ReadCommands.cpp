@@ -177,7 +177,7 @@ int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     CsvExport exported;
     if (line.format == "json")
-        exported.text = ExportJson(session->Folders());
+        exported.text = ExportJson(session->Folders(), session->Database().Meta());
     else
         exported = ExportCsv(session->Folders(), !line.noFormulaGuard);
     std::string& text = exported.text;

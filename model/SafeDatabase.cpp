@@ -234,6 +234,18 @@ int SafeDatabase::Format() const {
     return extended ? extended->GetFormat() : 2;
 }
 
+bool SafeDatabase::AdoptLineage(const Identity& lineage) {
+    if (!meta_ || metaId_ == 0)
+        return false;
+    MetaRecord changed = *meta_;
+    changed.lineage = lineage;
+    RecordWriter writer;
+    if (!changed.Write(writer) || !WriteRecord(writer.Data(), writer.Length(), metaId_))
+        return false;
+    *meta_ = std::move(changed);
+    return true;
+}
+
 bool SafeDatabase::IsReadOnly() const {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     return extended && extended->IsReadOnly() != 0;

@@ -182,6 +182,10 @@ public:
     // The safe's meta record (format 3): its lineage, sync key and what the
     // merges have seen. Read by LoadFolders; null before, and in format 2.
     const MetaRecord* Meta() const { return meta_.get(); }
+    // Makes this safe a copy of the safe of lineage (an export of it brought
+    // into this empty safe); false when there is no meta record or the write
+    // failed.
+    bool AdoptLineage(const Identity& lineage);
 
     // This copy's replica identity; its first 4 bytes tag the stamps it makes.
     void SetReplica(const Identity& replica);

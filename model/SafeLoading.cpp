@@ -170,8 +170,8 @@ bool SafeDatabase::LoadCustomTemplates(TemplateList& list) {
 }
 
 // New cards copy their template's attributes; in the current format its
-// passwords, PINs and security codes are secrets (the earlier format keeps
-// today's types, which earlier builds know).
+// passwords, PINs and security codes are secrets (a safe of the earlier
+// format keeps the types earlier builds know).
 void SafeDatabase::GiveBuiltInTraits(size_t index, Card& entry) const {
     const auto* traits = BuiltInTemplateTraits(index, entry.Icon(), entry.FieldCount());
     if (!traits)
@@ -179,7 +179,7 @@ void SafeDatabase::GiveBuiltInTraits(size_t index, Card& entry) const {
     for (size_t f = 0; f < traits->size(); ++f) {
         Field* field = entry.FieldAt(f);
         field->SetAttributes((*traits)[f].attributes);
-        if (Format() == 3)
+        if (Format() != 2)  // no safe open: for safes of the current format
             field->SetType((*traits)[f].type);
     }
 }

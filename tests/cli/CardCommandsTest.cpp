@@ -56,7 +56,7 @@ TEST(CliAdd, MakesACardFromATemplateNamedInEnglishOrTheInterfaceLanguage) {
     // The template's icon; its empty fields are dropped, as the program does.
     EXPECT_EQ(bank->cards[0].icon, 25);
     EXPECT_EQ(bank->cards[0].fields,
-              (Fields{{kFieldText, u"Site", u"Shop"}, {kFieldText, u"Password", u"sh0p!"}}));
+              (Fields{{kFieldText, u"Site", u"Shop"}, {kFieldSecret, u"Password", u"sh0p!"}}));
     EXPECT_EQ(bank->cards[0].note, u"first line");
 
     // German chosen in zafora: the German name, and still the English one.
@@ -72,7 +72,7 @@ TEST(CliAdd, MakesACardFromATemplateNamedInEnglishOrTheInterfaceLanguage) {
     for (const CardContent& card : bank->cards) {
         german = german || card.fields == Fields{{kFieldText, u"Benutzername", u"anna"}};
         account = account || card.fields == Fields{{kFieldText, u"Bank", u"X"},
-                                                   {kFieldNumber, u"PIN", u"1234"}};
+                                                   {kFieldSecret, u"PIN", u"1234"}};
     }
     EXPECT_TRUE(german);
     EXPECT_TRUE(account);

@@ -171,7 +171,7 @@ TEST(KeePassXcImport, EveryValueLandsInAFieldOfItsOwn) {
     EXPECT_EQ(router->icon, 19);
     EXPECT_EQ(router->fields, (Fields{{0, u"System", u"Router"},
                                       {0, u"Login", u"admin"},
-                                      {0, u"Password", u"p\"w,1"},
+                                      {4, u"Password", u"p\"w,1"},
                                       {0, u"Access", u""},
                                       {0, u"Other", u""},
                                       {0, u"Created", u"2023-01-02T03:04:05Z"},
@@ -185,7 +185,7 @@ TEST(KeePassXcImport, EveryValueLandsInAFieldOfItsOwn) {
     EXPECT_EQ(mail->icon, 25);
     EXPECT_EQ(mail->fields, (Fields{{0, u"Site", u"Mail"},
                                     {0, u"Login", u"alice@example.com"},
-                                    {0, u"Password", u"m41l"},
+                                    {4, u"Password", u"m41l"},
                                     {0, u"URL", u"https://mail.example.com"},
                                     {0, u"Other", u""},
                                     {0, u"TOTP", u"otpauth://totp/x?secret=ABC"},
@@ -228,7 +228,7 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
     ASSERT_TRUE(shop);
     EXPECT_EQ(shop->fields, (Fields{{0, u"Site", u"Shop"},
                                     {0, u"Login", u"carol"},
-                                    {0, u"Password", u"sh0p!"},
+                                    {4, u"Password", u"sh0p!"},
                                     {0, u"URL", u"https://shop.example"},
                                     {0, u"Other", u""},
                                     {0, u"URL", u"https://m.shop.example"},
@@ -253,7 +253,7 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
                                     {0, u"Last name", u"Jones"},
                                     {1, u"Card#", u"4111111111111111"},
                                     {3, u"Expires", u"3/1/2027"},
-                                    {1, u"PIN", u""},
+                                    {4, u"PIN", u""},
                                     {2, u"If lost", u""},
                                     {0, u"Brand", u"Visa"},
                                     {1, u"Security code", u"123"}}));
@@ -266,7 +266,7 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
                                      {0, u"Last name", u"Smith"},
                                      {1, u"Card#", u"5555"},
                                      {3, u"Expires", u""},
-                                     {1, u"PIN", u""},
+                                     {4, u"PIN", u""},
                                      {2, u"If lost", u""},
                                      {0, u"Brand", u"Mastercard"},
                                      {1, u"Security code", u"0737"},

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "CliFixture.h"
+#include "cli/Json.h"
 #include "model/Field.h"
 
 using namespace clitest;
@@ -104,4 +105,76 @@ TEST(CliCreate, RefusesWithoutChangingAnything) {
     EXPECT_NE(again.err.find("holds a safe already"), std::string::npos);
     EXPECT_EQ(full.Files(), files);
     EXPECT_EQ(full.ChosenLanguage(), 0u);
+}
+
+// An export of a safe of the current format carries what names its cards on
+// every copy. Brought into an empty safe it is that safe again, byte for
+// byte in its export; brought into another safe its cards are new ones.
+TEST(CliJsonExport, CarriesIdentitiesStampsAndAttributesThroughAnEmptySafe) {
+    Device device;
+    device.MakeSafe(u"pw", kSafe);
+    const CliRun added =
+        device.Run({"add", "Email", "Web site", "--field", "Site=Shop", "--field", "Password=-"},
+                   "pw\ns3cret");
+    ASSERT_EQ(added.code, 0) << added.err;
+    const CliRun first = device.Run({"export", "--format", "json"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const cli::JsonValue root = cli::ParseJson(first.out, "export");
+    EXPECT_EQ(root.Find("version")->number, 2);
+    EXPECT_EQ(root.Find("lineage")->text.size(), 32u);
+    EXPECT_NE(first.out.find("\"what\": \"password\""), std::string::npos);
+    EXPECT_NE(first.out.find("\"kind\": \"secret\""), std::string::npos);
+
+    Device empty;
+    ASSERT_EQ(empty.Run({"create"}, "pw\npw").code, 0);
+    const std::string file = empty.WriteFile("export.json", first.out);
+    const CliRun imported = empty.Run({"import", "--format", "json", file});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(empty.Run({"export", "--format", "json"}).out, first.out);
+
+    // Into a safe that holds cards: the same values, new identities.
+    Device other;
+    other.MakeSafe(u"pw", kSafe);
+    const std::string again = other.WriteFile("export.json", first.out);
+    ASSERT_EQ(other.Run({"import", "--format", "json", again}).code, 0);
+    const std::string mixed = other.Run({"export", "--format", "json"}).out;
+    const cli::JsonValue mixedRoot = cli::ParseJson(mixed, "export");
+    EXPECT_NE(mixedRoot.Find("lineage")->text, root.Find("lineage")->text);
+    const std::u16string firstId =
+        root.Find("folders")->items[0].Find("cards")->items[0].Find("id")->text;
+    EXPECT_EQ(mixed.find(std::string(firstId.begin(), firstId.end())), std::string::npos);
+}
+
+TEST(CliJsonExport, DamagedVersion2MembersAreRefusedWithTheirLine) {
+    struct Case {
+        const char* what;
+        std::string from, to;
+        const char* message;
+    };
+    Device device;
+    device.MakeSafe(u"pw", kSafe);
+    const std::string good = device.Run({"export", "--format", "json"}).out;
+    const size_t id = good.find("\"id\": \"") + 7;
+    const size_t stamp = good.find("\"nameStamp\": \"") + 14;
+    const Case cases[] = {
+        {"short identity", good.substr(id, 32), "abc", "32 hexadecimal digits"},
+        {"stamp without colon", good.substr(stamp, 25), std::string(25, '0'), "clock:replica"},
+        {"unknown kind of value", "\"what\": \"other\"", "\"what\": \"colour\"",
+         "unknown \"what\""},
+    };
+    Device target;
+    ASSERT_EQ(target.Run({"create"}, "pw\npw").code, 0);
+    const auto files = target.Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = good;
+        const size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at, c.from.size(), c.to);
+        const CliRun run =
+            target.Run({"import", "--format", "json", target.WriteFile("bad.json", bad)});
+        EXPECT_EQ(run.code, 65);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(target.Files(), files);
+    }
 }
