@@ -179,7 +179,9 @@ void SafeDatabase::GiveBuiltInTraits(size_t index, Card& entry) const {
     for (size_t f = 0; f < traits->size(); ++f) {
         Field* field = entry.FieldAt(f);
         field->SetAttributes((*traits)[f].attributes);
-        if (Format() != 2)  // no safe open: for safes of the current format
+        // With no safe open: for the safes this object makes.
+        const int format = Format() != 0 ? Format() : createFormat_;
+        if (format == 3)
             field->SetType((*traits)[f].type);
     }
 }

@@ -63,6 +63,7 @@ protected:
                     continue;
             }
             SafeDatabase noSafe([] { return nullptr; });
+            noSafe.SetCreateFormat(2);  // the resources' own types
             noSafe.SetModuleSource([module] { return module; });
             TemplateList list;
             EXPECT_TRUE(noSafe.LoadTemplates(SafeDatabase::kTemplateRecords, &list));
