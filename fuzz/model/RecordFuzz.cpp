@@ -1,6 +1,6 @@
-// Card and folder record bodies from arbitrary bytes. The first byte picks
-// the reader; a record that loads must write back to bytes that load to the
-// same content.
+// Card and folder record bodies of the earlier format (2) from arbitrary
+// bytes. The first byte picks the reader; a record that loads must write back
+// to bytes that load to the same content.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +15,16 @@ namespace {
 void CheckCard(const uint8_t* data, size_t size) {
     Card card;
     RecordReader reader(data, size);
-    if (!card.Load(reader))
+    if (!card.Load(reader, 2))
         return;
     if (card.Note().size() > Card::kMaxNote)
         std::abort();
     RecordWriter writer;
-    if (!card.Serialize(writer))
+    if (!card.Serialize(writer, 2))
         std::abort();
     Card again;
     RecordReader back(writer.Data(), writer.Length());
-    if (!again.Load(back) || again.FieldCount() != card.FieldCount() ||
+    if (!again.Load(back, 2) || again.FieldCount() != card.FieldCount() ||
         again.Icon() != card.Icon() || again.HasNote() != card.HasNote() ||
         again.Note() != card.Note())
         std::abort();
@@ -40,7 +40,7 @@ void CheckCard(const uint8_t* data, size_t size) {
 void CheckFolder(const uint8_t* data, size_t size) {
     Folder folder;
     RecordReader reader(data, size);
-    if (!folder.Load(reader))
+    if (!folder.Load(reader, 2))
         return;
     if (folder.Name().size() > 255)
         std::abort();
