@@ -5,6 +5,7 @@
 
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
+#include "otp/Text.h"
 #include "otp/TotpSeed.h"
 #include "secure/Wipe.h"
 
@@ -103,7 +104,10 @@ bool ReadSeedValue(RecordReader& reader, std::u16string& link) {
     std::vector<uint8_t> secret(size);
     reader.ReadBytes(secret.data(), size);
     std::u16string issuer, account;
-    const bool named = reader.ReadText(issuer) && reader.ReadText(account);
+    // Control characters never come from a link the program took, and a
+    // link holding them would not be taken back at the next save.
+    const bool named = reader.ReadText(issuer) && reader.ReadText(account) &&
+                       !otp::HasControl(issuer) && !otp::HasControl(account);
     if (named) {
         // The label's first colon parts issuer from account; the issuer
         // parameter names the issuer whatever the label says.

@@ -175,11 +175,21 @@ TEST(CardBody, SeedsAreStoredParsedAndComeBackCanonical) {
         RecordWriter w;
         EXPECT_FALSE(WriteFieldValue(5, bad, w));
     }
-    // Stored bounds are checked on reading: 9 digits.
-    const uint8_t wrong[] = {1, 9, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0};
-    RecordReader r(wrong, sizeof wrong);
+    // Stored bounds are checked on reading: 9 digits; an issuer holding a
+    // control character (which no link the program takes can hold).
+    const std::vector<std::vector<uint8_t>> wrong = {
+        {1, 9, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0},
+        {1, 6, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 0, 0x07, 0, 0, 0},
+    };
+    for (const auto& bytes : wrong) {
+        RecordReader r(bytes.data(), bytes.size());
+        std::u16string link;
+        EXPECT_FALSE(ReadFieldValue(5, r, link)) << testing::PrintToString(bytes);
+    }
+    const uint8_t right[] = {1, 6, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 0, 'A', 0, 0, 0};
+    RecordReader fine(right, sizeof right);
     std::u16string link;
-    EXPECT_FALSE(ReadFieldValue(5, r, link));
+    EXPECT_TRUE(ReadFieldValue(5, fine, link));
 }
 
 }  // namespace
