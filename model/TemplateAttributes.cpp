@@ -17,7 +17,7 @@ enum class RuleKind : uint8_t {
     kPin6,      // 6 digits: a voice mail box, whose systems take longer codes
 };
 
-struct Spec {
+struct FieldKind {
     uint16_t type;
     ValueKind what = ValueKind::kOther;
     InputMode input = InputMode::kText;
@@ -25,18 +25,18 @@ struct Spec {
 };
 
 // The kinds of field the templates hold.
-constexpr Spec T{kText}, N{kNumber}, P{kPhone}, D{kDate};
-constexpr Spec kExpiry{kDate, ValueKind::kExpiryDate};
-constexpr Spec kLogin{kText, ValueKind::kUserName};
-constexpr Spec kUrl{kText, ValueKind::kWebAddress};
-constexpr Spec kPassword{kSecret, ValueKind::kPassword, InputMode::kText, RuleKind::kPassword};
-constexpr Spec kPin{kSecret, ValueKind::kPin, InputMode::kDigits, RuleKind::kPin4};
-constexpr Spec kMailboxPin{kSecret, ValueKind::kPin, InputMode::kDigits, RuleKind::kPin6};
-constexpr Spec kCardNumber{kNumber, ValueKind::kOther, InputMode::kDigits};
+constexpr FieldKind T{kText}, N{kNumber}, P{kPhone}, D{kDate};
+constexpr FieldKind kExpiry{kDate, ValueKind::kExpiryDate};
+constexpr FieldKind kLogin{kText, ValueKind::kUserName};
+constexpr FieldKind kUrl{kText, ValueKind::kWebAddress};
+constexpr FieldKind kPassword{kSecret, ValueKind::kPassword, InputMode::kText, RuleKind::kPassword};
+constexpr FieldKind kPin{kSecret, ValueKind::kPin, InputMode::kDigits, RuleKind::kPin4};
+constexpr FieldKind kMailboxPin{kSecret, ValueKind::kPin, InputMode::kDigits, RuleKind::kPin6};
+constexpr FieldKind kCardNumber{kNumber, ValueKind::kOther, InputMode::kDigits};
 
 struct Row {
     uint16_t icon;
-    std::vector<Spec> fields;
+    std::vector<FieldKind> fields;
 };
 
 // Template position -> field position; the comments give the English names.
@@ -44,7 +44,7 @@ const std::vector<Row>& Rows() {
     // The payment cards (American Express, Credit card, Diners Club,
     // Discover, Maestro, Master card, VISA): Card, Bank, First name, Last
     // name, Card#, Expires, PIN, If lost.
-    static const std::vector<Spec> kPaymentCard{T, T, T, T, kCardNumber, kExpiry, kPin, P};
+    static const std::vector<FieldKind> kPaymentCard{T, T, T, T, kCardNumber, kExpiry, kPin, P};
     static const std::vector<Row> rows = {
         // Address: Place, First name, Last name, Address x3, City, State, Zip,
         // Country, Phone, Email
@@ -144,12 +144,12 @@ const std::vector<std::vector<TemplateFieldTraits>>& Table() {
         std::vector<std::vector<TemplateFieldTraits>> out;
         for (const Row& row : Rows()) {
             std::vector<TemplateFieldTraits>& fields = out.emplace_back();
-            for (const Spec& spec : row.fields) {
+            for (const FieldKind& kind : row.fields) {
                 TemplateFieldTraits& traits = fields.emplace_back();
-                traits.type = spec.type;
-                traits.attributes.what = spec.what;
-                traits.attributes.input = spec.input;
-                traits.attributes.rule = MakeRule(spec.rule);
+                traits.type = kind.type;
+                traits.attributes.what = kind.what;
+                traits.attributes.input = kind.input;
+                traits.attributes.rule = MakeRule(kind.rule);
             }
         }
         return out;
