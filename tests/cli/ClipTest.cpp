@@ -63,6 +63,13 @@ bool InSomeProcessList(const std::string& text) {
 
 class ClipTest : public ::testing::Test {
 protected:
+    // The X server may still be starting when the first test runs: a
+    // clipboard tool started then fails, which is not what is tested here.
+    static void SetUpTestSuite() {
+        for (int i = 0; i < 100 && system("xdpyinfo >/dev/null 2>&1") != 0; ++i)
+            usleep(100 * 1000);
+    }
+
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
         device_.MakeSafe(u"pw", {{u"Web",
