@@ -235,10 +235,14 @@ int SafeDatabase::Format() const {
 }
 
 bool SafeDatabase::AdoptLineage(const Identity& lineage) {
+    return ChangeMeta([&](MetaRecord& meta) { meta.lineage = lineage; });
+}
+
+bool SafeDatabase::ChangeMeta(const std::function<void(MetaRecord&)>& change) {
     if (!meta_ || metaId_ == 0)
         return false;
     MetaRecord changed = *meta_;
-    changed.lineage = lineage;
+    change(changed);
     RecordWriter writer;
     if (!changed.Write(writer) || !WriteRecord(writer.Data(), writer.Length(), metaId_))
         return false;

@@ -186,6 +186,13 @@ public:
     // into this empty safe); false when there is no meta record or the write
     // failed.
     bool AdoptLineage(const Identity& lineage);
+    // Applies change to a copy of the meta record and writes it (inside the
+    // caller's batch, if any); the record in memory takes the change only
+    // when the write succeeded. False without a meta record (format 2).
+    bool ChangeMeta(const std::function<void(MetaRecord&)>& change);
+    // Every live record's id, in the engine's order (deleted and unshown
+    // records too): for code that works on the records themselves.
+    bool ListRecords(std::vector<uint32_t>& ids);
 
     // This copy's replica identity; its first 4 bytes tag the stamps it makes.
     void SetReplica(const Identity& replica);
@@ -214,8 +221,6 @@ private:
     // switch, completed at the next start).
     bool UpgradeToCurrentFormat(const char16_t* password);
     bool DerivedIdentity(const char* purpose, const uint32_t* id, Identity& out);
-    // Every live record's id, in the engine's order.
-    bool ListRecords(std::vector<uint32_t>& ids);
 
     EngineFactory factory_;
     MArkDatabase* engine_ = nullptr;
