@@ -104,10 +104,14 @@ bool ReadSeedValue(RecordReader& reader, std::u16string& link) {
     std::vector<uint8_t> secret(size);
     reader.ReadBytes(secret.data(), size);
     std::u16string issuer, account;
-    // Control characters never come from a link the program took, and a
-    // link holding them would not be taken back at the next save.
-    const bool named = reader.ReadText(issuer) && reader.ReadText(account) &&
-                       !otp::HasControl(issuer) && !otp::HasControl(account);
+    // Control characters and blanks at either end never come from a link
+    // the program took (it refuses the one and trims the other), and such a
+    // name would not come back the same from the link at the next save.
+    const auto plain = [](const std::u16string& name) {
+        return !otp::HasControl(name) && otp::TrimBlanks(name).size() == name.size();
+    };
+    const bool named =
+        reader.ReadText(issuer) && reader.ReadText(account) && plain(issuer) && plain(account);
     if (named) {
         // The label's first colon parts issuer from account; the issuer
         // parameter names the issuer whatever the label says.

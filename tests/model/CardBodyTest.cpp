@@ -176,10 +176,13 @@ TEST(CardBody, SeedsAreStoredParsedAndComeBackCanonical) {
         EXPECT_FALSE(WriteFieldValue(5, bad, w));
     }
     // Stored bounds are checked on reading: 9 digits; an issuer holding a
-    // control character (which no link the program takes can hold).
+    // control character, an account ending in a blank (neither can come from
+    // a link the program takes, and neither would come back the same).
     const std::vector<std::vector<uint8_t>> wrong = {
         {1, 9, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0},
         {1, 6, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 0, 0x07, 0, 0, 0},
+        {1, 6, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 2, 0, 'a', 0, ' ', 0},
+        {1, 6, 30, 0, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 0, 0xA0, 0, 0, 0},
     };
     for (const auto& bytes : wrong) {
         RecordReader r(bytes.data(), bytes.size());
