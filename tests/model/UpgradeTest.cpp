@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "arkstore/Arkstore.h"
+#include "arkstore/files/StoreFile.h"
+#include "arkstore/records/ArkDatabase.h"
 #include "model/CardHistory.h"
 #include "model/MetaRecord.h"
 #include "model/SafeFiles.h"
@@ -42,6 +44,67 @@ Content Read(const FolderList& folders) {
     }
     return content;
 }
+
+// Real files that fail from a chosen write on (every write, truncation,
+// flush, rename, removal and folder flush counts), as a full disk or a
+// failing card does; with `once`, only that one write fails. Flushes are
+// counted but not done: this is about failures, not power losses, and a
+// flush of the shared disk would make each round slow.
+class FailingFiles final : public ark::StoreFileFactory {
+public:
+    void Arm(int64_t at, bool once) {
+        at_ = at;
+        once_ = once;
+        count_ = 0;
+    }
+    int64_t Count() const { return count_; }
+
+    ark::StoreFile* NewFile(ark::FileRole role) override {
+        return new File(*this, real_->NewFile(role));
+    }
+    int32_t Exists(const char16_t* p) override { return real_->Exists(p); }
+    int32_t Rename(const char16_t* a, const char16_t* b) override {
+        return Fails() ? kArkIoError : real_->Rename(a, b);
+    }
+    int32_t Remove(const char16_t* p) override { return Fails() ? kArkIoError : real_->Remove(p); }
+    int32_t FlushFolder(const char16_t* p) override {
+        (void)p;
+        return Fails() ? kArkIoError : 0;
+    }
+
+private:
+    class File final : public ark::StoreFile {
+    public:
+        File(FailingFiles& owner, ark::StoreFile* file) : owner_(owner), file_(file) {}
+        int32_t Create(const char16_t* p) override { return file_->Create(p); }
+        int32_t Open(const char16_t* p) override { return file_->Open(p); }
+        int32_t OpenReadOnly(const char16_t* p) override { return file_->OpenReadOnly(p); }
+        void Close() override { file_->Close(); }
+        int32_t Read(int32_t o, void* b, int32_t n) override { return file_->Read(o, b, n); }
+        int32_t Write(int32_t o, const void* d, int32_t n) override {
+            return owner_.Fails() ? kArkIoError : file_->Write(o, d, n);
+        }
+        int32_t GetSize(int32_t* size) override { return file_->GetSize(size); }
+        int32_t Flush() override { return owner_.Fails() ? kArkIoError : 0; }
+        int32_t Truncate(int32_t size) override {
+            return owner_.Fails() ? kArkIoError : file_->Truncate(size);
+        }
+
+    private:
+        FailingFiles& owner_;
+        std::unique_ptr<ark::StoreFile> file_;
+    };
+
+    bool Fails() {
+        ++count_;
+        return at_ > 0 && (once_ ? count_ == at_ : count_ >= at_);
+    }
+
+    ark::StoreFileFactory* real_ = ark::DefaultFileFactory();
+    int64_t at_ = 0;
+    bool once_ = false;
+    int64_t count_ = 0;
+};
 
 class Upgrade : public ModelFixture {
 protected:
@@ -88,6 +151,33 @@ protected:
         return names;
     }
 
+    // What changed on purpose: the samples' PINs and passwords are secrets
+    // (type 4), dates that read in the locale are yyyy-mm-dd, and a date
+    // that is no date is text. Everything else is as it was.
+    void ExpectUpgradedContent(Content after) const {
+        Content expected = before;
+        for (auto& [folderName, cards] : expected)
+            for (auto& [title, fields] : cards)
+                for (auto& field : fields) {
+                    if (field == u"3 Serviced=12/24/2026")
+                        field = u"3 Serviced=2026-12-24";
+                    if (field == u"3 Next=some day")
+                        field = u"0 Next=some day";
+                    if (field == u"3 Expires=09/30/29")  // a sample's date, two-digit year
+                        field = u"3 Expires=2029-09-30";
+                }
+        size_t secrets = 0;
+        for (auto& [folderName, cards] : after)
+            for (auto& [title, fields] : cards)
+                for (size_t i = 0; i < fields.size(); ++i)
+                    if (fields[i][0] == u'4' && i < expected[folderName][title].size()) {
+                        ++secrets;
+                        fields[i][0] = expected[folderName][title][i][0];  // its type before
+                    }
+        EXPECT_GE(secrets, 2u);
+        EXPECT_EQ(after, expected);
+    }
+
     Content before;
 };
 
@@ -96,34 +186,9 @@ TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
     ASSERT_EQ(upgraded->Format(), 3);
     FolderList list;
     ASSERT_TRUE(upgraded->LoadFolders(list));
-    Content after = Read(list);
     EXPECT_EQ(upgraded->Damage().unshownRecords, 0);
     ASSERT_NE(upgraded->Meta(), nullptr);
-
-    // What changed on purpose: the samples' PINs and passwords are secrets
-    // (type 4), dates that read in the locale are yyyy-mm-dd, and a date
-    // that is no date is text. Everything else is as it was.
-    Content expected = before;
-    for (auto& [folderName, cards] : expected)
-        for (auto& [title, fields] : cards)
-            for (auto& field : fields) {
-                if (field == u"3 Serviced=12/24/2026")
-                    field = u"3 Serviced=2026-12-24";
-                if (field == u"3 Next=some day")
-                    field = u"0 Next=some day";
-                if (field == u"3 Expires=09/30/29")  // a sample's date, two-digit year
-                    field = u"3 Expires=2029-09-30";
-            }
-    size_t secrets = 0;
-    for (auto& [folderName, cards] : after)
-        for (auto& [title, fields] : cards)
-            for (size_t i = 0; i < fields.size(); ++i)
-                if (fields[i][0] == u'4' && i < expected[folderName][title].size()) {
-                    ++secrets;
-                    fields[i][0] = expected[folderName][title][i][0];  // its type before
-                }
-    EXPECT_GE(secrets, 2u);
-    EXPECT_EQ(after, expected);
+    ExpectUpgradedContent(Read(list));
 
     // The old files are kept beside the new ones.
     size_t kept = 0;
@@ -159,6 +224,75 @@ TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
     auto again = Unlock(path);
     EXPECT_EQ(again->Format(), 3);
     EXPECT_EQ(Files(), files);
+}
+
+// Every write of the upgrade broken in turn (once, and from then on, as a
+// full disk does): the unlock still opens the safe, and every later start
+// finds the old safe or the upgraded one, whole, and upgrades it then.
+TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
+    const std::string saved = folder + "/saved";
+    fs::create_directory(saved);
+    for (const std::string& name : Files())
+        if (fs::is_regular_file(folder + "/" + name))
+            fs::copy_file(folder + "/" + name, saved + "/" + name);
+    const auto restore = [&] {
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::remove(folder + "/" + name);
+        for (const auto& entry : fs::directory_iterator(saved))
+            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    };
+    FailingFiles files;
+    const auto open = [&](bool upgrade) {
+        auto safe = std::make_unique<SafeDatabase>([&files]() -> MArkDatabase* {
+            auto* db = new ark::ArkDatabase(&files);
+            db->SetKeyCost(1, 8);
+            return db;
+        });
+        safe->SetUpgradeAtUnlock(upgrade);
+        if (!safe->Open(path.c_str()) || !safe->CheckPassword(kPassword))
+            safe.reset();
+        return safe;
+    };
+
+    restore();
+    files.Arm(0, false);
+    ASSERT_EQ(open(true)->Format(), 3);
+    const int64_t points = files.Count();
+    ASSERT_GT(points, 10);
+    for (const bool once : {true, false}) {
+        for (int64_t at = 1; at <= points; ++at) {
+            SCOPED_TRACE((once ? "fails once at write " : "fails from write ") +
+                         std::to_string(at));
+            restore();
+            files.Arm(at, once);
+            // The old safe's own files are never written before the upgrade's
+            // switch: a failure while the new one is written leaves it open.
+            if (auto failed = open(true); !failed || failed->Format() != 3)
+                EXPECT_NE(failed, nullptr);
+            files.Arm(0, false);
+            {
+                auto opened = open(false);
+                ASSERT_NE(opened, nullptr);
+                ASSERT_TRUE(opened->Format() == 2 || opened->Format() == 3);
+                FolderList list;
+                ASSERT_TRUE(opened->LoadFolders(list));
+                EXPECT_EQ(opened->Damage().unshownRecords, 0);
+                EXPECT_EQ(opened->Damage().problems, 0u);
+                if (opened->Format() == 2)
+                    EXPECT_EQ(Read(list), before);
+                else
+                    ExpectUpgradedContent(Read(list));
+            }
+            auto upgraded = open(true);
+            ASSERT_NE(upgraded, nullptr);
+            EXPECT_EQ(upgraded->Format(), 3);
+            FolderList list;
+            ASSERT_TRUE(upgraded->LoadFolders(list));
+            ExpectUpgradedContent(Read(list));
+            EXPECT_FALSE(fs::exists(folder + "/SafeUpgraded.ind"));
+        }
+    }
 }
 
 // Two devices that upgrade copies of one old safe apart derive the same
