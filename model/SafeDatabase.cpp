@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -224,6 +225,19 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
         upgrading_ = false;
     }
     return engine_ != nullptr;
+}
+
+bool SafeDatabase::IsUnverified(uint32_t id) const {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    int32_t count = 0;
+    if (!extended || id == 0 || Format() != 3 ||
+        extended->GetUnverifiedRecords(nullptr, &count) != 0 || count <= 0)
+        return false;
+    std::vector<uint32_t> ids(static_cast<size_t>(count));
+    if (extended->GetUnverifiedRecords(ids.data(), &count) != 0)
+        return false;
+    ids.resize(static_cast<size_t>(std::max(count, 0)));
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 int SafeDatabase::Format() const {

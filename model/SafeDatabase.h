@@ -107,7 +107,15 @@ public:
     // records keep their ids, so the folder list stays valid. False when the
     // copy could not be written (the old safe then stays open as it was) or
     // the switch failed (the next start completes it).
-    bool Repair(const char16_t* password);
+    // In format 3, cards whose record did not verify (changed outside the
+    // program) are not blessed by the copy: they are filed into the folder
+    // notVerifiedFolder (made when no folder has that name; null: left
+    // where they are), so the user sees what to check.
+    bool Repair(const char16_t* password, const char16_t* notVerifiedFolder = nullptr);
+    // Format 3: whether the record's tag failed in the check after the last
+    // unlock (its content was changed outside the program). The program
+    // shows such a card marked, read-only like the rest of the safe.
+    bool IsUnverified(uint32_t id) const;
     // A fresh salt and data key under newPassword, the data re-enciphered:
     // an old copy of the index no longer opens the data file. False (and the
     // old password still valid) when oldPassword is wrong or the change
@@ -216,6 +224,8 @@ private:
     // open again under whichever of password and fallback opens it.
     bool Rekey(const char16_t* password, const char16_t* fallback);
     bool Reopen(const char16_t* password);
+    // After a repair: files the cards of ids into the folder named name.
+    bool FileUnverifiedCards(const std::vector<uint32_t>& ids, const char16_t* name);
     // The upgrade to the current format (SafeUpgrade.cpp): false when it did
     // not happen; the safe is then open as it was (or, after an interrupted
     // switch, completed at the next start).

@@ -70,6 +70,8 @@ void TellDamage(HWND owner, SafeDatabase* safe, const char16_t* password) {
     }
     if (damage.problems & kArkProblemIntegrity)
         AddParagraph(text, texts.Text("IDS_DAMAGE_CHANGED"));
+    if (damage.problems & kArkProblemUnverified)
+        AddParagraph(text, texts.Text("IDS_DAMAGE_UNVERIFIED"));
     else if ((damage.problems &
               (kArkProblemStructure | kArkProblemKeyFields | kArkProblemKeyFieldsRepaired)) &&
              damage.LostRecords() == 0)
@@ -89,7 +91,7 @@ void TellDamage(HWND owner, SafeDatabase* safe, const char16_t* password) {
     if (ShowMessageText(owner, text.c_str(), texts.Text("IDS_MSG_WARNING").c_str(),
                         kMessageWarning | kMessageDoneCancel) != IDOK)
         return;
-    if (safe->Repair(password))
+    if (safe->Repair(password, texts.Text("IDS_NOT_VERIFIED_FOLDER").c_str()))
         ShowMessage(owner, "IDS_REPAIR_DONE", "IDS_MESSAGE_INFO", kMessageInfo);
     else
         ShowMessage(owner, "IDS_REPAIR_FAILED", "IDS_MSG_ERROR", kMessageError);

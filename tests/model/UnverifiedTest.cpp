@@ -1,0 +1,101 @@
+// A card record changed outside the program (its tag no longer verifies):
+// the safe opens read-only with the card named, and the repair files it into
+// the folder the caller names instead of passing it off as sound.
+#include <filesystem>
+#include <fstream>
+
+#include "arkstore/Arkstore.h"
+#include "tests/model/ModelFixture.h"
+
+namespace {
+
+class Unverified : public ModelFixture {
+protected:
+    void SetUp() override {
+        UseRealEngine();
+        ModelFixture::SetUp();
+        safe->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
+        Folder* bank = AddFolder(u"Bank");
+        AddCard(bank, {u"Savings"});
+        Folder* web = AddFolder(u"Web");
+        // A card of many blocks, so that a byte far into the data file is its
+        // content (not a block's link): data offset 3000 lies in its note.
+        Card* forum = AddCard(web, {u"Forum"});
+        ASSERT_TRUE(forum->SetNote(std::u16string(3000, u'x').c_str()));
+        forumId = forum->Id();
+        forumIdentity = forum->GetIdentity();
+        AddCard(web, {u"Mail"});
+        AddFolder(u"Checked");
+        folders.reset();
+        safe.reset();
+        // File offset of data offset 3000: page 2 (1024 bytes: an 8-byte
+        // nonce, then 1016 data bytes), 968 bytes into its data.
+        std::fstream data(folder + "/Safe.dat", std::ios::in | std::ios::out | std::ios::binary);
+        data.seekg(2 * 1024 + 8 + 968);
+        char byte = 0;
+        data.read(&byte, 1);
+        byte ^= 0x40;
+        data.seekp(2 * 1024 + 8 + 968);
+        data.write(&byte, 1);
+    }
+
+    std::map<std::u16string, std::vector<std::u16string>> Titles() {
+        std::map<std::u16string, std::vector<std::u16string>> titles;
+        for (size_t f = 0; f < folders->Count(); ++f)
+            for (size_t c = 0; c < folders->At(f)->CardCount(); ++c)
+                titles[folders->At(f)->Name()].push_back(folders->At(f)->CardAt(c)->Title());
+        return titles;
+    }
+
+    uint32_t forumId = 0;
+    Identity forumIdentity;
+};
+
+TEST_F(Unverified, TheCardIsNamedAndTheSafeReadOnly) {
+    Reopen();
+    EXPECT_TRUE(safe->IsReadOnly());
+    EXPECT_NE(safe->Damage().problems & kArkProblemUnverified, 0u);
+    EXPECT_TRUE(safe->IsUnverified(forumId));
+    size_t unverified = 0;
+    for (size_t f = 0; f < folders->Count(); ++f)
+        for (size_t c = 0; c < folders->At(f)->CardCount(); ++c)
+            unverified += safe->IsUnverified(folders->At(f)->CardAt(c)->Id()) ? 1 : 0;
+    EXPECT_EQ(unverified, 1u) << "only the changed card";
+    EXPECT_EQ(Titles()[u"Web"], (std::vector<std::u16string>{u"Forum", u"Mail"}));
+}
+
+TEST_F(Unverified, TheRepairFilesTheCardIntoAFolderOfTheGivenName) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* folder;  // where the card then is
+        size_t folders;
+    };
+    // A new folder; a folder of that name (compared as folder names are) reused.
+    for (const Case& c :
+         {Case{u"Not verified", u"Not verified", 4}, Case{u"CHECKED", u"Checked", 3}}) {
+        SCOPED_TRACE(std::u16string(c.name).size());
+        TearDown();
+        SetUp();
+        Reopen();
+        ASSERT_TRUE(safe->Repair(kFakePassword, c.name));
+        EXPECT_FALSE(safe->IsReadOnly());
+        folders = std::make_unique<FolderList>();
+        ASSERT_TRUE(safe->LoadFolders(*folders));
+        EXPECT_EQ(safe->Damage().problems, 0u);
+        auto titles = Titles();
+        EXPECT_EQ(titles[c.folder], std::vector<std::u16string>{u"Forum"});
+        EXPECT_EQ(titles[u"Web"], std::vector<std::u16string>{u"Mail"});
+        EXPECT_EQ(titles[u"Bank"], std::vector<std::u16string>{u"Savings"});
+        EXPECT_EQ(folders->Count(), c.folders);
+        const Card* forum = nullptr;
+        for (size_t f = 0; f < folders->Count(); ++f)
+            for (size_t i = 0; i < folders->At(f)->CardCount(); ++i)
+                if (folders->At(f)->CardAt(i)->Title() == u"Forum")
+                    forum = folders->At(f)->CardAt(i);
+        ASSERT_NE(forum, nullptr);
+        EXPECT_EQ(forum->GetIdentity(), forumIdentity) << "the same card, moved";
+        EXPECT_NE(forum->FolderStamp(), Stamp{}) << "the move is stamped";
+    }
+}
+
+}  // namespace
