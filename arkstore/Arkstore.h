@@ -194,6 +194,15 @@ public:
     // length out of range.
     virtual int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
                                       int32_t digestLength) = 0;
+    // Gives up the entries of deleted records whose deletion the caller keeps
+    // elsewhere (the model's deletions record): each becomes a free-chain
+    // holder (id 0; its chain, zeroed like every freed chain, is taken by a
+    // later write), or an empty entry that AddRecord takes again when it has
+    // no chain, and the id no longer answers. All or nothing, saved at once
+    // (inside a batch: at its end). kArkNotFound (nothing released) when an
+    // id names no entry or a live record; -19 for a count below 0 or null
+    // ids with a count.
+    virtual int32_t ReleaseEntries(const uint32_t* ids, int32_t count) = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -105,6 +105,7 @@ public:
     int32_t OpenChoosing(const char16_t* path, uint32_t typeId, int32_t copy) override;
     int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
                               int32_t digestLength) override;
+    int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
 
 private:
     // The paths of one database's files.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "arkstore/crypto/Integrity.h"
 #include "arkstore/records/ArkDatabase.h"
@@ -336,6 +337,33 @@ int32_t ArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
             child.parent = 0;
         }
         child.time = now;
+    }
+    return SaveIndex();
+}
+
+int32_t ArkDatabase::ReleaseEntries(const uint32_t* ids, int32_t count) {
+    if (count < 0 || (count > 0 && ids == nullptr))
+        return kArkOpenFailed;
+    if (int32_t r = WriteAllowed())
+        return r;
+    std::vector<int32_t> found;
+    try {
+        found.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return kArkNoMemory;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = FindEntry(ids[k]);
+        if (i < 0 || entries_[i].IsLive())
+            return kArkNotFound;
+        found.push_back(i);
+    }
+    for (int32_t i : found) {
+        // The chain stays with the entry: a holder's blocks are reused whole.
+        const int32_t firstBlock = entries_[i].firstBlock;
+        ResetEntry(&entries_[i], 0);
+        entries_[i].flags = kEntryDeleted;
+        entries_[i].firstBlock = firstBlock;
     }
     return SaveIndex();
 }

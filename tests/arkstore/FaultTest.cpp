@@ -68,6 +68,7 @@ struct Op {
 struct Fixture {
     Disk disk;
     uint32_t folder, small, mid, large, top;
+    uint32_t tombstones[3];
 };
 
 Fixture MakeFixture(bool firstScheme = false) {
@@ -88,6 +89,9 @@ Fixture MakeFixture(bool firstScheme = false) {
     db->WriteRecord(shrunk, shorter.data(), 200);
     db->DeleteRecord(tomb1, 0);
     db->DeleteRecord(tomb2, 0);
+    f.tombstones[0] = tomb1;
+    f.tombstones[1] = tomb2;
+    f.tombstones[2] = gone;
     db.reset();
     if (firstScheme) {
         EXPECT_TRUE(ToFirstScheme(fs, u"pw"));
@@ -113,6 +117,18 @@ std::vector<Op> Operations(const Fixture& f) {
              return db->AddRecord(f.folder, data.data(), 400, &id, 0);
          }},
         {"CascadeDelete", [&f](MArkDatabase* db) { return db->DeleteRecord(f.folder, 1); }},
+        {"ReleaseEntriesAndAdd",
+         [&f](MArkDatabase* db) {
+             // Only the add shows in the live records; the released ids must
+             // stay released or not, with the files sound either way.
+             db->BeginBatch();
+             db->GetExtendedAccess()->ReleaseEntries(f.tombstones, 3);
+             uint32_t id = 0;
+             const Bytes data = Pattern(450, 31);
+             db->AddRecord(0, data.data(), 450, &id, 0);
+             return db->EndBatch();
+         },
+         u"pw", true},
         {"ChangePassword", [](MArkDatabase* db) { return db->ChangePassword(u"pw", u"new pw"); },
          u"new pw"},
         {"PurgeAll", [](MArkDatabase* db) { return db->GetChangeAccess()->PurgeAll(); }},

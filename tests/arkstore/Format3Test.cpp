@@ -270,5 +270,47 @@ TEST_F(Format3, ARekeyTakesEveryTagAnew) {
     EXPECT_EQ(kind, 9);
 }
 
+// Deleted records whose deletion the model keeps elsewhere give up their
+// entries: the ids stop answering, their chains are taken by later writes,
+// and a refused call (a live id among them) changes nothing.
+TEST_F(Format3, ReleasedEntriesGiveUpTheirIdsAndChains) {
+    uint32_t gone1 = 0, gone2 = 0, kept = 0;
+    {
+        auto db = CreateDb(fs);
+        gone1 = Add(db.get(), Pattern(700, 1));
+        gone2 = Add(db.get(), Pattern(100, 2));
+        kept = Add(db.get(), Pattern(300, 3));
+        ASSERT_EQ(db->DeleteRecord(gone1, 0), 0);
+        ASSERT_EQ(db->DeleteRecord(gone2, 0), 0);
+        MArkExtendedAccess* ext = db->GetExtendedAccess();
+        const Disk before = fs.Current();
+        const uint32_t withLive[] = {gone1, kept};
+        const uint32_t unknown[] = {gone1, 4242};
+        EXPECT_EQ(ext->ReleaseEntries(withLive, 2), kArkNotFound);
+        EXPECT_EQ(ext->ReleaseEntries(unknown, 2), kArkNotFound);
+        EXPECT_EQ(ext->ReleaseEntries(nullptr, 1), kArkOpenFailed);
+        EXPECT_EQ(fs.Current(), before) << "a refused call writes nothing";
+        const uint32_t both[] = {gone1, gone2};
+        ASSERT_EQ(ext->ReleaseEntries(both, 2), 0);
+        uint16_t kind = 0;
+        EXPECT_EQ(db->GetRecordKind(gone1, &kind), kArkNotFound);
+        EXPECT_EQ(ext->ReleaseEntries(both, 1), kArkNotFound) << "released once";
+    }
+    const size_t dataSize = fs.Contents(kDat).size();
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(report.liveRecords, 1);
+    uint16_t kind = 0;
+    EXPECT_EQ(db->GetRecordKind(gone2, &kind), kArkNotFound);
+    // A record that fits a released chain takes it: the file does not grow.
+    const uint32_t again = Add(db.get(), Pattern(600, 4));
+    EXPECT_EQ(fs.Contents(kDat).size(), dataSize);
+    EXPECT_EQ(ReadAll(db.get(), again), Pattern(600, 4));
+    EXPECT_EQ(ReadAll(db.get(), kept), Pattern(300, 3));
+}
+
 }  // namespace
 }  // namespace arktest

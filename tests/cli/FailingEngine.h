@@ -107,6 +107,9 @@ private:
         int32_t DigestWithDataKey(const void* m, int32_t n, uint8_t* d, int32_t k) override {
             return real_->DigestWithDataKey(m, n, d, k);
         }
+        int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override {
+            return real_->ReleaseEntries(ids, count);
+        }
 
     private:
         MArkExtendedAccess* real_;

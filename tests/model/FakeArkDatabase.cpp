@@ -212,6 +212,19 @@ int32_t FakeArkDatabase::DeleteRecord(uint32_t id, int32_t cascade) {
     return 0;
 }
 
+int32_t FakeArkDatabase::ReleaseEntries(const uint32_t* ids, int32_t count) {
+    if (Refused())
+        return kArkReadOnly;
+    for (int32_t k = 0; k < count; ++k) {
+        auto it = store_.records.find(ids[k]);
+        if (it == store_.records.end() || !it->second.deleted)
+            return kArkNotFound;
+    }
+    for (int32_t k = 0; k < count; ++k)
+        store_.records.erase(ids[k]);
+    return 0;
+}
+
 int32_t FakeArkDatabase::SetRecordParent(uint32_t id, uint32_t parent) {
     if (Refused())
         return kArkReadOnly;

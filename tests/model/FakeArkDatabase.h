@@ -127,6 +127,8 @@ public:
     // A stand-in for the data key: the same for every object of one store.
     int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
                               int32_t digestLength) override;
+    // Deleted records whose entries are given up are forgotten.
+    int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
 
 private:
     FakeRecord* Live(uint32_t id);
