@@ -113,11 +113,13 @@ int32_t ArkDatabase::AllocateBlock(int32_t exclude, bool appendOnly, int32_t len
         if (i == exclude || !e.IsDeleted() || e.firstBlock < 0 || !FreeOnDisk(i))
             continue;
         if (!BlockInFile(e.firstBlock, size)) {
+            Touch(i);
             e.firstBlock = -1;  // a damaged pointer: forget it rather than follow it
             continue;
         }
         if (ChainBlocks(e.firstBlock, wanted, size) < wanted)
             continue;
+        Touch(i);
         *block = e.firstBlock;
         e.firstBlock = -1;
         e.length = 0;

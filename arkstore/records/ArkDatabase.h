@@ -225,6 +225,8 @@ private:
     [[nodiscard]] int32_t WriteChain(int32_t first, int32_t exclude, const uint8_t* data,
                                      int32_t length);
     void KeepUndo(int32_t index);
+    // Keeps entries_[index] as it was before the write under way, once.
+    void Touch(int32_t index);
     void Undo(int32_t index);
     // A record as its chain holds it: the content, and in format 3 its tag
     // after it (tag then points at the tag; null in format 2).
@@ -369,8 +371,17 @@ private:
     std::vector<GroupHash> groupHashes_;
     std::vector<IndexEntry> hashedEntries_;
     std::vector<uint8_t> hashedDigests_;
-    // The entries before the write under way, and its entry's digest.
-    std::vector<IndexEntry> undo_;
+    // The entries the write under way changed, as they were before it (each
+    // once, in the order touched), the entry count and the entry's digest:
+    // a write touches a few entries, and copying the whole index for each
+    // made a batch of n writes cost n^2.
+    struct UndoEntry {
+        int32_t index;
+        IndexEntry entry;
+    };
+    std::vector<UndoEntry> undo_;
+    int16_t undoCount_ = 0;
+    bool undoActive_ = false;
     uint8_t undoDigest_[16] = {};
     // The end of the last block appended while open (see AllocateBlock).
     int32_t appendAt_ = 0;
@@ -383,6 +394,10 @@ private:
     // (WriteChain) in guarded memory; wiped after every use.
     secure::SecureBuffer blockBuffer_;
     secure::SecureBuffer chainBuffer_;
+    // Format 3: a record's content and tag as one write takes them; kept and
+    // grown across writes (a guarded allocation costs several system calls)
+    // and wiped after each.
+    secure::SecureBuffer taggedBuffer_;
 
     // The state of a save's tail (see SaveIndex): its index writes, then
     // the mark cleared; and the flushes that run beside the caller. The task

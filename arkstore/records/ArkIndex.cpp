@@ -584,6 +584,7 @@ int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
     uint32_t id = 0;
     if (newId)
         id = ++header_.lastId;
+    Touch(found);
     ResetEntry(&entries_[found], id);
     *index = found;
     return 0;

@@ -165,21 +165,29 @@ int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) 
     Stored stored{static_cast<const uint8_t*>(data), length, length, nullptr};
     // Format 3: the chain holds the content and then its tag.
     uint8_t tag[kTagSize];
-    secure::SecureBuffer both;
+    const size_t tagged = static_cast<size_t>(length) + kTagSize;
     if (Format3()) {
-        if (!recordKey_ || !both.Allocate(static_cast<size_t>(length) + kTagSize))
+        if (!recordKey_)
             return kArkNoMemory;
+        if (taggedBuffer_.size() < tagged) {
+            const size_t grown = std::max(tagged, std::max<size_t>(4096, 2 * taggedBuffer_.size()));
+            if (!taggedBuffer_.Allocate(grown) && !taggedBuffer_.Allocate(tagged))
+                return kArkNoMemory;
+        }
         RecordTag(recordKey_.data(), entries_[i].id, entries_[i].kind, data, length, tag);
         if (length > 0)
-            std::memcpy(both.data(), data, static_cast<size_t>(length));
-        std::memcpy(both.data() + length, tag, kTagSize);
-        stored = {both.data(), length + kTagSize, length, tag};
+            std::memcpy(taggedBuffer_.data(), data, static_cast<size_t>(length));
+        std::memcpy(taggedBuffer_.data() + length, tag, kTagSize);
+        stored = {taggedBuffer_.data(), length + kTagSize, length, tag};
     }
     // A chain that no saved live record owns (none yet, or a deleted entry's
     // being revived) may be written in place; any other is copied on write.
-    if (entries_[i].firstBlock < 0 || FreeOnDisk(i))
-        return WriteInPlace(i, stored);
-    return WriteCopy(i, stored);
+    const int32_t r = entries_[i].firstBlock < 0 || FreeOnDisk(i) ? WriteInPlace(i, stored)
+                                                                  : WriteCopy(i, stored);
+    undoActive_ = false;
+    if (Format3())
+        sodium_memzero(taggedBuffer_.data(), tagged);
+    return r;
 }
 
 void ArkDatabase::SetStoredDigest(int32_t i, const Stored& stored) {
@@ -195,14 +203,31 @@ void ArkDatabase::SetStoredDigest(int32_t i, const Stored& stored) {
 // for reuse goes back to its holder, a surplus holder disappears, appended
 // blocks, which may never have reached the disk, are left to nobody).
 void ArkDatabase::KeepUndo(int32_t i) {
-    undo_.assign(entries_.begin(), entries_.begin() + EntryCount());
+    undo_.clear();
+    undoCount_ = header_.entryCount;
+    undoActive_ = true;
+    Touch(i);
     std::memcpy(undoDigest_, digests_.data() + kDigestSize * i, kDigestSize);
 }
 
+void ArkDatabase::Touch(int32_t index) {
+    if (!undoActive_)
+        return;
+    for (const UndoEntry& kept : undo_)
+        if (kept.index == index)
+            return;
+    // A handful of entries per write: the reserve makes the push safe.
+    if (undo_.capacity() == 0)
+        undo_.reserve(16);
+    undo_.push_back({index, entries_[static_cast<size_t>(index)]});
+}
+
 void ArkDatabase::Undo(int32_t i) {
-    std::copy(undo_.begin(), undo_.end(), entries_.begin());
-    header_.entryCount = static_cast<int16_t>(undo_.size());
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
+        entries_[static_cast<size_t>(it->index)] = it->entry;
+    header_.entryCount = undoCount_;
     std::memcpy(digests_.data() + kDigestSize * i, undoDigest_, kDigestSize);
+    undoActive_ = false;
 }
 
 // The plain WriteRecord, for chains that hold nothing a crash could lose.
