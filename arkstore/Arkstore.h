@@ -203,6 +203,11 @@ public:
     // id names no entry or a live record; -19 for a count below 0 or null
     // ids with a count.
     virtual int32_t ReleaseEntries(const uint32_t* ids, int32_t count) = 0;
+    // Format 3: the open database's save counter (how many saves it has
+    // committed); 0 in format 2 and when nothing is open. A copy restored
+    // from a backup answers a lower count than the copy it was taken from
+    // has since reached.
+    virtual uint32_t GetSaveCounter() = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

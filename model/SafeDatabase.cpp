@@ -11,6 +11,7 @@
 #include "model/MetaRecord.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
+#include "model/ReplicaFile.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/TimeZone.h"
 
@@ -31,6 +32,7 @@ void SafeDatabase::SetReplica(const Identity& replica) {
 }
 
 SafeDatabase::~SafeDatabase() {
+    NoteSaveCounter();
     meta_.reset();
     delete engine_;
 }
@@ -158,6 +160,8 @@ bool SafeDatabase::OpenReadOnly(const char16_t* path) {
 }
 
 void SafeDatabase::Close() {
+    NoteSaveCounter();
+    replicaAdopted_ = false;
     batchDepth_ = 0;
     meta_.reset();
     metaId_ = 0;
@@ -224,7 +228,37 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
         UpgradeToCurrentFormat(password);
         upgrading_ = false;
     }
+    if (engine_ && replicaFileAtUnlock_ && !upgrading_)
+        AdoptReplicaFile();
     return engine_ != nullptr;
+}
+
+void SafeDatabase::AdoptReplicaFile() {
+    MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    if (!extended || readOnlyOpen_ || Format() != 3 || IsReadOnly() || devicePath_.empty())
+        return;
+    bool renewed = false;
+    const ReplicaFile replica = ReplicaForSafe(devicePath_, extended->GetSaveCounter(), &renewed);
+    SetReplica(replica.replica);
+    replicaAdopted_ = true;
+    lastBundle_ = replica.lastBundle;
+    NoteSaveCounter();
+}
+
+void SafeDatabase::NoteSaveCounter() {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    if (!replicaAdopted_ || !extended || Format() != 3 || IsReadOnly())
+        return;
+    // The file remembers how far this copy had saved: a backup of the safe
+    // put back later is older than that, and takes a new identity. A file
+    // that cannot be written costs only a new identity next time.
+    ReplicaFile replica;
+    replica.replica = replica_;
+    replica.lastBundle = lastBundle_;
+    replica.saveCounter = extended->GetSaveCounter();
+    const std::u16string file = ReplicaFilePath(devicePath_);
+    if (ReadReplicaFile(file) != replica)
+        (void)WriteReplicaFile(file, replica);
 }
 
 bool SafeDatabase::IsUnverified(uint32_t id) const {

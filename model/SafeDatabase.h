@@ -89,6 +89,13 @@ public:
     // (2) to the current one (3), unless the safe is read-only: the program
     // does, zafora-cli does not (its write commands refuse such a safe).
     void SetUpgradeAtUnlock(bool upgrade) { upgradeAtUnlock_ = upgrade; }
+    // Whether the right password also takes this copy's replica identity from
+    // the replica file beside the safe (model/ReplicaFile.h), writing a new
+    // one when it is missing, damaged or newer than the safe (a restored
+    // backup): the program does, so that its stamps name one copy across
+    // runs. Format 3 only, never at a read-only open. Otherwise every
+    // SafeDatabase stamps under a random replica of its own.
+    void SetReplicaFileAtUnlock(bool keep) { replicaFileAtUnlock_ = keep; }
     // Why the last failed Open or CheckPassword failed; kNone after a success.
     SafeFailure LastFailure() const { return failure_; }
 
@@ -224,6 +231,10 @@ private:
     // open again under whichever of password and fallback opens it.
     bool Rekey(const char16_t* password, const char16_t* fallback);
     bool Reopen(const char16_t* password);
+    // Takes the replica identity from the replica file (SetReplicaFileAtUnlock),
+    // and writes the safe's save counter into it, at the unlock and the close.
+    void AdoptReplicaFile();
+    void NoteSaveCounter();
     // After a repair: files the cards of ids into the folder named name.
     bool FileUnverifiedCards(const std::vector<uint32_t>& ids, const char16_t* name);
     // The upgrade to the current format (SafeUpgrade.cpp): false when it did
@@ -242,6 +253,9 @@ private:
     int createFormat_ = 3;
     int batchDepth_ = 0;
     bool upgradeAtUnlock_ = false;
+    bool replicaFileAtUnlock_ = false;
+    bool replicaAdopted_ = false;
+    uint64_t lastBundle_ = 0;
     bool upgrading_ = false;
     bool readOnlyOpen_ = false;
     std::unique_ptr<MetaRecord> meta_;

@@ -131,6 +131,7 @@ int ZaforaMain(HINSTANCE instance, LPCTSTR commandLine) {
     Shared().safe->SetClock(&DeviceNow);
     // A safe of the earlier format is upgraded at its first unlock.
     Shared().safe->SetUpgradeAtUnlock(true);
+    Shared().safe->SetReplicaFileAtUnlock(true);
     // Stamps of changes follow the device clock too (UTC milliseconds).
     Shared().safe->Stamps().SetSource([] {
         const int64_t ms = platform::DeviceUtcMillis();

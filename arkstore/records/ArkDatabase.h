@@ -106,6 +106,7 @@ public:
     int32_t DigestWithDataKey(const void* message, int32_t length, uint8_t* digest,
                               int32_t digestLength) override;
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
+    uint32_t GetSaveCounter() override { return open_ && Format3() ? header_.saveCounter : 0; }
 
 private:
     // The paths of one database's files.

@@ -110,6 +110,7 @@ private:
         int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override {
             return real_->ReleaseEntries(ids, count);
         }
+        uint32_t GetSaveCounter() override { return real_->GetSaveCounter(); }
 
     private:
         MArkExtendedAccess* real_;

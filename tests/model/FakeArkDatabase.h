@@ -129,6 +129,7 @@ public:
                               int32_t digestLength) override;
     // Deleted records whose entries are given up are forgotten.
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
+    uint32_t GetSaveCounter() override { return 0; }
 
 private:
     FakeRecord* Live(uint32_t id);

@@ -14,7 +14,10 @@ protected:
     void SetUp() override {
         UseRealEngine();
         ModelFixture::SetUp();
+        // The cheapest stretch from here on: every unlock below pays it.
         safe->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
+        ASSERT_TRUE(safe->ChangePassword(kFakePassword, kFakePassword));
+        ASSERT_TRUE(safe->LoadFolders(*folders));
         Folder* bank = AddFolder(u"Bank");
         AddCard(bank, {u"Savings"});
         Folder* web = AddFolder(u"Web");
