@@ -87,6 +87,14 @@ bool ApplyImage(SafeDatabase& safe, const SafeImage& ours, const SafeImage& merg
             return false;
         }
     }
+    // Cards gone from the image (only a copy's own purge takes one away).
+    for (const auto& [identity, card] : ours.cards) {
+        if (merged.cards.count(identity))
+            continue;
+        if ((card.historyRecord != 0 && !safe.DeleteRecord(card.historyRecord, false)) ||
+            !safe.DeleteRecord(card.record, false))
+            return false;
+    }
     // Folders joined to another: their cards are in the survivor now.
     for (const auto& [identity, folder] : ours.folders)
         if (!merged.folders.count(identity) && !safe.DeleteRecord(folder.record, false))

@@ -30,6 +30,8 @@ public:
 
     Identity NewIdentity();
     Stamp Next();
+    // Every later stamp orders after `stamp` (the copy has seen it).
+    void See(const Stamp& stamp) { clock_.See(stamp); }
     // Adds a card to folder with fields of the given values; its identity.
     Identity AddCard(const Identity& folder, std::u16string title);
     Identity AddFolder(std::u16string name);
