@@ -29,8 +29,9 @@ protected:
         return std::find(marks.begin(), marks.end(), id) != marks.end();
     }
     static size_t Losers(const merge::ImageCard& c) {
-        return static_cast<size_t>(std::count_if(c.history.versions.begin(), c.history.versions.end(),
-                                                 [](const HistoryVersion& v) { return v.IsMergeLoser(); }));
+        return static_cast<size_t>(
+            std::count_if(c.history.versions.begin(), c.history.versions.end(),
+                          [](const HistoryVersion& v) { return v.IsMergeLoser(); }));
     }
 
     std::mt19937 random;
@@ -52,8 +53,9 @@ TEST_F(MergeRules, AFieldChangedOnBothSidesKeepsTheNewerAndMarksTheCard) {
     const merge::ImageCard& merged = CardOf(result.image);
     EXPECT_EQ(merged.body.fields[1], winner);
     ASSERT_EQ(Losers(merged), 1u);
-    const HistoryVersion& lost = *std::find_if(merged.history.versions.begin(), merged.history.versions.end(),
-                                               [](const HistoryVersion& v) { return v.IsMergeLoser(); });
+    const HistoryVersion& lost =
+        *std::find_if(merged.history.versions.begin(), merged.history.versions.end(),
+                      [](const HistoryVersion& v) { return v.IsMergeLoser(); });
     EXPECT_EQ(lost.changes.at(0).earlier, loser);
     EXPECT_TRUE(Marked(result.image, card));
     EXPECT_EQ(result.report.Count(MergeReport::What::kMarked), 1u);
@@ -117,7 +119,8 @@ TEST_F(MergeRules, ADeletionLosesToALaterEditAndWinsOverAnEarlierOne) {
                                                             : MergeReport::What::kDeleted),
                   1u)
             << c.name;
-        EXPECT_EQ(toDeleter.report.Count(MergeReport::What::kRestored), c.editAfterDeletion ? 1u : 0u)
+        EXPECT_EQ(toDeleter.report.Count(MergeReport::What::kRestored),
+                  c.editAfterDeletion ? 1u : 0u)
             << c.name;
     }
 }
