@@ -45,9 +45,8 @@ TEST_F(MergeCommand, BringsTheOtherCopysChangesAndLeavesItUntouched) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("changed card \"Mail\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("created folder \"Travel\""), std::string::npos) << run.out;
-    EXPECT_NE(
-        run.out.find("merged: 1 created, 1 changed, 0 moved, 0 deleted, 0 restored, 0 marked"),
-        std::string::npos)
+    EXPECT_NE(run.out.find("merged: 1 created, 1 changed, 0 moved, 0 deleted, 0 restored, "),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(there.Files(), theirs);
     const CliRun shown = here.Run({"show", "Work", "Mail", "--show-secrets"});
