@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "CliFixture.h"
+#include "platform/system/ProgramLock.h"
 
 namespace {
 
@@ -68,7 +73,7 @@ TEST_F(MergeCommand, ADryRunPrintsTheSameAndWritesNothing) {
     EXPECT_EQ(here.Files(), files);
 }
 
-TEST_F(MergeCommand, ConflictingEditsAreMarkedAndNothingIsLost) {
+TEST_F(MergeCommand, ConflictingEditsAreMarked) {
     ASSERT_EQ(here.Run({"edit", "Work", "Mail", "--field", "Password=mine"}).code, 0);
     const CliRun run = here.Run({"merge", there.Folder()});
     ASSERT_EQ(run.code, 0) << run.err;
@@ -91,6 +96,19 @@ TEST_F(MergeCommand, TheOtherSafesPasswordIsTheSecondLineWhenItDiffers) {
         EXPECT_EQ(here.Files(), files) << c.input;
     }
     EXPECT_EQ(here.Run({"merge", there.Folder()}, "pw\nother").code, 0);
+}
+
+TEST_F(MergeCommand, AProgramHoldingTheOtherSafeEndsItWithThree) {
+    const std::string lock = platform::ProgramLock::PathFor(there.Folder());
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    const auto files = here.Files();
+    const CliRun run = here.Run({"merge", there.Folder()});
+    close(fd);
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_FALSE(run.askedPassword);
+    EXPECT_EQ(here.Files(), files);
 }
 
 TEST(MergeCommandRefusal, RefusesWhatIsNoCopyOfThisSafeAndWritesNothing) {
