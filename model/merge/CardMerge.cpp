@@ -1,8 +1,8 @@
 #include "model/merge/CardMerge.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -196,24 +196,30 @@ ImageCard MergeCard(const ImageCard& a, const ImageCard& b, size_t cap) {
             continue;
         kept.push_back(std::move(entry));
     }
-    std::set<std::pair<uint16_t, Bytes>> known;
-    auto stateKey = [](const FieldState& state) {
-        HistoryVersion probe = LoserVersion(state);
-        return std::make_pair(state.id, VersionKey(probe));
-    };
+    // The field states the kept ordinary versions hold.
+    std::map<uint16_t, std::vector<const FieldState*>> known;
     for (const KeyedVersion& entry : kept)
         if (!entry.version.IsMergeLoser())
             for (const HistoryChange& change : entry.version.changes)
-                if (HoldsFieldState(change.what) && change.fieldId != FieldState::kCardId) {
-                    FieldState state = change.earlier;
-                    state.id = change.fieldId;
-                    known.insert(stateKey(state));
-                }
+                if (HoldsFieldState(change.what) && change.fieldId != FieldState::kCardId)
+                    known[change.fieldId].push_back(&change.earlier);
+    auto held = [&](const FieldState& state) {
+        auto at = known.find(state.id);
+        if (at == known.end())
+            return false;
+        return std::any_of(at->second.begin(), at->second.end(), [&](const FieldState* earlier) {
+            // The earlier state of a change carries the change's field id.
+            return earlier->stamp == state.stamp && earlier->type == state.type &&
+                   earlier->name == state.name && earlier->value == state.value &&
+                   earlier->attributes == state.attributes;
+        });
+    };
 
     // Per field: the newest state wins unless a newer removal took the
     // field away; every other state the union does not hold yet becomes a
     // losing version.
     std::map<uint16_t, FieldState> current;
+    std::vector<KeyedVersion> losers;  // apart: `known` points into `kept`
     for (auto& [id, states] : candidates) {
         const FieldState* newest = &states.front();
         for (const FieldState& state : states)
@@ -227,11 +233,11 @@ ImageCard MergeCard(const ImageCard& a, const ImageCard& b, size_t cap) {
         for (const FieldState& state : states) {
             if (stays && &state == newest)
                 continue;
-            if (known.count(stateKey(state)))
+            if (held(state))
                 continue;
             HistoryVersion loser = LoserVersion(state);
             Bytes key = VersionKey(loser);
-            kept.push_back(KeyedVersion{std::move(key), std::move(loser)});
+            losers.push_back(KeyedVersion{std::move(key), std::move(loser)});
         }
     }
     body.note = current.count(FieldState::kNoteId) ? current[FieldState::kNoteId] : FieldState{};
@@ -263,6 +269,8 @@ ImageCard MergeCard(const ImageCard& a, const ImageCard& b, size_t cap) {
         unlisted.insert(unlisted.begin() + static_cast<ptrdiff_t>(at), true);
     }
 
+    known.clear();
+    std::move(losers.begin(), losers.end(), std::back_inserter(kept));
     std::sort(kept.begin(), kept.end(), NewerVersion);
     result.history.card = body.identity;
     for (KeyedVersion& entry : kept)

@@ -51,12 +51,13 @@ FolderBody MergeFolder(const FolderBody& a, const FolderBody& b) {
     return result;
 }
 
-// A card or template present on one side: merged with itself, so that the
-// result is in the one form every merge gives.
+// A card or template of both sides joined; one present on one side only,
+// or alike on both, is taken as it is.
 ImageCard Merged(const ImageCard* a, const ImageCard* b) {
-    if (a && b)
-        return MergeCard(*a, *b, kMergeHistoryCap);
-    return MergeCard(a ? *a : *b, a ? *a : *b, kMergeHistoryCap);
+    // The same on both sides (most cards of two copies): nothing to join.
+    if (!a || !b || (a->body == b->body && a->folder == b->folder && a->history == b->history))
+        return a ? *a : *b;
+    return MergeCard(*a, *b, kMergeHistoryCap);
 }
 
 void MergeMeta(const MetaRecord& a, const MetaRecord& b, MetaRecord& out) {
@@ -125,39 +126,43 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
 
     // Cards: each part by its stamps, then the deletion against the last
     // change.
-    std::set<Identity> cardIds;
-    for (const SafeImage* side : {&ours, &theirs})
-        for (const auto& [identity, card] : side->cards)
-            cardIds.insert(identity);
+    // Both maps are ordered by identity: walked side by side.
     std::set<Identity> liveFolders;
-    for (const Identity& identity : cardIds) {
-        auto a = ours.cards.find(identity);
-        auto b = theirs.cards.find(identity);
-        ImageCard card = Merged(a != ours.cards.end() ? &a->second : nullptr,
-                                b != theirs.cards.end() ? &b->second : nullptr);
-        card.record = a != ours.cards.end() ? a->second.record : 0;
-        card.historyRecord = a != ours.cards.end() ? a->second.historyRecord : 0;
+    auto a = ours.cards.begin();
+    auto b = theirs.cards.begin();
+    while (a != ours.cards.end() || b != theirs.cards.end()) {
+        const bool takeA =
+            a != ours.cards.end() && (b == theirs.cards.end() || a->first <= b->first);
+        const bool takeB =
+            b != theirs.cards.end() && (a == ours.cards.end() || b->first <= a->first);
+        const ImageCard* mine = takeA ? &a->second : nullptr;
+        const ImageCard* other = takeB ? &b->second : nullptr;
+        const Identity identity = takeA ? a->first : b->first;
+        if (takeA)
+            ++a;
+        if (takeB)
+            ++b;
+        ImageCard card = Merged(mine, other);
+        card.record = mine ? mine->record : 0;
+        card.historyRecord = mine ? mine->historyRecord : 0;
         card.folder = deletions.Resolve(card.folder);
         // A folder's deletion took the cards in it on the copy that deleted
         // it (each carries the deletion); a card that copy did not have, or
         // changed after, keeps the folder (below).
-        std::optional<Deletion> deleted;
-        for (const SafeImage* side : {&ours, &theirs}) {
-            auto at = side->cards.find(identity);
-            if (at != side->cards.end())
-                deleted = NewerDeletion(deleted, at->second.body.deleted);
-        }
+        std::optional<Deletion> deleted = NewerDeletion(mine ? mine->body.deleted : std::nullopt,
+                                                        other ? other->body.deleted : std::nullopt);
         // A deletion the deletions record holds (the card was purged on a
         // copy) names the folder the card is in now, whichever copy still
         // has the card's own mark of it.
         if (auto purged = RecordDeletion(deletions, identity, kKindCard, card.folder);
             purged && (!deleted || purged->stamp >= deleted->stamp))
             deleted = purged;
-        const Stamp last = LastChange(card.body);
-        card.body.deleted = deleted && deleted->stamp > last ? deleted : std::nullopt;
+        if (deleted && !(deleted->stamp > LastChange(card.body)))
+            deleted.reset();
+        card.body.deleted = deleted;
         if (!card.body.deleted)
             liveFolders.insert(card.folder);
-        result.cards[identity] = std::move(card);
+        result.cards.emplace_hint(result.cards.end(), identity, std::move(card));
     }
 
     // One form for each state: a deleted folder carries its deletion; a kept

@@ -11,8 +11,16 @@ namespace {
 using What = MergeReport::What;
 using Object = MergeReport::Object;
 
+// Every change of a part comes with a newer stamp: comparing the stamps
+// (and ids) tells a change without comparing the texts.
 bool ContentDiffers(const CardBody& a, const CardBody& b) {
-    return a.fields != b.fields || a.note != b.note || a.icon != b.icon || a.removed != b.removed;
+    if (a.fields.size() != b.fields.size() || a.note.stamp != b.note.stamp ||
+        a.iconStamp != b.iconStamp || a.layoutStamp != b.layoutStamp || a.removed != b.removed)
+        return true;
+    for (size_t i = 0; i < a.fields.size(); ++i)
+        if (a.fields[i].id != b.fields[i].id || a.fields[i].stamp != b.fields[i].stamp)
+            return true;
+    return false;
 }
 
 // What became of one card or template that ours held.
