@@ -14,6 +14,7 @@
 #include "model/SafeDatabase.h"
 #include "model/merge/ApplyImage.h"
 #include "model/merge/Merge.h"
+#include "model/merge/MergeMark.h"
 
 namespace {
 
@@ -199,6 +200,37 @@ TEST_F(MergeThroughEngine, ACrashAtEveryWriteLeavesTheSafeBeforeOrAfter) {
     // The loop crossed the commit.
     EXPECT_TRUE(beforeSeen);
     EXPECT_TRUE(afterSeen);
+}
+
+TEST_F(MergeThroughEngine, OpeningAMarkedCardClearsTheMarkAndAMergeDoesNotBringItBack) {
+    std::mt19937 random(5);
+    const Disk common = CommonDisk(random, 1);
+    const Identity card = ImageOf(common).cards.begin()->first;
+    auto edit = [&](const Disk& disk, uint32_t tag, const char16_t* value) {
+        MemFs fs(disk);
+        auto safe = Unlocked(fs);
+        mergetest::Replica replica(Load(*safe), tag, random);
+        replica.EditField(card, 1, value);
+        EXPECT_TRUE(Write(*safe, replica.Image()));
+        safe.reset();
+        return fs.Current();
+    };
+    MemFs a(edit(common, 1, u"from A")), b(edit(common, 2, u"from B"));
+    MergeInto(a, b);
+    {
+        auto safe = Unlocked(a);
+        ASSERT_TRUE(merge::IsChangedOnTwoDevices(*safe, card));
+        ASSERT_TRUE(
+            merge::ClearChangedOnTwoDevices(*safe, Load(*safe).cards.at(card).record, card));
+        EXPECT_FALSE(merge::IsChangedOnTwoDevices(*safe, card));
+    }
+    MergeInto(a, b);
+    const SafeImage after = ImageOf(a.Current());
+    EXPECT_TRUE(after.meta.changedOnTwoDevices.empty());
+    for (const HistoryVersion& version : after.cards.at(card).history.versions)
+        EXPECT_FALSE(version.IsMergeLoser());
+    // Nothing was lost: the other device's value is still in the history.
+    EXPECT_EQ(mergetest::WhatWasLost(ImageOf(b.Current()), after), "");
 }
 
 }  // namespace
