@@ -38,8 +38,12 @@ const char* const kUsage =
     "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
     "                                a field's value onto the desktop clipboard for S seconds\n"
     "  estimate                      the strength of a password (read like the password)\n"
+    "  merge OTHER_DEVICE_DIR [--dry-run]\n"
+    "                                bring the safe of another device folder (a copy of this\n"
+    "                                one) into this one; the other is only read\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
-    "then one line for each -, in the order of the arguments.\n"
+    "then one line for each -, in the order of the arguments. merge reads the other safe's\n"
+    "password from line 2 only when line 1 does not open it.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
     "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 64 bad usage,\n"
     "65 malformed input, 74 the output cannot be written.\n";
@@ -62,6 +66,7 @@ enum Takes : unsigned {
     kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
     kPin = 1u << 13,         // generate: --pin
     kSeconds = 1u << 14,
+    kDryRun = 1u << 15,  // merge
 };
 
 struct CommandShape {
@@ -97,6 +102,7 @@ const std::vector<CommandShape>& Shapes() {
         {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
+        {"merge", {"OTHER_DEVICE_DIR"}, 1, kDryRun, false, MergeCommand},
     };
     return shapes;
 }
@@ -158,6 +164,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kPassphrase, {"--words", "--lang", "--separator", "--capitals"}},
         {kPin, {"--pin"}},
         {kSeconds, {"--seconds"}},
+        {kDryRun, {"--dry-run"}},
     };
     return names;
 }
@@ -284,6 +291,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
     }
     if (shape->takes & kForce)
         app.add_flag("--force", line.force);
+    if (shape->takes & kDryRun)
+        app.add_flag("--dry-run", line.dryRun);
     if (shape->takes & kLanguage)
         Single(app, "--language", line.language);
     if (shape->takes & kSeconds)

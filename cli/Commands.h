@@ -58,6 +58,7 @@ struct CommandLine {
     generator::Rule rule;
     std::string wordLanguage = "en";  // --lang
     int seconds = 30;                 // clip: --seconds
+    bool dryRun = false;              // merge: --dry-run
     std::vector<InputSlot> fromInput;
 };
 
@@ -79,5 +80,6 @@ int CreateCommand(const CommandLine& line, const CliEnvironment& env);
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
+int MergeCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

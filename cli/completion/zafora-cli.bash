@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate merge help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -26,6 +26,7 @@ _zafora_cli() {
                 --capitals --pin"
             ;;
         clip) options="--seconds" ;;
+        merge) options="--dry-run" ;;
         *) options="" ;;
     esac
     case $prev in
