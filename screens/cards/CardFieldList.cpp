@@ -111,6 +111,7 @@ bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
     if (!editor)
         return false;
     Editors()[editor] = this;
+    editingRow = row;
     previousProc = reinterpret_cast<WNDPROC>(SetWindowLong(
         editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(editingDate ? DateKeyProc : TextKeyProc)));
     if (!editName) {
@@ -163,6 +164,7 @@ void CardFieldList::EndEdit() {
             ReleaseShift(&shiftHeld);
         HWND old = editor;
         editor = nullptr;
+        editingRow = -1;
         Editors().erase(old);
         // The control gets its own procedure back first: unhooked, the key
         // procedures no longer find this list, and the control would never
@@ -245,6 +247,9 @@ void CardFieldList::DrawItem(HDC dc, int index, int y) {
         const std::u16string shown = FitText(name, dc, r);
         DrawText(dc, shown.c_str(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
     }
+    // The seed's editor covers the code's line: the code stays out of its way.
+    if (editor && editingRow == index && !editingName)
+        return;
     // The seconds left at the right of the code's line, the code before them.
     std::u16string seconds = AppLocalizer().Text("IDS_CODE_SECONDS_LEFT");
     const std::u16string count = [&] {

@@ -61,5 +61,6 @@ private:
     int CodeLineHeight();
     const char16_t* openingText = nullptr;
     int openingLimit = 0;
+    int editingRow = -1;
     std::vector<int> codeRows;  // seconds left per row, -1 for a plain row
 };
