@@ -207,10 +207,13 @@ TEST(OneTimeCodes, RefusedSeedsKeepTheTypedTextAndSayWhy) {
 }
 
 // The lock takes a shown secret and a shown code out of memory; after the
-// unlock the secret is masked again and the code is back.
+// unlock the secret is masked again and the code is back. The code field
+// is added in a run of its own: the run that locks saves nothing first.
 TEST(OneTimeCodes, ALockedProgramHoldsNoShownSecretNorCode) {
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kAtPeriodStart).exitCode, 0);
+    ASSERT_EQ(
+        device.Run(e2e::Login("pw") + kGymLocker + AddCodeField(), {}, kAtPeriodStart).exitCode, 0);
     // The codes' digits never appear in the script in clear: its own lines
     // are in memory too. Every code of the minutes the run spans.
     Lines lacks = {"memory-lacks-text " + e2e::Hex("2468")};
@@ -221,14 +224,17 @@ TEST(OneTimeCodes, ALockedProgramHoldsNoShownSecretNorCode) {
                         e2e::Hex(digits.substr(0, 3) + " " + digits.substr(3)));
     }
     // A key at 15 s moves the idle lock to 23:32:45, well within the period
-    // of 240500.
-    const auto run = device.Run(
-        e2e::Login("pw") + kGymLocker + AddCodeField() +
-            Lines{"key down", "key down", "key *", "memory-holds-text " + e2e::Hex("2468"),
-                  "memory-holds-text " + e2e::Hex("005 924"), "wait 15", "key up", "key down",
-                  "wait 61", "expect Enter the password"} +
-            lacks + Lines{"type pw", "key enter", "texts " + device.Path("after.txt")},
-        {}, kAtPeriodStart);
+    // of 240500. The rows: Lock, Code2, Location, Code, Other.
+    const auto run =
+        device.Run(e2e::Login("pw") + kGymLocker +
+                       Lines{"key down", "key down", "key down", "key *",
+                             "memory-holds-text " + e2e::Hex("2468"),
+                             "memory-holds-text " + e2e::Hex("005 924"), "wait 15", "key up",
+                             "key down", "wait 61", "expect Enter the password",
+                             // The code's timer ticks on behind the password screen.
+                             "wait 2"} +
+                       lacks + Lines{"type pw", "key enter", "texts " + device.Path("after.txt")},
+                   {}, kAtPeriodStart);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto after = device.Texts("after.txt");
     EXPECT_EQ(After(after, "Code"), kMask);
