@@ -173,6 +173,33 @@ TEST(OneTimeCodes, FollowTheDeviceClockAndCopyTheCode) {
     EXPECT_THAT(menu, Not(Contains("Hide this value")));
 }
 
+// A link longer than the editor's usual 128 characters (a 64-byte SHA-512
+// secret with an issuer and an account) is taken whole, and edited whole
+// again: cut, it would have given another seed or none.
+TEST(OneTimeCodes, ALongLinkIsTakenAndEditedWhole) {
+    // RFC 6238's SHA-512 seed; oathtool --totp=sha512 -d 8 gives 93441116
+    // at 2009-02-13 23:31:30 UTC.
+    const std::string secret =
+        "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"
+        "GEZDGNBVGY3TQOJQGEZDGNA";
+    const std::string typed =
+        "otpauth://totp/Example%20Bank:alex.morgan@example.com?secret=" + secret +
+        "&issuer=Example%20Bank&algorithm=SHA512&digits=8&period=30";
+    const std::string stored =
+        "otpauth://totp/Example%20Bank:alex.morgan%40example.com?secret=" + secret +
+        "&issuer=Example%20Bank&algorithm=SHA512&digits=8&period=30";
+    ASSERT_GT(typed.size(), 128u);
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kAtPeriodStart).exitCode, 0);
+    const auto run = device.Run(
+        e2e::Login("pw") + kGymLocker +
+            Lines{"key right-soft", "tap-text Add Field", "tap-text One-time code", "key ctrl-a",
+                  "type Bank", "key enter", "type " + typed, "key enter", "expect 9344 1116",
+                  "key enter", "key ctrl-a", "key ctrl-c", "clipboard " + stored},
+        {}, kAtPeriodStart);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
 // A seed the program cannot take is refused with its reason and the editor
 // keeps what was typed; a counter-based link is kept as plain text.
 TEST(OneTimeCodes, RefusedSeedsKeepTheTypedTextAndSayWhy) {
