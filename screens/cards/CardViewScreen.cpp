@@ -500,10 +500,13 @@ void CardViewScreen::OpenEditor(int row, bool editName, bool selectText) {
     FieldEditOptions options;
     options.editName = editName;
     options.selectText = selectText;
-    options.textInput = editType == kFieldText;
+    const Field* field = card->FieldAt(static_cast<size_t>(row));
+    // Letters first for texts, seeds and secrets other than PINs.
+    options.textInput =
+        editType == kFieldText || editType == kFieldOtpSeed ||
+        (editType == kFieldSecret && field && field->Attributes().input != InputMode::kDigits);
     options.date = editType == kFieldDate;
     // The editor holds the value itself, not the mask or code the row shows.
-    const Field* field = card->FieldAt(static_cast<size_t>(row));
     if (!editName && !options.date && field)
         list.OpenNextWith(field->Value().c_str(), editType == kFieldOtpSeed ? kSeedEditLimit : 0);
     list.BeginFieldEdit(row, options);
