@@ -272,7 +272,25 @@ void CardFieldList::DrawItem(HDC dc, int index, int y) {
         codeLine.right -= size.cx + 8;
     }
     if (const char16_t* code = item->SubText()) {
-        platform::ScopedSelect select(dc, codeFont ? codeFont : boldFont);
+        // Every digit must be seen: on a narrow screen the digits shrink
+        // until the code fits beside the seconds.
+        HFONT font = codeFont ? codeFont : boldFont;
+        platform::GdiOwner<HFONT> fitted;
+        const int room = static_cast<int>(codeLine.right - codeLine.left);
+        SIZE size{};
+        {
+            platform::ScopedSelect measure(dc, font);
+            GetTextExtentPoint32(dc, code,
+                                 static_cast<int>(std::char_traits<char16_t>::length(code)), &size);
+        }
+        LOGFONT lf{};
+        if (size.cx > room && room > 0 && GetObject(font, sizeof lf, &lf) == sizeof lf) {
+            lf.lfHeight = lf.lfHeight * room / size.cx;
+            fitted = platform::GdiOwner<HFONT>(CreateFontIndirect(&lf));
+            if (fitted)
+                font = fitted;
+        }
+        platform::ScopedSelect select(dc, font);
         SetTextColor(dc, RGB(0, 0, 192));
         DrawText(dc, code, -1, &codeLine, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
     }

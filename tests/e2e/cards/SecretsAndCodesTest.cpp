@@ -200,6 +200,36 @@ TEST(OneTimeCodes, ALongLinkIsTakenAndEditedWhole) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 
+// Keys only on the smallest Smartphone: a code of 8 digits is drawn whole
+// beside its seconds (the digits shrink to fit rather than being cut).
+TEST(OneTimeCodes, AnEightDigitCodeIsSeenWholeOnTheSmallestScreen) {
+    const std::map<std::string, std::string> phone = {{"ZAFORA_EDITION", "smartphone"},
+                                                      {"ZAFORA_KEYBOARD", "0"},
+                                                      {"ZAFORA_SCREEN", "176x220"},
+                                                      {"ZAFORA_START_TIME", "2009-02-13T23:31:30"},
+                                                      {"ZAFORA_TIMEZONE", "UTC"}};
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, phone).exitCode, 0);
+    // Samples is the third folder; One-time code the last entry of Add Field.
+    const auto run = device.Run(
+        e2e::Login("pw") + Lines{"key down", "key down", "key enter", "expect Gym locker",
+                                 "key enter", "expect Location", "key right-soft", "key down",
+                                 "key down", "key down", "key right", "key up", "key enter",
+                                 "key ctrl-a", "type Bank", "key enter",
+                                 "type otpauth://totp/B?secret=" + kSeed + "&digits=8", "key enter",
+                                 "texts " + device.Path("code.txt")},
+        {}, phone);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto texts = e2e::DrawnTexts(device.Path("code.txt"));
+    // oathtool --totp -d 8 at 2009-02-13 23:31:30 UTC: 89005924.
+    const e2e::DrawnText code = e2e::FindText(texts, "8900 5924");
+    ASSERT_EQ(code.text, "8900 5924");
+    const e2e::DrawnText seconds = e2e::FindText(texts, "30 s");
+    ASSERT_EQ(seconds.text, "30 s");
+    EXPECT_LE(code.extent.right, code.box.right);
+    EXPECT_LE(code.extent.right, seconds.left);
+}
+
 // A seed the program cannot take is refused with its reason and the editor
 // keeps what was typed; a counter-based link is kept as plain text.
 TEST(OneTimeCodes, RefusedSeedsKeepTheTypedTextAndSayWhy) {
