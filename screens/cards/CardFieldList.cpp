@@ -63,6 +63,10 @@ void CardFieldList::EditorRect(int row, bool editName, int* x, int* y, int* widt
 }
 
 bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
+    // Taken at once: a failed opening must not leave it for the next one.
+    const char16_t* opening = openingText;
+    const int limit = openingLimit;
+    openingText = nullptr, openingLimit = 0;
     const bool editName = options.editName, selectText = options.selectText;
     if (layoutDirty)
         UpdateLayout();
@@ -80,9 +84,6 @@ bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
     int x, y, width, height;
     EditorRect(row, editName, &x, &y, &width, &height);
     const char16_t* text = editName ? item->Text() : item->SubText();
-    const char16_t* opening = openingText;
-    const int limit = openingLimit;
-    openingText = nullptr, openingLimit = 0;
     if (!editName && opening)
         text = opening;
     editingDate = options.date && !editName;
