@@ -29,6 +29,7 @@
 #include "screens/cards/DateValue.h"
 #include "screens/cards/NoteEditor.h"
 #include "screens/cards/OneTimeCode.h"
+#include "screens/cards/SecretRows.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -139,27 +140,10 @@ void CardViewScreen::FillRows() {
     const int selected = list.Selection();
     list.SetCount(count);
     // Fields gone since a Show are forgotten.
-    std::erase_if(revealed, [&](const Field* f) {
-        for (int i = 0; i < count; ++i)
-            if (card->FieldAt(static_cast<size_t>(i)) == f)
-                return false;
-        return true;
-    });
+    shown.KeepOnly(*card);
     const int64_t now = DeviceUtcSeconds();
-    for (int i = 0; i < count; ++i) {
-        const Field* field = card->FieldAt(static_cast<size_t>(i));
-        ShownCode code;
-        if (field->Type() == kFieldOtpSeed && CodeAt(field->Value(), now, &code)) {
-            list.SetCodeRow(i, code.secondsLeft);
-            list.SetItemTexts(i, field->Name().c_str(), code.grouped.c_str());
-            continue;
-        }
-        list.SetCodeRow(i, -1);
-        std::u16string shown = Revealed(field) ? ShownFieldValue(*field, canonicalDates)
-                                               : ListedFieldValue(*field, canonicalDates);
-        list.SetItemTexts(i, field->Name().c_str(), shown.c_str());
-        secure::WipeString(shown);
-    }
+    for (int i = 0; i < count; ++i)
+        FillFieldRow(list, i, *card->FieldAt(static_cast<size_t>(i)), canonicalDates, now, shown);
     list.SetCount(count + 1);
     list.SetCodeRow(count, -1);
     list.SetItemTexts(count, AppLocalizer().Text("IDS_NOTE").c_str(), card->Note().c_str());
@@ -230,7 +214,7 @@ Field* CardViewScreen::EditedValueField() const {
 }
 
 bool CardViewScreen::Revealed(const Field* field) const {
-    return std::find(revealed.begin(), revealed.end(), field) != revealed.end();
+    return shown.Has(field);
 }
 
 void CardViewScreen::PaintSecretStrength(HDC dc, int width, int header, int right) {
@@ -380,13 +364,8 @@ void CardViewScreen::CopyValue() {
 }
 
 void CardViewScreen::ToggleShown() {
-    const Field* field = SelectedField();
-    if (!field || list.Editor() || field->Type() != kFieldSecret)
+    if (list.Editor() || !shown.Toggle(SelectedField()))
         return;
-    if (Revealed(field))
-        std::erase(revealed, field);
-    else if (IsMaskedField(*field))
-        revealed.push_back(field);
     FillRows();
     list.Repaint();
 }
@@ -397,30 +376,18 @@ void CardViewScreen::ChangeSecrecy(bool hide) {
         return;
     const uint16_t type = field->Type();
     const FieldAttributes before = field->Attributes();
-    FieldAttributes after = before;
-    uint16_t newType = type;
-    if (hide) {
-        after.flags &= static_cast<uint8_t>(~FieldAttributes::kShowAlways);
-        if (type != kFieldSecret) {
-            newType = kFieldSecret;
-            // A number hidden is still typed as digits.
-            if (type == kFieldNumber)
-                after.input = InputMode::kDigits;
-        }
-    } else {
-        after.flags |= FieldAttributes::kShowAlways;
-    }
+    const Secrecy after = SecrecyAfter(type, before, hide);
     if (StoreCardChange(
             window, card,
             [&] {
-                field->SetType(newType);
-                field->SetAttributes(after);
+                field->SetType(after.type);
+                field->SetAttributes(after.attributes);
             },
             [&] {
                 field->SetType(type);
                 field->SetAttributes(before);
             }))
-        editType = newType;
+        editType = after.type;
     FillRows();
     InvalidateRect(window, nullptr, FALSE);
     if (list.Editor())
@@ -450,11 +417,9 @@ void CardViewScreen::RefreshCodes() {
     bool changed = false;
     for (size_t i = 0; i < card->FieldCount(); ++i) {
         const Field* field = card->FieldAt(i);
-        ShownCode code;
-        if (field->Type() != kFieldOtpSeed || !CodeAt(field->Value(), now, &code))
+        if (field->Type() != kFieldOtpSeed)
             continue;
-        list.SetCodeRow(static_cast<int>(i), code.secondsLeft);
-        list.SetItemTexts(static_cast<int>(i), field->Name().c_str(), code.grouped.c_str());
+        FillFieldRow(list, static_cast<int>(i), *field, CanonicalDates(), now, shown);
         changed = true;
     }
     if (changed) {
@@ -465,7 +430,7 @@ void CardViewScreen::RefreshCodes() {
 
 void CardViewScreen::ScrubForLock() {
     // A secret shown stays shown only until the lock.
-    revealed.clear();
+    shown.Clear();
     list.ScrubTexts();
     HWND editor = list.Editor();
     if (!editor)
@@ -966,10 +931,10 @@ int CardViewScreen::StateOf(const MenuEntry& entry) {
             const Field* field = list.Editor() ? nullptr : SelectedField();
             if (!field || field->Type() != kFieldSecret)
                 return kLeaveOut;
-            const bool shown = Revealed(field);
+            const bool inClear = Revealed(field);
             if (entry.command == kCmdHideValue)
-                return shown ? kShow : kLeaveOut;
-            return IsMaskedField(*field) && !shown ? kShow : kLeaveOut;
+                return inClear ? kShow : kLeaveOut;
+            return IsMaskedField(*field) && !inClear ? kShow : kLeaveOut;
         }
         case kCmdMakeSecret:
         case kCmdShowAlways: {

@@ -18,12 +18,11 @@
 // kScreenTemplate); ends with kCmdDone or kEndAbandoned.
 #pragma once
 
-#include <vector>
-
 #include "localization/MenuEntry.h"
 #include "model/Field.h"
 #include "screens/cards/CardFieldList.h"
 #include "screens/cards/ListScreen.h"
+#include "screens/cards/SecretRows.h"
 #include "screens/shared/LockHolders.h"
 
 class Card;
@@ -113,7 +112,7 @@ private:
     uint16_t editType = kFieldText;
     int editEntries = 0;
     SealedEditorText typed;
-    SealedText typedDate;                // the date picker's date (a SYSTEMTIME)
-    std::vector<const Field*> revealed;  // compared only, never followed
+    SealedText typedDate;  // the date picker's date (a SYSTEMTIME)
+    cards::ShownSecrets shown;
     LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };
