@@ -141,3 +141,15 @@ bool ReadSeedValue(RecordReader& reader, std::u16string& link) {
     secure::Wipe(secret.data(), secret.size());
     return named;
 }
+
+bool CanonicalSeedLink(const std::u16string& text, std::u16string& link) {
+    RecordWriter writer;
+    if (!WriteSeedValue(text, writer))
+        return false;
+    RecordReader reader(writer.Data(), writer.Length());
+    const bool read = ReadSeedValue(reader, link);
+    // Both buffers held the secret's bytes.
+    secure::Wipe(const_cast<uint8_t*>(writer.Data()), writer.Length());
+    secure::Wipe(reader.Data(), reader.Size());
+    return read;
+}

@@ -15,3 +15,8 @@ bool WriteSeedValue(const std::u16string& link, RecordWriter& writer);
 // (issuer and account percent-encoded, every parameter named). False for a
 // seed out of its bounds or running past the record.
 bool ReadSeedValue(RecordReader& reader, std::u16string& link);
+// The canonical link (as ReadSeedValue gives it) of a text that
+// WriteSeedValue takes: a seed entered as a bare secret or a link in any
+// spelling is held as the link a reload gives back. False when it is not
+// a time-based seed the program takes.
+bool CanonicalSeedLink(const std::u16string& text, std::u16string& link);

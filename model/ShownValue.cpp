@@ -15,11 +15,23 @@ std::u16string ShownFieldValue(const Field& field, bool canonicalDates) {
     return field.Value();
 }
 
+bool IsMaskedField(const Field& field) {
+    if (field.Type() == kFieldOtpSeed)
+        return true;
+    return field.Type() == kFieldSecret &&
+           !(field.Attributes().flags & FieldAttributes::kShowAlways);
+}
+
+std::u16string ListedFieldValue(const Field& field, bool canonicalDates) {
+    return IsMaskedField(field) ? std::u16string(kMaskedValue)
+                                : ShownFieldValue(field, canonicalDates);
+}
+
 std::u16string ShownTitle(const Card& card, bool canonicalDates) {
     for (size_t i = 0; i < card.FieldCount(); ++i) {
         const Field* field = card.FieldAt(i);
         if (!field->Value().empty())
-            return ShownFieldValue(*field, canonicalDates);
+            return ListedFieldValue(*field, canonicalDates);
     }
     return {};
 }

@@ -4,13 +4,17 @@
 #include <string>
 #include <unordered_map>
 
+#include "localization/Localizer.h"
 #include "platform/controls/Controls.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/ScopedGdi.h"
 #include "platform/system/Locale.h"
+#include "platform/window/WindowDC.h"
 #include "screens/cards/DateValue.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
+#include "ui/FitText.h"
 
 namespace {
 
@@ -38,24 +42,31 @@ CardFieldList::~CardFieldList() {
     EndEdit();
     if (nameFont)
         DeleteObject(nameFont);
+    if (codeFont)
+        DeleteObject(codeFont);
 }
 
 void CardFieldList::EditorRect(int row, bool editName, int* x, int* y, int* width, int* height) {
-    ListItem* item = Item(row);
-    const int rowHeight = item ? item->height : 0;
-    const int top = row * rowHeight - scrollOffset;
+    // Rows differ in height (a code's row is taller): the row's own top,
+    // and the value line where a plain row has it.
+    int top = 0, bottom = 0;
+    ItemTopBottom(row, &top, &bottom);
     const int w = Width();
     const int s = ScrollBarWidth();
     const int t = TextHeight();
     if (editName) {
         *x = 4, *y = top + 2, *width = w - s - 12, *height = t;
     } else {
-        *x = valueIndent + 6, *y = top + rowHeight / 2, *width = w - s - valueIndent - 14;
+        *x = valueIndent + 6, *y = top + t + 5, *width = w - s - valueIndent - 14;
         *height = t - 2;
     }
 }
 
 bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
+    // Taken at once: a failed opening must not leave it for the next one.
+    const char16_t* opening = openingText;
+    const int limit = openingLimit;
+    openingText = nullptr, openingLimit = 0;
     const bool editName = options.editName, selectText = options.selectText;
     if (layoutDirty)
         UpdateLayout();
@@ -73,6 +84,8 @@ bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
     int x, y, width, height;
     EditorRect(row, editName, &x, &y, &width, &height);
     const char16_t* text = editName ? item->Text() : item->SubText();
+    if (!editName && opening)
+        text = opening;
     editingDate = options.date && !editName;
     if (!editingDate) {
         editor =
@@ -99,6 +112,7 @@ bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
     if (!editor)
         return false;
     Editors()[editor] = this;
+    editingRow = row;
     previousProc = reinterpret_cast<WNDPROC>(SetWindowLong(
         editor, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(editingDate ? DateKeyProc : TextKeyProc)));
     if (!editName) {
@@ -108,7 +122,10 @@ bool CardFieldList::BeginFieldEdit(int row, const FieldEditOptions& options) {
         SendMessage(editor, EM_SETINPUTMODE, 0, mode);
     }
     if (!editingDate) {
-        SendMessage(editor, EM_LIMITTEXT, kEditLimit, 0);
+        // A value longer than the usual limit (an import, a seed link) keeps
+        // every character it has.
+        const int held = text ? static_cast<int>(std::char_traits<char16_t>::length(text)) : 0;
+        SendMessage(editor, EM_LIMITTEXT, std::max({kEditLimit, limit, held}), 0);
         const int length = GetWindowTextLength(editor);
         if (selectText)
             SendMessage(editor, EM_SETSEL, 0, length);
@@ -148,6 +165,7 @@ void CardFieldList::EndEdit() {
             ReleaseShift(&shiftHeld);
         HWND old = editor;
         editor = nullptr;
+        editingRow = -1;
         Editors().erase(old);
         // The control gets its own procedure back first: unhooked, the key
         // procedures no longer find this list, and the control would never
@@ -157,6 +175,126 @@ void CardFieldList::EndEdit() {
         DestroyWindow(old);
     }
     selectionMode = 0;
+}
+
+void CardFieldList::OpenNextWith(const char16_t* text, int limit) {
+    openingText = text;
+    openingLimit = limit;
+}
+
+void CardFieldList::SetCodeRow(int row, int secondsLeft) {
+    if (row < 0)
+        return;
+    if (static_cast<size_t>(row) >= codeRows.size()) {
+        if (secondsLeft < 0)
+            return;
+        codeRows.resize(static_cast<size_t>(row) + 1, -1);
+    }
+    const bool heightChanges = (codeRows[static_cast<size_t>(row)] < 0) != (secondsLeft < 0);
+    codeRows[static_cast<size_t>(row)] = secondsLeft;
+    if (heightChanges) {
+        layoutDirty = true;
+        MeasureItem(row);
+    }
+}
+
+bool CardFieldList::IsCodeRow(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < codeRows.size() &&
+           row < static_cast<int>(items.size()) && codeRows[static_cast<size_t>(row)] >= 0;
+}
+
+int CardFieldList::CodeLineHeight() {
+    if (!codeFont) {
+        // The value font at twice its height, bold: read from across a desk.
+        LOGFONT lf{};
+        if (normalFont && GetObject(normalFont, sizeof lf, &lf) == sizeof lf) {
+            lf.lfHeight *= 2;
+            lf.lfWeight = FW_BOLD;
+            codeFont = CreateFontIndirect(&lf);
+        }
+    }
+    if (!codeFont || !window)
+        return TextHeight() * 2;
+    platform::WindowDC dc(window);
+    if (!dc)
+        return TextHeight() * 2;
+    platform::ScopedSelect select(dc, codeFont);
+    SIZE size{};
+    GetTextExtentPoint32(dc, u"0", 1, &size);
+    return size.cy + 4;
+}
+
+void CardFieldList::MeasureItem(int index) {
+    FieldList::MeasureItem(index);
+    ListItem* item = Item(index);
+    if (item && IsCodeRow(index))
+        item->height = TextHeight() + 5 + CodeLineHeight() + 5;
+}
+
+void CardFieldList::DrawItem(HDC dc, int index, int y) {
+    ListItem* item = Item(index);
+    if (!item || !IsCodeRow(index)) {
+        FieldList::DrawItem(dc, index, y);
+        return;
+    }
+    const int right = Width() - ScrollBarWidth() - 6;
+    const int line = TextHeight() + 5;
+    if (const char16_t* name = item->Text()) {
+        RECT r{6, y + 3, right, y + line};
+        if (!nameFont)
+            nameFont = CreateAppFont(kFontRoleTitle, true, false);
+        platform::ScopedSelect select(dc, nameFont);
+        SetTextColor(dc, RGB(0, 0, 0));
+        const std::u16string shown = FitText(name, dc, r);
+        DrawText(dc, shown.c_str(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    // The seed's editor covers the code's line: the code stays out of its way.
+    if (editor && editingRow == index && !editingName)
+        return;
+    // The seconds left at the right of the code's line, the code before them.
+    std::u16string seconds = AppLocalizer().Text("IDS_CODE_SECONDS_LEFT");
+    const std::u16string count = [&] {
+        std::u16string n;
+        for (int left = codeRows[static_cast<size_t>(index)]; n.empty() || left > 0; left /= 10)
+            n.insert(n.begin(), static_cast<char16_t>(u'0' + left % 10));
+        return n;
+    }();
+    const size_t at = seconds.find(u"%s");
+    if (at != std::u16string::npos)
+        seconds.replace(at, 2, count);
+    RECT codeLine{valueIndent + 6, y + line, right, static_cast<LONG>(y + item->height)};
+    {
+        platform::ScopedSelect select(dc, normalFont);
+        SetTextColor(dc, RGB(0, 0, 192));
+        DrawText(dc, seconds.c_str(), -1, &codeLine,
+                 DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT | DT_VCENTER);
+        SIZE size{};
+        GetTextExtentPoint32(dc, seconds.c_str(), static_cast<int>(seconds.size()), &size);
+        codeLine.right -= size.cx + 8;
+    }
+    if (const char16_t* code = item->SubText()) {
+        // Every digit must be seen: on a narrow screen the digits shrink
+        // until the code fits beside the seconds.
+        HFONT font = codeFont ? codeFont : boldFont;
+        platform::GdiOwner<HFONT> fitted;
+        const int room = static_cast<int>(codeLine.right - codeLine.left);
+        SIZE size{};
+        {
+            platform::ScopedSelect measure(dc, font);
+            GetTextExtentPoint32(dc, code,
+                                 static_cast<int>(std::char_traits<char16_t>::length(code)), &size);
+        }
+        LOGFONT lf{};
+        if (size.cx > room && room > 0 && GetObject(font, sizeof lf, &lf) == sizeof lf) {
+            lf.lfHeight = lf.lfHeight * room / size.cx;
+            fitted = platform::GdiOwner<HFONT>(CreateFontIndirect(&lf));
+            if (fitted)
+                font = fitted;
+        }
+        platform::ScopedSelect select(dc, font);
+        SetTextColor(dc, RGB(0, 0, 192));
+        DrawText(dc, code, -1, &codeLine, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    }
 }
 
 char16_t* CardFieldList::EditDateText() {

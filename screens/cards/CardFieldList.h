@@ -4,7 +4,12 @@
 // and in selection mode Left and Right extend the selection with a
 // synthetic Shift. Only one editor is open at a time; it belongs to the
 // list and is destroyed by EndEdit or with the list.
+//
+// A row may be a one-time code's: its value (the code) is drawn in large
+// digits with the seconds it has left beside it.
 #pragma once
+
+#include <vector>
 
 #include "ui/FieldList.h"
 
@@ -27,6 +32,20 @@ public:
 
     static constexpr int kEditLimit = 128;
 
+    // The next value editor opens on `text` (borrowed until BeginFieldEdit)
+    // instead of the row's shown value (a mask, a code), and takes up to
+    // `limit` characters (never fewer than kEditLimit, nor than the text
+    // holds: a longer value is never cut).
+    void OpenNextWith(const char16_t* text, int limit);
+
+    // Marks `row` as a one-time code's row with `secondsLeft` (-1: a plain
+    // row again). Rows past the list's count are plain.
+    void SetCodeRow(int row, int secondsLeft);
+    bool IsCodeRow(int row) const;
+    void ClearCodeRows() { codeRows.clear(); }
+    void MeasureItem(int index) override;
+    void DrawItem(HDC dc, int index, int y) override;
+
 private:
     static LRESULT TextKeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT DateKeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -38,4 +57,10 @@ private:
     bool shiftHeld = false;
     WNDPROC previousProc = nullptr;
     HFONT nameFont = nullptr;
+    HFONT codeFont = nullptr;
+    int CodeLineHeight();
+    const char16_t* openingText = nullptr;
+    int openingLimit = 0;
+    int editingRow = -1;
+    std::vector<int> codeRows;  // seconds left per row, -1 for a plain row
 };

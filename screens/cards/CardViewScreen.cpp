@@ -1,14 +1,17 @@
 #include "screens/cards/CardViewScreen.h"
 
+#include "generator/SecretGenerator.h"
 #include "generator/SecretStrength.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/SecretFields.h"
 #include "model/ShownValue.h"
 #include "platform/gfx/ScopedGdi.h"
+#include "platform/system/Clock.h"
 #include "screens/cards/GeneratorScreen.h"
 #include "screens/cards/StrengthText.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -25,6 +28,8 @@
 #include "screens/cards/CopiedValue.h"
 #include "screens/cards/DateValue.h"
 #include "screens/cards/NoteEditor.h"
+#include "screens/cards/OneTimeCode.h"
+#include "screens/cards/SecretRows.h"
 #include "shell/ActivityWatch.h"
 #include "ui/AppFont.h"
 #include "ui/AppProfile.h"
@@ -41,13 +46,33 @@ namespace {
 // Set when Down on the last field has already shown the note row.
 int downShowedNote = 0;
 
+// Secrets and one-time codes.
+constexpr int kCmdShowValue = 40130;
+constexpr int kCmdHideValue = 40131;
+constexpr int kCmdMakeSecret = 40132;
+constexpr int kCmdShowAlways = 40133;
+constexpr int kCmdAddSecret = 40134;
+constexpr int kCmdAddCode = 40135;
+constexpr int kCmdOpenGenerator = 40136;
+constexpr UINT_PTR kCodeTimer = 0x0C0D;
+// The key that shows and hides the selected secret: on a phone's keypad and
+// on every keyboard.
+constexpr char16_t kShowKey = u'*';
+// A seed link with the longest secret (410 base32 characters), an issuer
+// and an account.
+constexpr int kSeedEditLimit = 2048;
+
 const MenuEntry kViewMenu[] = {
     {kCmdCopy, "IDS_CAP_COPY"},
+    {kCmdShowValue, "IDS_SECRET_SHOW"},
+    {kCmdHideValue, "IDS_SECRET_HIDE"},
     {kCmdEditField, "IDS_POPUP_MENU_EDIT_FIELD"},
     {kMenuSubmenu, "IDS_POPUP_MENU_ADD_FIELD"},
     {kCmdAddText, "IDS_CAP_TEXT"},
     {kCmdAddNumber, "IDS_CAP_NUMBER"},
     {kCmdAddDate, "IDS_CAP_DATE"},
+    {kCmdAddSecret, "IDS_CAP_SECRET"},
+    {kCmdAddCode, "IDS_CAP_ONE_TIME_CODE"},
     {kMenuEndSubmenu, nullptr},
     {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"},
     {kCmdDeleteField, "IDS_POPUP_MENU_DELETE_FIELD"},
@@ -56,10 +81,11 @@ const MenuEntry kViewMenu[] = {
 };
 
 const MenuEntry kEditMenu[] = {
-    {kCmdGenerate, "IDS_CAP_GENERATE"}, {kCmdSelect, "IDS_CAP_SELECT"},
-    {kCmdCut, "IDS_CAP_CUT"},           {kCmdCopy, "IDS_CAP_COPY"},
-    {kCmdPaste, "IDS_CAP_PASTE"},       {IDCANCEL, "IDS_CAP_CANCEL"},
-    {kCmdExit, "IDS_CAP_EXIT"},
+    {kCmdGenerate, "IDS_CAP_GENERATE"},  {kCmdOpenGenerator, "IDS_CAP_GENERATOR"},
+    {kCmdSelect, "IDS_CAP_SELECT"},      {kCmdCut, "IDS_CAP_CUT"},
+    {kCmdCopy, "IDS_CAP_COPY"},          {kCmdPaste, "IDS_CAP_PASTE"},
+    {kCmdMakeSecret, "IDS_SECRET_MAKE"}, {kCmdShowAlways, "IDS_SECRET_SHOW_ALWAYS"},
+    {IDCANCEL, "IDS_CAP_CANCEL"},        {kCmdExit, "IDS_CAP_EXIT"},
 };
 
 std::u16string TodayText() {
@@ -113,12 +139,13 @@ void CardViewScreen::FillRows() {
     // Shrinking to the fields first would pull a selected note row up.
     const int selected = list.Selection();
     list.SetCount(count);
-    for (int i = 0; i < count; ++i) {
-        const Field* field = card->FieldAt(static_cast<size_t>(i));
-        list.SetItemTexts(i, field->Name().c_str(),
-                          ShownFieldValue(*field, canonicalDates).c_str());
-    }
+    // Fields gone since a Show are forgotten.
+    shown.KeepOnly(*card);
+    const int64_t now = DeviceUtcSeconds();
+    for (int i = 0; i < count; ++i)
+        FillFieldRow(list, i, *card->FieldAt(static_cast<size_t>(i)), canonicalDates, now, shown);
     list.SetCount(count + 1);
+    list.SetCodeRow(count, -1);
     list.SetItemTexts(count, AppLocalizer().Text("IDS_NOTE").c_str(), card->Note().c_str());
     if (selected >= 0 && selected <= count && selected != list.Selection())
         list.SetSelection(selected);
@@ -133,6 +160,7 @@ int CardViewScreen::OnInitDialog() {
     list.Repaint();
     list.Focus();
     list.SetSelection(0);
+    ArmCodeTimer();
     if (newCardMode && card->FieldCount() > 0) {
         editRow = 0, renaming = 0, adding = 0;
         editType = card->FieldAt(0)->Type();
@@ -168,9 +196,25 @@ int CardViewScreen::OnPaint() {
 }
 
 bool CardViewScreen::EditingSecret() const {
-    return list.Editor() && !renaming && editRow >= 0 &&
-           static_cast<size_t>(editRow) < card->FieldCount() &&
-           IsSecretField(*card->FieldAt(static_cast<size_t>(editRow))) && !list.EditingDate();
+    // A seed's link is not a password: its strength says nothing.
+    const Field* field = EditedValueField();
+    return field && editType != kFieldOtpSeed && field->Type() != kFieldOtpSeed &&
+           IsSecretField(*field);
+}
+
+Field* CardViewScreen::SelectedField() const {
+    const int row = list.Selection();
+    return row >= 0 ? card->FieldAt(static_cast<size_t>(row)) : nullptr;
+}
+
+Field* CardViewScreen::EditedValueField() const {
+    if (!list.Editor() || renaming || editRow < 0 || list.EditingDate())
+        return nullptr;
+    return card->FieldAt(static_cast<size_t>(editRow));
+}
+
+bool CardViewScreen::Revealed(const Field* field) const {
+    return shown.Has(field);
 }
 
 void CardViewScreen::PaintSecretStrength(HDC dc, int width, int header, int right) {
@@ -218,7 +262,8 @@ int CardViewScreen::OnCommand(int id, int) {
     }
     const bool changes = (id == kCmdEditField && !list.Editor()) || id == kCmdRenameField ||
                          id == kCmdDeleteField || id == kCmdAddText || id == kCmdAddNumber ||
-                         id == kCmdAddDate;
+                         id == kCmdAddDate || id == kCmdAddSecret || id == kCmdAddCode ||
+                         id == kCmdMakeSecret || id == kCmdShowAlways;
     if (changes && card->Id() != 0 && RefuseWhileReadOnly(window, card->Database())) {
         list.Repaint();
         return 1;
@@ -277,6 +322,23 @@ int CardViewScreen::OnCommand(int id, int) {
         case kCmdAddDate:
             AddField(kFieldDate);
             break;
+        case kCmdAddSecret:
+            AddField(kFieldSecret);
+            break;
+        case kCmdAddCode:
+            AddField(kFieldOtpSeed);
+            break;
+        case kCmdShowValue:
+        case kCmdHideValue:
+            ToggleShown();
+            break;
+        case kCmdMakeSecret:
+        case kCmdShowAlways:
+            ChangeSecrecy(id == kCmdMakeSecret);
+            break;
+        case kCmdOpenGenerator:
+            OpenGenerator(true);
+            break;
         default:
             break;
     }
@@ -287,15 +349,88 @@ void CardViewScreen::CopyValue() {
     const int row = list.Selection();
     if (row < 0)
         return;
-    // A date goes out as the row shows it.
-    const std::u16string text =
-        IsNoteRow(row)
-            ? card->Note()
-            : ShownFieldValue(*card->FieldAt(static_cast<size_t>(row)), CanonicalDates());
+    // A date goes out as the row shows it, a secret as it is (masked or
+    // not), a one-time code field's current code.
+    const Field* field = SelectedField();
+    if (field && field->Type() == kFieldOtpSeed) {
+        ShownCode code;
+        if (CodeAt(field->Value(), DeviceUtcSeconds(), &code))
+            CopySafeValue(window, code.digits);
+        return;
+    }
+    std::u16string text = field ? ShownFieldValue(*field, CanonicalDates()) : card->Note();
     CopySafeValue(window, text);
+    secure::WipeString(text);
+}
+
+void CardViewScreen::ToggleShown() {
+    if (list.Editor() || !shown.Toggle(SelectedField()))
+        return;
+    FillRows();
+    list.Repaint();
+}
+
+void CardViewScreen::ChangeSecrecy(bool hide) {
+    Field* field = EditedValueField();
+    if (!field || field->Type() == kFieldOtpSeed)
+        return;
+    const uint16_t type = field->Type();
+    const FieldAttributes before = field->Attributes();
+    const Secrecy after = SecrecyAfter(type, before, hide);
+    if (StoreCardChange(
+            window, card,
+            [&] {
+                field->SetType(after.type);
+                field->SetAttributes(after.attributes);
+            },
+            [&] {
+                field->SetType(type);
+                field->SetAttributes(before);
+            }))
+        editType = after.type;
+    FillRows();
+    InvalidateRect(window, nullptr, FALSE);
+    if (list.Editor())
+        list.FocusEditor();
+    TouchActivity();
+}
+
+void CardViewScreen::ArmCodeTimer() {
+    bool anyCode = false;
+    for (size_t i = 0; i < card->FieldCount(); ++i)
+        anyCode = anyCode || card->FieldAt(i)->Type() == kFieldOtpSeed;
+    KillTimer(window, kCodeTimer);
+    if (!anyCode)
+        return;
+    // To the next whole second of the device's clock, when the seconds
+    // left (and at the period's end, the code) change.
+    const int64_t ms = platform::DeviceUtcMillis();
+    const int64_t into = ((ms % 1000) + 1000) % 1000;
+    SetTimer(window, kCodeTimer, static_cast<UINT>(1000 - into), nullptr);
+}
+
+void CardViewScreen::RefreshCodes() {
+    // Never while locked: the rows hold nothing then.
+    if (LockHoldersScrubbed() || !list.Handle())
+        return;
+    const int64_t now = DeviceUtcSeconds();
+    bool changed = false;
+    for (size_t i = 0; i < card->FieldCount(); ++i) {
+        const Field* field = card->FieldAt(i);
+        if (field->Type() != kFieldOtpSeed)
+            continue;
+        FillFieldRow(list, static_cast<int>(i), *field, CanonicalDates(), now, shown);
+        changed = true;
+    }
+    if (changed) {
+        list.UpdateLayout();
+        list.Repaint();
+    }
 }
 
 void CardViewScreen::ScrubForLock() {
+    // A secret shown stays shown only until the lock.
+    shown.Clear();
     list.ScrubTexts();
     HWND editor = list.Editor();
     if (!editor)
@@ -330,8 +465,15 @@ void CardViewScreen::OpenEditor(int row, bool editName, bool selectText) {
     FieldEditOptions options;
     options.editName = editName;
     options.selectText = selectText;
-    options.textInput = editType == kFieldText;
+    const Field* field = card->FieldAt(static_cast<size_t>(row));
+    // Letters first for texts, seeds and secrets other than PINs.
+    options.textInput =
+        editType == kFieldText || editType == kFieldOtpSeed ||
+        (editType == kFieldSecret && field && field->Attributes().input != InputMode::kDigits);
     options.date = editType == kFieldDate;
+    // The editor holds the value itself, not the mask or code the row shows.
+    if (!editName && !options.date && field)
+        list.OpenNextWith(field->Value().c_str(), editType == kFieldOtpSeed ? kSeedEditLimit : 0);
     list.BeginFieldEdit(row, options);
     // The band shows a secret's strength while it is edited.
     if (EditingSecret()) {
@@ -368,11 +510,14 @@ int CardViewScreen::CommitFieldEdit(bool continueToValue) {
         list.FocusEditor();
         return 0;
     }
-    ShowViewMode();
-    const std::u16string before = renaming ? field->Name() : field->Value();
     const bool name = renaming != 0;
     const std::u16string after(text.get());
-    if (after != before) {
+    const bool seed = !name && !dateValue && editType == kFieldOtpSeed;
+    if (seed && !StoreSeedEdit(field, after))
+        return 0;
+    ShowViewMode();
+    const std::u16string before = renaming ? field->Name() : field->Value();
+    if (!seed && after != before) {
         StoreCardChange(
             window, card,
             [&] { name ? field->SetName(after.c_str()) : field->SetValue(after.c_str()); },
@@ -386,9 +531,12 @@ int CardViewScreen::CommitFieldEdit(bool continueToValue) {
     list.EndEdit();
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
+    ArmCodeTimer();
     if (adding && renaming && continueToValue) {
         renaming = 0;
-        editType = field->Type();
+        // A new one-time code field is text until a seed is stored in it.
+        if (editType != kFieldOtpSeed)
+            editType = field->Type();
         OpenEditor(editRow, false, true);
         return 1;
     }
@@ -530,7 +678,9 @@ void CardViewScreen::AddField(FieldType type) {
         return;
     const int position = IsNoteRow(row) ? row : row + 1;
     auto field = std::make_unique<Field>();
-    field->Init(static_cast<uint16_t>(type), AppLocalizer().Text("IDS_NEW_FIELD"),
+    // An empty seed cannot be stored: the field is text until one is typed.
+    const FieldType stored = type == kFieldOtpSeed ? kFieldText : type;
+    field->Init(static_cast<uint16_t>(stored), AppLocalizer().Text("IDS_NEW_FIELD"),
                 type == kFieldDate ? TodayText() : std::u16string());
     Field* raw = field.get();
     bool inserted = false;
@@ -613,6 +763,19 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             list.Repaint();
             return 0;
         }
+        case MSG_LIST_CHAR:
+            if (wParam == kShowKey && !list.Editor()) {
+                TouchActivity();
+                ToggleShown();
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam != kCodeTimer)
+                return ListScreen::OnMessage(message, wParam, lParam);
+            // Not activity: the idle lock counts on.
+            RefreshCodes();
+            ArmCodeTimer();
+            return 0;
         case MSG_LIST_TAPPED:
             if (list.Editor() || tapEdits)
                 SendMessage(window, WM_COMMAND, kCmdEditField, 0);
@@ -650,6 +813,31 @@ LRESULT CardViewScreen::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CardViewScreen::GenerateValue() {
+    const Field* edited = EditedValueField();
+    // A field with a rule of its own gets that kind of value at once; a
+    // passphrase needs the screen's word list.
+    if (edited && edited->Attributes().rule &&
+        edited->Attributes().rule->mode != generator::Mode::kPassphrase) {
+        GenerateByRule();
+        return;
+    }
+    OpenGenerator(false);
+}
+
+void CardViewScreen::GenerateByRule() {
+    const Field* edited = EditedValueField();
+    secure::SecretText made;
+    if (!edited || !generator::Generate(*edited->Attributes().rule, nullptr, &made)) {
+        OpenGenerator(false);
+        return;
+    }
+    SetWindowText(list.Editor(), made.c_str());
+    list.FinishEdit(IDOK);  // stored at once, as the generator's Done does
+    InvalidateRect(window, nullptr, FALSE);
+    TouchActivity();
+}
+
+void CardViewScreen::OpenGenerator(bool fromRule) {
     HWND editor = list.Editor();
     if (!editor || renaming || list.EditingDate())
         return;
@@ -658,6 +846,9 @@ void CardViewScreen::GenerateValue() {
     const Field* edited = editRow >= 0 ? card->FieldAt(static_cast<size_t>(editRow)) : nullptr;
     const bool digits = edited && edited->Attributes().input == InputMode::kDigits;
     GeneratorScreen generatorScreen(editType == kFieldNumber || digits);
+    if (edited && edited->Attributes().rule &&
+        (fromRule || edited->Attributes().rule->mode == generator::Mode::kPassphrase))
+        generatorScreen.StartWith(*edited->Attributes().rule);
     secure::SecretText made;
     const INT_PTR answer = generatorScreen.Run(window, &made);
     if (LockHoldersScrubbed() || !list.Editor())
@@ -670,6 +861,37 @@ void CardViewScreen::GenerateValue() {
     }
     InvalidateRect(window, nullptr, FALSE);
     TouchActivity();
+}
+
+bool CardViewScreen::StoreSeedEdit(Field* field, const std::u16string& typed) {
+    const SeedEntry entry = CheckSeedEntry(typed);
+    if (entry.kind == SeedEntry::kRefused) {
+        // Nothing typed is lost: the editor stays open on it.
+        list.SetSelection(editRow);
+        ShowMessage(window, entry.reason, "IDS_MSG_ERROR", kMessageError);
+        EnterEditMode();
+        list.FocusEditor();
+        return false;
+    }
+    const uint16_t type = field->Type();
+    const std::u16string before = field->Value();
+    const uint16_t newType = entry.kind == SeedEntry::kSeed ? kFieldOtpSeed : kFieldText;
+    const std::u16string& value = entry.kind == SeedEntry::kSeed ? entry.link : typed;
+    if (newType != type || value != before) {
+        StoreCardChange(
+            window, card,
+            [&] {
+                field->SetType(newType);
+                field->SetValue(value.c_str());
+            },
+            [&] {
+                field->SetType(type);
+                field->SetValue(before.c_str());
+            });
+    }
+    if (entry.kind == SeedEntry::kText && !typed.empty())
+        ShowMessage(window, "IDS_SEED_KEPT_AS_TEXT", "IDS_MESSAGE_INFO", kMessageInfo);
+    return true;
 }
 
 int CardViewScreen::StateOf(const MenuEntry& entry) {
@@ -691,11 +913,37 @@ int CardViewScreen::StateOf(const MenuEntry& entry) {
         case kCmdSelect:
             return AppProfile().IsSmartphone() && !list.SelectionMode() ? kShow : kLeaveOut;
         case kCmdGenerate:
-            return list.Editor() && !renaming && !list.EditingDate() &&
-                           (editType == kFieldText || editType == kFieldNumber ||
-                            editType == kFieldSecret)
-                       ? kShow
-                       : kLeaveOut;
+        case kCmdOpenGenerator: {
+            const bool generates =
+                list.Editor() && !renaming && !list.EditingDate() &&
+                (editType == kFieldText || editType == kFieldNumber || editType == kFieldSecret);
+            // The screen is offered beside Generate when Generate uses the
+            // field's own rule.
+            const Field* edited = EditedValueField();
+            const bool ruled = edited && edited->Attributes().rule &&
+                               edited->Attributes().rule->mode != generator::Mode::kPassphrase;
+            if (entry.command == kCmdOpenGenerator)
+                return generates && ruled ? kShow : kLeaveOut;
+            return generates ? kShow : kLeaveOut;
+        }
+        case kCmdShowValue:
+        case kCmdHideValue: {
+            const Field* field = list.Editor() ? nullptr : SelectedField();
+            if (!field || field->Type() != kFieldSecret)
+                return kLeaveOut;
+            const bool inClear = Revealed(field);
+            if (entry.command == kCmdHideValue)
+                return inClear ? kShow : kLeaveOut;
+            return IsMaskedField(*field) && !inClear ? kShow : kLeaveOut;
+        }
+        case kCmdMakeSecret:
+        case kCmdShowAlways: {
+            const Field* field = EditedValueField();
+            if (!field || field->Type() == kFieldOtpSeed || editType == kFieldOtpSeed)
+                return kLeaveOut;
+            const bool masked = IsMaskedField(*field);
+            return (entry.command == kCmdMakeSecret) != masked ? kShow : kLeaveOut;
+        }
         case kCmdRenameField:
             return IsNoteRow(row) ? kGreyed : kShow;
         case kCmdDeleteField:

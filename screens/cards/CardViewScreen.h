@@ -4,6 +4,13 @@
 // and names in their rows, fields added, renamed and deleted, the note in
 // the note editor, values copied to the clipboard.
 //
+// Secrets are masked (model/ShownValue.h); Show (the menu, or the `*` key)
+// reveals the selected one until the screen ends or the safe locks, and
+// Copy takes the hidden value. A one-time code field shows its current code
+// in large digits with the seconds left, refreshed every second from the
+// device's UTC clock; Copy takes the code. The seed itself is seen only in
+// the editor.
+//
 // View mode (editRow -1) and edit mode (an editor open on editRow). In
 // new-card mode the screen starts editing the first value, and cancelling
 // that first edit ends the screen with kEndAbandoned. The card is
@@ -15,6 +22,7 @@
 #include "model/Field.h"
 #include "screens/cards/CardFieldList.h"
 #include "screens/cards/ListScreen.h"
+#include "screens/cards/SecretRows.h"
 #include "screens/shared/LockHolders.h"
 
 class Card;
@@ -37,6 +45,8 @@ public:
     CardFieldList& List() { return list; }
     int EditRow() const { return editRow; }
     bool Renaming() const { return renaming; }
+    // Whether the field's value is shown in clear for now (Show).
+    bool Revealed(const Field* field) const;
 
     // Program-wide: a tap on the selected row starts editing, except the
     // tap that ends a tap-and-hold.
@@ -72,6 +82,25 @@ private:
     // The lock: rows wiped, the value or name being typed sealed.
     void ScrubForLock();
     void RestoreAfterUnlock();
+    // Show / Hide of the selected secret.
+    void ToggleShown();
+    // "Hide this value" (hide) or "Show this value always" on the field
+    // being edited.
+    void ChangeSecrecy(bool hide);
+    // A value by the edited field's own rule into the editor (no screen).
+    void GenerateByRule();
+    // The generator screen, starting from the edited field's rule.
+    void OpenGenerator(bool fromRule);
+    // Stores a one-time code field's typed value; false keeps the editor
+    // open (a seed refused, the reason shown).
+    bool StoreSeedEdit(Field* field, const std::u16string& typed);
+    // The code rows' texts and seconds, then the timer to the next second.
+    void RefreshCodes();
+    void ArmCodeTimer();
+    // The selected row's field, or null for the note row.
+    Field* SelectedField() const;
+    // The edited value's field (not while renaming or picking a date).
+    Field* EditedValueField() const;
 
     Card* card;
     CardFieldList list;
@@ -84,5 +113,6 @@ private:
     int editEntries = 0;
     SealedEditorText typed;
     SealedText typedDate;  // the date picker's date (a SYSTEMTIME)
+    cards::ShownSecrets shown;
     LockHolder lockHolder{[this] { ScrubForLock(); }, [this] { RestoreAfterUnlock(); }};
 };

@@ -33,6 +33,9 @@ public:
     explicit GeneratorScreen(bool numberField);
     ~GeneratorScreen() override;
 
+    // Starts from `start` instead of the defaults (a field's own rule);
+    // call before Run.
+    void StartWith(const generator::Rule& start) { rule = start; }
     // 1 Done (the value in *value), 2 Cancel.
     INT_PTR Run(HWND owner, secure::SecretText* value);
 

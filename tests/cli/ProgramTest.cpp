@@ -292,7 +292,10 @@ TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
         const Lines card = device.Texts("card" + std::to_string(i) + ".txt");
         const Lines note = device.Texts("note" + std::to_string(i) + ".txt");
         for (const std::string& value : c.values) {
-            EXPECT_TRUE(Contains(card, value)) << value;
+            // The imported passwords are secrets: the card shows their mask.
+            const bool secret = value == "p\"w,1" || value == "m41l" || value == "sh0p!";
+            EXPECT_TRUE(Contains(card, secret ? "\u2022\u2022\u2022\u2022\u2022\u2022" : value))
+                << value;
             EXPECT_NE(values.find(value + "\n"), std::string::npos) << value;
         }
         for (const std::string& line : c.noteLines) {
@@ -384,7 +387,7 @@ TEST(CliWithProgram, ASafeMadeByCreateIsTheProgramsOwn) {
     }
     const auto shown =
         device.Run(e2e::Login("pw") + Lines{"texts " + device.Path("folders.txt"), "tap-text Web",
-                                            "tap-text Shop", "expect sh0p!"});
+                                            "tap-text Shop", "tap-text Password", "expect sh0p!"});
     ASSERT_EQ(shown.exitCode, 0) << shown.errors;
     const Lines folders = device.Texts("folders.txt");
     EXPECT_TRUE(Contains(folders, "Web"));

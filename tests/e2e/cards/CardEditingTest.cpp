@@ -82,9 +82,10 @@ TEST(CardEditing, ValuesNamesFieldsAndNoteSurviveARestart) {
     EXPECT_FALSE(Has(card, "lost"));
 
     // After a restart the card holds every change; its empty fields are gone.
-    const auto again = device.Run(
-        e2e::Login("pw") + kOpenSamples +
-        Lines{"tap-text Gym locker9", "expect Locker", "texts " + device.Path("restart.txt")});
+    const auto again = device.Run(e2e::Login("pw") + kOpenSamples +
+                                  // The PIN is masked: read in its editor (a tap opens it).
+                                  Lines{"tap-text Gym locker9", "expect Locker", "tap-text Code",
+                                        "texts " + device.Path("restart.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     const auto restart = device.Texts("restart.txt");
     for (const char* text : {"Locker", "Gym locker9", "Floor", "2468", "12/12/2026", "kept"})

@@ -1,7 +1,9 @@
-// The generator in the card view's value editor: keys only on the smallest
-// Smartphone (Menu, Generate, then Done accepts in one press and stores the
-// value), a PIN first in number fields, the kind changed with Left and
-// Right; and the strength of a secret while it is typed.
+// The generator screen over the card view's value editor: keys only on the
+// smallest Smartphone (Menu, Generator..., then Done accepts in one press
+// and stores the value), starting from the field's own rule (the password
+// of the Password template: 20 characters of every class; a PIN of 4
+// digits), the kind changed with Left and Right; and the strength of a
+// secret while it is typed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,13 +34,13 @@ std::string After(const std::vector<std::string>& texts, const std::string& name
     return at == texts.end() || at + 1 == texts.end() ? "" : *(at + 1);
 }
 
-// The Office computer card's Password as stored, read on a screen wide
-// enough to show it whole; "" when the run fails.
+// The Office computer card's Password as stored, read in its editor (a tap
+// opens it) on a screen wide enough to show it whole; "" when the run fails.
 std::string StoredPassword(const Device& device) {
-    const auto wide =
-        device.Run(e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer",
-                                            "expect amorgan", "texts " + device.Path("wide.txt")},
-                   {}, {{"ZAFORA_SCREEN", "640x480"}});
+    const auto wide = device.Run(
+        e2e::Login("pw") + Lines{"tap-text Samples", "tap-text Office computer", "expect amorgan",
+                                 "tap-text Password", "texts " + device.Path("wide.txt")},
+        {}, {{"ZAFORA_SCREEN", "640x480"}});
     EXPECT_EQ(wide.exitCode, 0) << wide.errors;
     return wide.exitCode == 0 ? After(device.Texts("wide.txt"), "Password") : "";
 }
@@ -46,7 +48,7 @@ std::string StoredPassword(const Device& device) {
 TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     Device device;
     ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kPhone).exitCode, 0);
-    const Lines open = {"key right-soft", "key down", "key enter", "expect Strength"};
+    const Lines open = {"key right-soft", "key down", "key down", "key enter", "expect Strength"};
     const auto run = device.Run(
         e2e::Login("pw") + kPasswordEditor + Lines{"texts " + device.Path("editing.txt")} + open +
             Lines{"texts " + device.Path("generator.txt"), "key left-soft",
@@ -61,12 +63,10 @@ TEST(Generator, KeysOnlyAcceptsInOnePressAndStoresTheValue) {
     EXPECT_THAT(device.Texts("editing.txt"), Contains("PINs are not judged"));
     const auto generator = device.Texts("generator.txt");
     EXPECT_THAT(generator, Contains("Kind: Characters"));
-    EXPECT_THAT(generator, Contains("Strength: 119 bits, excellent"));
+    EXPECT_THAT(generator, Contains("Strength: 131 bits, excellent"));
     const std::string stored = StoredPassword(device);
     EXPECT_EQ(stored.size(), 20u) << stored;
-    EXPECT_EQ(
-        stored.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
-        std::string::npos)
+    EXPECT_NE(stored.find_first_of("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"), std::string::npos)
         << stored;
     const auto pin = device.Texts("pin.txt");
     EXPECT_THAT(pin, Contains("Kind: PIN"));
@@ -80,7 +80,7 @@ TEST(Generator, KindsAndStrengthOfATypedSecret) {
         device.Run(e2e::Login("pw") + kPasswordEditor +
                    Lines{"key ctrl-a", "type Office computer", "texts " + device.Path("name.txt"),
                          "key ctrl-a", "type q7#Vf!2xLp@9Zs", "texts " + device.Path("random.txt"),
-                         "key right-soft", "tap-text Generate", "key right",
+                         "key right-soft", "tap-text Generator...", "key right",
                          "texts " + device.Path("passphrase.txt"), "key right",
                          "texts " + device.Path("pin.txt"), "key right-soft",
                          "texts " + device.Path("cancelled.txt")});
@@ -104,9 +104,10 @@ TEST(Generator, SymbolSetTypedKeysOnly) {
     auto look = [&](const std::string& name) {
         return Lines{"texts " + device.Path(name + ".txt")};
     };
-    const Lines symbolsOn = {"key right-soft", "key down",  "key enter", "expect Strength",
-                             "key down",       "key down",  "key down",  "key down",
-                             "key down",       "key right", "key down"};
+    // The password's rule has symbols on: down to the set's row.
+    const Lines symbolsOn = {"key right-soft",  "key down", "key down", "key enter",
+                             "expect Strength", "key down", "key down", "key down",
+                             "key down",        "key down", "key down"};
     const auto run = device.Run(
         e2e::Login("pw") + kPasswordEditor + symbolsOn + look("row") +
             Lines{"key enter", "expect Symbols used: 32", "key ctrl-a", "type a1 !!#"} +
@@ -146,8 +147,7 @@ TEST(Generator, SymbolSetByTouch) {
     ASSERT_EQ(device.Run(e2e::FirstStart("pw")).exitCode, 0);
     const auto run = device.Run(e2e::Login("pw") + kPasswordEditor +
                                 Lines{"key right-soft",
-                                      "tap-text Generate",
-                                      "tap-text Symbols: off",
+                                      "tap-text Generator...",
                                       "tap-text Symbol set: all 32",
                                       "expect Symbols used: 32",
                                       "key back",

@@ -89,11 +89,11 @@ const LockedCase kCases[] = {
     {"FolderList", {"key down", "key down"}, "", {"key enter"}, "Harbor Trust"},
     // The second card (Harbor Trust) stays selected.
     {"CardList", kCardList + Lines{"key down"}, "", {"key enter", "expect Account"}, "40221958736"},
-    // The third row (Code) stays selected.
+    // The third row (Code) stays selected; the PIN is masked until shown.
     {"CardView",
      kCardView + Lines{"key down", "key down"},
      "",
-     {"key enter", "type 7", "key enter"},
+     {"key enter", "type 7", "key enter", "key *"},
      "24687"},
     // A value half typed onto the stored one.
     {"FieldEditor",
@@ -173,7 +173,7 @@ TEST_P(LockedProgramExit, LeavesEveryCardInTheSafe) {
     ASSERT_EQ(exited.exitCode, 0) << exited.errors;
     const auto again = device.Run(e2e::Login("pw") + kCardList +
                                   Lines{"texts " + device.Path("cards.txt"), "key enter",
-                                        "texts " + device.Path("card.txt")});
+                                        "tap-text Code", "texts " + device.Path("card.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     const auto cards = device.Texts("cards.txt");
     EXPECT_THAT(cards, testing::Not(testing::Contains(testing::HasSubstr(c.typed))));

@@ -11,7 +11,9 @@
 //     from the root window all the same);
 //   - copied once more and locked, a second copy's "Destroy" ends the
 //     program at once (it used to spin over the wiped card), and before
-//     the process ends the desktop holds the value no longer.
+//     the process ends the desktop holds the value no longer;
+//   - a masked secret's Copy puts the value itself there, never drawn on
+//     the screen, and a one-time code field's Copy its current code.
 // At the start it also checks that the process allows no core dump.
 // Exit 0 when every step held; otherwise the failing step is on standard
 // error and the exit code is 3.
@@ -36,9 +38,11 @@
 #include <string>
 #include <vector>
 
+#include "otp/TotpCode.h"
 #include "platform/backend/KeyTable.h"
 #include "platform/backend/PlatformMain.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/system/Clock.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowManager.h"
@@ -282,6 +286,48 @@ void CopyFromTheCardView() {
     Add("copied", nullptr, [] { g_copiedAt = Now(); });
 }
 
+// The combination lock's PIN (masked), then a one-time code field added
+// after the first row; the selection back on the first row at the end.
+const std::string kPin = "2468";
+const std::string kSeed = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+
+// The seed's code now or a second ago (a copy may straddle a period's end).
+bool HoldsCurrentCode() {
+    otp::TotpSeed seed;
+    if (otp::TotpSeed::Parse(platform::FromUtf8(kSeed), seed) != otp::SeedProblem::kNone)
+        Fail("the test's seed does not parse");
+    const int64_t now = platform::DeviceUtcMillis() / 1000;
+    if (!g_read.Poll())
+        return false;
+    for (int64_t at : {now, now - 1})
+        if (g_read.has && g_read.text == std::string(otp::ComputeTotp(seed, at).Text()))
+            return true;
+    g_read.Reset();
+    return false;
+}
+
+void CopyHiddenValueAndCode() {
+    Key("down");
+    Key("down");
+    Expect("Code");
+    Add(
+        "the PIN is masked", [] { return Find(kPin) == nullptr; }, nullptr, 3);
+    CopyFromTheCardView();
+    DesktopHolds(kPin);
+    Key("up");
+    Key("up");
+    Key("right-soft");
+    TapText("Add Field");
+    TapText("One-time code");
+    Key("enter");
+    Type(kSeed);
+    Key("enter");
+    Expect(" s");
+    CopyFromTheCardView();
+    Add("the desktop clipboard holds the code", HoldsCurrentCode, nullptr, 5);
+    Key("up");
+}
+
 void Unlock() {
     Type("pw");
     Key("enter");
@@ -309,6 +355,7 @@ void BuildSteps() {
     Expect("Gym locker");
     Key("enter");
     Expect("Lock");
+    CopyHiddenValueAndCode();
 
     // 30 seconds.
     CopyFromTheCardView();

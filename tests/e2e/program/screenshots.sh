@@ -54,7 +54,7 @@ key ctrl-a
 type Office2024
 shot $out/strength-$size.png
 key right-soft
-tap-text Generate
+tap-text Generator...
 expect Strength
 shot $out/generator-$size.png
 key right
@@ -65,7 +65,6 @@ key down
 key down
 key down
 key down
-key right
 key down
 key enter
 key ctrl-a
