@@ -6,6 +6,7 @@
 
 #include "arkstore/Arkstore.h"
 #include "crypt/Crypt.h"
+#include "secure/Wipe.h"
 
 #include <sodium.h>
 
@@ -285,7 +286,12 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     } else {
         // The pages are the threads' own slots and the file is read with
         // positioned reads: the two share nothing but the file.
-        std::thread second(load, helper_.get(), half, pages, &theirs);
+        std::thread second([&] {
+            load(helper_.get(), half, pages, &theirs);
+            // Clear bytes of the pages it deciphered must not stay in its
+            // stack, which the C library keeps for the next thread.
+            secure::WipeUnusedStack();
+        });
         load(cipher_.get(), 0, half, &mine);
         second.join();
     }

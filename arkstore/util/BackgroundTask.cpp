@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "secure/Wipe.h"
+
 namespace ark {
 
 void BackgroundTask::Start(std::function<int32_t()> work) {
@@ -11,7 +13,12 @@ void BackgroundTask::Start(std::function<int32_t()> work) {
     result_ = 0;
     if (threads_) {
         try {
-            thread_ = std::thread([this, work = std::move(work)] { result_ = work(); });
+            thread_ = std::thread([this, work = std::move(work)] {
+                result_ = work();
+                // The thread's stack outlives it (the C library keeps it for
+                // the next thread): what the work left there goes now.
+                secure::WipeUnusedStack();
+            });
             return;
         } catch (const std::system_error&) {
             // No thread to be had: the work runs here.

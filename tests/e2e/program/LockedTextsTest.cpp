@@ -144,6 +144,10 @@ const LockedCase kCases[] = {
      "9/30/2029"},
 };
 
+// After a value was saved: the save must leave no other card's text behind.
+const LockedCase kAfterASave = {
+    "AfterASave", kCardView + Lines{"key enter", "type 9", "key enter"}, "", {}, "Gym locker9"};
+
 const LockWay kWays[] = {
     {"Idle", {"wait 61"}, false},
     {"Away", {"away", "return"}, false},
@@ -153,6 +157,13 @@ const LockWay kWays[] = {
 INSTANTIATE_TEST_SUITE_P(Screens, LockedProgram,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(kWays)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    std::get<1>(info.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Saved, LockedProgram,
+                         ::testing::Combine(::testing::Values(kAfterASave),
+                                            ::testing::Values(kWays[0], kWays[1])),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     std::get<1>(info.param).name;
