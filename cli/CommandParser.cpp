@@ -38,11 +38,15 @@ const char* const kUsage =
     "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
     "                                a field's value onto the desktop clipboard for S seconds\n"
     "  estimate                      the strength of a password (read like the password)\n"
+    "  code FOLDER CARD [N] [--field NAME[#K]] [--json]\n"
+    "                                the current one-time code of the card's seed\n"
+    "  health [--days N] [--json]    what needs attention: expiry dates, poor, reused\n"
+    "                                passwords, trivial PINs, both factors in one card\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
-    "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 64 bad usage,\n"
-    "65 malformed input, 74 the output cannot be written.\n";
+    "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 10 health\n"
+    "found something, 64 bad usage, 65 malformed input, 74 the output cannot be written.\n";
 
 namespace {
 
@@ -62,6 +66,8 @@ enum Takes : unsigned {
     kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
     kPin = 1u << 13,         // generate: --pin
     kSeconds = 1u << 14,
+    kFieldName = 1u << 15,  // code: --field NAME
+    kDays = 1u << 16,       // health: --days
 };
 
 struct CommandShape {
@@ -97,6 +103,8 @@ const std::vector<CommandShape>& Shapes() {
         {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
+        {"code", {"Folder", "Card", "N"}, 2, kJson | kFieldName, true, CodeCommand},
+        {"health", {}, 0, kJson | kDays, true, HealthCommand},
     };
     return shapes;
 }
@@ -158,6 +166,8 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kPassphrase, {"--words", "--lang", "--separator", "--capitals"}},
         {kPin, {"--pin"}},
         {kSeconds, {"--seconds"}},
+        {kFieldName, {"--field"}},
+        {kDays, {"--days"}},
     };
     return names;
 }
@@ -288,6 +298,10 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         Single(app, "--language", line.language);
     if (shape->takes & kSeconds)
         app.add_option("--seconds", line.seconds)->allow_extra_args(false);
+    if (shape->takes & kFieldName)
+        Single(app, "--field", line.fieldName);
+    if (shape->takes & kDays)
+        app.add_option("--days", line.days)->allow_extra_args(false);
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

@@ -58,6 +58,8 @@ struct CommandLine {
     generator::Rule rule;
     std::string wordLanguage = "en";  // --lang
     int seconds = 30;                 // clip: --seconds
+    std::string fieldName;            // code: --field NAME[#K]
+    int days = 30;                    // health: --days
     std::vector<InputSlot> fromInput;
 };
 
@@ -79,5 +81,7 @@ int CreateCommand(const CommandLine& line, const CliEnvironment& env);
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
+int CodeCommand(const CommandLine& line, const CliEnvironment& env);
+int HealthCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

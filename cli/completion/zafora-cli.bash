@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate code health help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -26,6 +26,8 @@ _zafora_cli() {
                 --capitals --pin"
             ;;
         clip) options="--seconds" ;;
+        code) options="--field --json" ;;
+        health) options="--days --json" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -45,7 +47,7 @@ _zafora_cli() {
             COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
-        --length | --classes | --symbols | --words | --separator | --pin | --seconds)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days)
             return
             ;;
         -o | --output | --note-file)
