@@ -59,6 +59,9 @@ public:
 
     CustomList& List() { return list; }
     int RenameIndex() const { return renameIndex; }
+    // 1 while the Attention row stands above the folders (something needs
+    // attention), else 0: list row r shows folder r - AttentionRows().
+    int AttentionRows() const { return attentionRows; }
 
     // Folder editing.
     void NewFolder();
@@ -96,7 +99,8 @@ private:
     PackIconSet iconSource;
     ActivityWatch* watch = nullptr;
     int topBand = 0;
-    int renameIndex = -1;
+    int attentionRows = 0;
+    int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;
     int preloadIndex = 0;
