@@ -33,14 +33,12 @@ namespace {
 
 constexpr int kCmdDontWarn = 40120;
 
-const MenuEntry kMenu[] = {{kCmdOpen, "IDS_CAP_OPEN"},
-                           {kCmdDontWarn, "IDS_ATTENTION_DONT_WARN"}};
+const MenuEntry kMenu[] = {{kCmdOpen, "IDS_CAP_OPEN"}, {kCmdDontWarn, "IDS_ATTENTION_DONT_WARN"}};
 
 attention::Options Current() {
     const FolderList* folders = Folders();
     const SafeDatabase* safe = folders ? folders->Database() : nullptr;
-    return {attention::DeviceToday(), attention::kDefaultWindowDays,
-            safe ? safe->Meta() : nullptr};
+    return {attention::DeviceToday(), attention::kDefaultWindowDays, safe ? safe->Meta() : nullptr};
 }
 
 std::u16string Replaced(std::u16string text, std::u16string_view mark, std::u16string_view by) {
@@ -58,7 +56,7 @@ std::u16string AttentionReasonText(const Finding& finding, size_t groupSize) {
         case Reason::kExpired:
         case Reason::kExpiresSoon: {
             const char* key = finding.reason == Reason::kExpired ? "IDS_ATTENTION_EXPIRED"
-                              : finding.days == 0               ? "IDS_ATTENTION_EXPIRES_TODAY"
+                              : finding.days == 0                ? "IDS_ATTENTION_EXPIRES_TODAY"
                                                                  : "IDS_ATTENTION_EXPIRES";
             // "%1" the field's name, "%2" the date as the device writes dates.
             return Replaced(Replaced(texts.Text(key), u"%1", field), u"%2",
@@ -121,8 +119,7 @@ void AttentionScreen::Refill() {
     const Card* card = before ? before->card : nullptr;
     const Reason reason = before ? before->reason : Reason::kExpired;
     FolderList* folders = Folders();
-    findings = folders ? attention::FindAttention(*folders, Current())
-                       : std::vector<Finding>();
+    findings = folders ? attention::FindAttention(*folders, Current()) : std::vector<Finding>();
     FillRows();
     int selection = 0;
     for (size_t i = 0; i < findings.size(); ++i)

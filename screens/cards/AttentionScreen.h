@@ -12,9 +12,9 @@
 
 #include "localization/MenuEntry.h"
 #include "model/attention/Attention.h"
+#include "screens/cards/AttentionList.h"
 #include "screens/cards/ListScreen.h"
 #include "screens/shared/LockHolders.h"
-#include "ui/CustomList.h"
 #include "ui/IconSet.h"
 
 class AttentionScreen : public ListScreen, private MenuItemState {
@@ -27,7 +27,6 @@ public:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnDefaultAction() override;
 
-    CustomList& List() { return list; }
     const std::vector<attention::Finding>& Findings() const { return findings; }
 
 private:
@@ -41,7 +40,7 @@ private:
     void DontWarn();
     const attention::Finding* Selected() const;
 
-    CustomList list;
+    AttentionList list;
     PackIconSet icons;
     std::vector<attention::Finding> findings;
     // A tap on the selected row opens the card, except the tap that ends a

@@ -141,10 +141,10 @@ void FolderListWindow::FillList() {
     if (attentionRows) {
         const std::string number = std::to_string(needing);
         list.SetItemIcon(0, 0);
-        list.SetItemText(0, AppLocalizer()
-                                .TextWith("IDS_ATTENTION_ROW",
-                                          std::u16string(number.begin(), number.end()))
-                                .c_str());
+        list.SetItemText(
+            0, AppLocalizer()
+                   .TextWith("IDS_ATTENTION_ROW", std::u16string(number.begin(), number.end()))
+                   .c_str());
     }
     for (int i = 0; i < count; ++i) {
         list.SetItemIcon(attentionRows + i, 0);
