@@ -40,8 +40,10 @@ const char* const kUsage =
     "  estimate                      the strength of a password (read like the password)\n"
     "  code FOLDER CARD [N] [--field NAME[#K]] [--json]\n"
     "                                the current one-time code of the card's seed\n"
-    "  health [--days N] [--json]    what needs attention: expiry dates, poor, reused\n"
-    "                                passwords, trivial PINs, both factors in one card\n"
+    "  health [--days N] [--hibp FILE] [--json]\n"
+    "                                what needs attention: expiry dates, poor, reused\n"
+    "                                passwords, trivial PINs, both factors in one card,\n"
+    "                                secrets in a list of breached password hashes\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
@@ -67,7 +69,7 @@ enum Takes : unsigned {
     kPin = 1u << 13,         // generate: --pin
     kSeconds = 1u << 14,
     kFieldName = 1u << 15,  // code: --field NAME
-    kDays = 1u << 16,       // health: --days
+    kDays = 1u << 16,       // health: --days, --hibp
 };
 
 struct CommandShape {
@@ -167,7 +169,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kPin, {"--pin"}},
         {kSeconds, {"--seconds"}},
         {kFieldName, {"--field"}},
-        {kDays, {"--days"}},
+        {kDays, {"--days", "--hibp"}},
     };
     return names;
 }
@@ -302,6 +304,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         Single(app, "--field", line.fieldName);
     if (shape->takes & kDays)
         app.add_option("--days", line.days)->allow_extra_args(false);
+    if (shape->takes & kDays)
+        Single(app, "--hibp", line.hibp);
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

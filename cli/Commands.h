@@ -60,6 +60,7 @@ struct CommandLine {
     int seconds = 30;                 // clip: --seconds
     std::string fieldName;            // code: --field NAME[#K]
     int days = 30;                    // health: --days
+    std::string hibp;                 // health: --hibp FILE
     std::vector<InputSlot> fromInput;
 };
 

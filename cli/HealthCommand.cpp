@@ -1,8 +1,10 @@
 // health: what needs attention, as the program's Attention list shows it,
 // for scripts. Secret values are never printed.
 #include <map>
+#include <memory>
 #include <sstream>
 
+#include "cli/BreachList.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/DeviceClock.h"
@@ -13,7 +15,9 @@
 #include "model/Card.h"
 #include "model/Field.h"
 #include "model/Folder.h"
+#include "model/FolderList.h"
 #include "model/attention/Attention.h"
+#include "secure/Wipe.h"
 
 namespace cli {
 
@@ -83,34 +87,82 @@ std::string Explained(const Finding& f, const std::map<size_t, size_t>& groupSiz
     return "password and one-time code seed of one login in one card";
 }
 
-std::string Text(const std::vector<Finding>& findings) {
+// A secret value found in the list of breached passwords.
+struct Breached {
+    const Folder* folder;
+    const Card* card;
+    size_t field;
+    uint64_t count;
+};
+
+bool IsSecret(const Field& field) {
+    return field.Type() == kFieldSecret || field.Attributes().IsSecretKind();
+}
+
+// Every secret value of the cards looked up by its SHA-1; the UTF-8 copy is
+// wiped at once.
+std::vector<Breached> LookUp(const FolderList& folders, BreachList& list) {
+    std::vector<Breached> found;
+    for (size_t f = 0; f < folders.Count(); ++f) {
+        const Folder& folder = *folders.At(f);
+        for (size_t c = 0; c < folder.CardCount(); ++c) {
+            const Card& card = *folder.CardAt(c);
+            if (folder.Deleted() || card.Deleted())
+                continue;
+            for (size_t i = 0; i < card.FieldCount(); ++i) {
+                const Field& field = *card.FieldAt(i);
+                if (!IsSecret(field) || field.Value().empty())
+                    continue;
+                std::string utf8 = EncodeUtf8(field.Value());
+                const Sha1Digest digest = Sha1Of(utf8);
+                secure::WipeString(utf8);
+                if (const uint64_t count = list.Count(digest))
+                    found.push_back({&folder, &card, i, count});
+            }
+        }
+    }
+    return found;
+}
+
+std::string CardColumns(const Folder& folder, const Card& card, size_t field) {
+    std::string out = TerminalText(folder.Name()) + "\t" +
+                      (card.Title().empty() ? "(no title)" : TerminalText(card.Title()));
+    if (const size_t n = NumberInFolder(folder, card))
+        out += "  #" + std::to_string(n);
+    return out + "\t" + TerminalText(card.FieldAt(field)->Name());
+}
+
+std::string Text(const std::vector<Finding>& findings, const std::vector<Breached>& breached) {
     std::map<size_t, size_t> groupSizes;
     for (const Finding& f : findings)
         if (f.reason == Reason::kReusedPassword)
             ++groupSizes[f.group];
     std::ostringstream out;
-    for (const Finding& f : findings) {
-        out << TerminalText(f.folder->Name()) << "\t"
-            << (f.card->Title().empty() ? "(no title)" : TerminalText(f.card->Title()));
-        if (const size_t n = NumberInFolder(*f.folder, *f.card))
-            out << "  #" << n;
-        out << "\t" << TerminalText(f.card->FieldAt(f.field)->Name()) << "\t"
-            << Explained(f, groupSizes) << "\n";
-    }
+    for (const Finding& f : findings)
+        out << CardColumns(*f.folder, *f.card, f.field) << "\t" << Explained(f, groupSizes) << "\n";
+    for (const Breached& b : breached)
+        out << CardColumns(*b.folder, *b.card, b.field)
+            << "\tin the list of breached passwords (seen " << b.count << " times)\n";
     return out.str();
 }
 
-std::string Json(const std::vector<Finding>& findings) {
+// {"reason":"...","folder":...,"card":...[,"n":N],"field":...
+std::string JsonStart(const char* reason, const Folder& folder, const Card& card, size_t field) {
+    std::string out = std::string("{\"reason\":\"") + reason +
+                      "\",\"folder\":" + JsonString(folder.Name()) +
+                      ",\"card\":" + JsonString(card.Title());
+    if (const size_t n = NumberInFolder(folder, card))
+        out += ",\"n\":" + std::to_string(n);
+    return out + ",\"field\":" + JsonString(card.FieldAt(field)->Name());
+}
+
+std::string Json(const std::vector<Finding>& findings, const std::vector<Breached>& breached) {
     std::ostringstream out;
     out << "{\"findings\":[";
     for (size_t i = 0; i < findings.size(); ++i) {
         const Finding& f = findings[i];
-        out << (i ? "," : "") << "\n{\"reason\":\"" << ReasonName(f.reason)
-            << "\",\"folder\":" << JsonString(f.folder->Name())
-            << ",\"card\":" << JsonString(f.card->Title());
-        if (const size_t n = NumberInFolder(*f.folder, *f.card))
-            out << ",\"n\":" << n;
-        out << ",\"field\":" << JsonString(f.card->FieldAt(f.field)->Name());
+        out << (i ? "," : "") << "\n"
+            << JsonStart(ReasonName(f.reason), *f.folder, *f.card, f.field);
         if (f.reason == Reason::kExpired || f.reason == Reason::kExpiresSoon)
             out << ",\"date\":\"" << DateText(f.date) << "\",\"days\":" << f.days;
         if (f.reason == Reason::kWeakPassword)
@@ -119,7 +171,11 @@ std::string Json(const std::vector<Finding>& findings) {
             out << ",\"group\":" << f.group;
         out << "}";
     }
-    out << (findings.empty() ? "" : "\n") << "]}\n";
+    for (size_t i = 0; i < breached.size(); ++i)
+        out << (i || !findings.empty() ? "," : "") << "\n"
+            << JsonStart("breached", *breached[i].folder, *breached[i].card, breached[i].field)
+            << ",\"count\":" << breached[i].count << "}";
+    out << (findings.empty() && breached.empty() ? "" : "\n") << "]}\n";
     return out.str();
 }
 
@@ -128,17 +184,23 @@ std::string Json(const std::vector<Finding>& findings) {
 int HealthCommand(const CommandLine& line, const CliEnvironment& env) {
     if (line.days < 0 || line.days > attention::kMaxWindowDays)
         throw CliError(kExitUsage, "--days is 0 to " + std::to_string(attention::kMaxWindowDays));
+    // Opened before the password is asked: a wrong path costs no unlock.
+    std::unique_ptr<BreachList> breachList;
+    if (!line.hibp.empty())
+        breachList = std::make_unique<BreachList>(line.hibp);
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     const std::vector<Finding> findings = attention::FindAttention(
         session->Folders(), {DeviceToday(), line.days, session->Database().Meta()});
-    *env.out << (line.json ? Json(findings) : Text(findings));
+    const std::vector<Breached> breached =
+        breachList ? LookUp(session->Folders(), *breachList) : std::vector<Breached>();
+    *env.out << (line.json ? Json(findings, breached) : Text(findings, breached));
     env.out->flush();
     if (!env.out->good())
         throw CliError(kExitOutput, "the report could not be written to standard output");
     const int code = EndCode(*session, env);
     if (code != kExitDone)
         return code;
-    return findings.empty() ? kExitDone : kExitFindings;
+    return findings.empty() && breached.empty() ? kExitDone : kExitFindings;
 }
 
 }  // namespace cli

@@ -27,7 +27,7 @@ _zafora_cli() {
             ;;
         clip) options="--seconds" ;;
         code) options="--field --json" ;;
-        health) options="--days --json" ;;
+        health) options="--days --hibp --json" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -50,7 +50,7 @@ _zafora_cli() {
         --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days)
             return
             ;;
-        -o | --output | --note-file)
+        -o | --output | --note-file | --hibp)
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
