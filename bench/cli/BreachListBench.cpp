@@ -32,14 +32,15 @@ std::vector<Sha1Digest> MakeList(const std::string& path, uint64_t bytes) {
     const uint64_t lines = bytes / 50;
     const long double gap = 18446744073709551616.0L / static_cast<long double>(lines);
     std::mt19937_64 random(7);
-    std::uniform_real_distribution<long double> step(0, 2 * gap);
-    long double at = 0;
+    // One digest in each of `lines` equal parts of the hash space: sorted,
+    // and as uniform as a real list.
+    std::uniform_real_distribution<long double> within(0, 1);
     std::vector<Sha1Digest> kept;
     char line[64];
     for (uint64_t i = 0; i < lines; ++i) {
-        at = std::min(at + step(random), 18446744073709551615.0L);
         Sha1Digest d;
-        const uint64_t high = static_cast<uint64_t>(at);
+        const uint64_t high =
+            static_cast<uint64_t>((static_cast<long double>(i) + within(random)) * gap);
         for (int b = 0; b < 8; ++b)
             d[b] = static_cast<uint8_t>(high >> (56 - 8 * b));
         const uint64_t low = random();

@@ -135,7 +135,12 @@ void FolderListWindow::MakeMainBar() {
 void FolderListWindow::FillList() {
     FolderList* folders = Shared().folders.get();
     const int count = folders ? static_cast<int>(folders->Count()) : 0;
-    const size_t needing = folders ? CardsNeedingAttention(*folders, Shared().safe) : 0;
+    const datetext::CalendarDate today = attention::DeviceToday();
+    const int day = (today.year * 12 + today.month) * 31 + today.day;
+    const uint64_t changes = Shared().safe ? Shared().safe->Changes() : 0;
+    if (folders && (changes != attentionCount.changes || day != attentionCount.day))
+        attentionCount = {changes, day, CardsNeedingAttention(*folders, Shared().safe)};
+    const size_t needing = folders ? attentionCount.cards : 0;
     attentionRows = needing > 0 ? 1 : 0;
     list.SetCount(attentionRows + count);
     if (attentionRows) {
@@ -313,6 +318,7 @@ void FolderListWindow::ScrubOwnTexts() {
 }
 
 void FolderListWindow::RestoreOwnTexts() {
+    attentionCount = {};  // the safe was opened anew
     FillList();
     typedName.Restore(list.Editor());
 }

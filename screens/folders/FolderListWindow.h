@@ -10,6 +10,7 @@
 // The shared objects it loads are released by the start-up code.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,13 @@ private:
     ActivityWatch* watch = nullptr;
     int topBand = 0;
     int attentionRows = 0;
+    // The cards needing attention, worked out again only when the safe
+    // changed or the day did (the estimate of every password takes time).
+    struct AttentionCount {
+        uint64_t changes = UINT64_MAX;
+        int day = 0;
+        size_t cards = 0;
+    } attentionCount;
     int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;
