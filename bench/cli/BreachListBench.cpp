@@ -30,20 +30,27 @@ std::vector<Sha1Digest> MakeList(const std::string& path, uint64_t bytes) {
         std::exit(1);
     }
     const uint64_t lines = bytes / 50;
-    const long double gap = 18446744073709551616.0L / static_cast<long double>(lines);
+    // Sorted uniform values as a real list has them (with its clusters and
+    // gaps): the order statistics of uniform draws, made one after the other
+    // as running sums of exponential spacings over their total, which a
+    // first pass with the same seed works out.
+    std::exponential_distribution<long double> spacing(1);
     std::mt19937_64 random(7);
-    // One digest in each of `lines` equal parts of the hash space: sorted,
-    // and as uniform as a real list.
-    std::uniform_real_distribution<long double> within(0, 1);
+    long double total = 0;
+    for (uint64_t i = 0; i <= lines; ++i)
+        total += spacing(random);
+    random.seed(7);
+    long double sum = 0;
     std::vector<Sha1Digest> kept;
     char line[64];
     for (uint64_t i = 0; i < lines; ++i) {
+        sum += spacing(random);
         Sha1Digest d;
         const uint64_t high =
-            static_cast<uint64_t>((static_cast<long double>(i) + within(random)) * gap);
+            static_cast<uint64_t>(std::min(sum / total, 0.9999999999L) * 18446744073709551616.0L);
         for (int b = 0; b < 8; ++b)
             d[b] = static_cast<uint8_t>(high >> (56 - 8 * b));
-        const uint64_t low = random();
+        const uint64_t low = i * 0x9E3779B97F4A7C15ull;
         for (int b = 8; b < 20; ++b)
             d[b] = static_cast<uint8_t>(low >> (8 * (b % 8)));
         int n = 0;
