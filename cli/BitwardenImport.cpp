@@ -10,8 +10,8 @@
 #include "cli/JsonInput.h"
 #include "cli/TerminalText.h"
 #include "cli/Text.h"
+#include "model/DateText.h"
 #include "model/Field.h"
-#include "platform/system/Locale.h"
 
 namespace cli {
 
@@ -51,8 +51,9 @@ public:
     }
 };
 
-// "MM/YYYY" as the card screens' short date (the first of the month), or
-// empty when month or year is not a date.
+// "MM/YYYY" as a stored date: the month's last day, through which the card
+// is valid (an expiry warning then comes neither early nor late); empty when
+// month or year is not a date.
 std::u16string ExpiryDate(const std::u16string& month, const std::u16string& year) {
     auto number = [](const std::u16string& s) {
         if (s.empty() || s.size() > 4)
@@ -69,16 +70,10 @@ std::u16string ExpiryDate(const std::u16string& month, const std::u16string& yea
     int y = number(year);
     if (y >= 0 && year.size() <= 2)
         y += 2000;
-    if (m < 1 || m > 12 || y < 1601 || y > 9999)
-        return u"";
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(y);
-    date.wMonth = static_cast<WORD>(m);
-    date.wDay = 1;
-    char16_t text[64] = {};
-    if (GetDateFormat(LOCALE_SYSTEM_DEFAULT, DATE_SHORTDATE, &date, nullptr, text, 64) <= 1)
-        return u"";
-    return text;
+    datetext::CalendarDate date{y, m, 31};
+    while (date.day > 28 && !datetext::IsRealDate(date))
+        --date.day;
+    return datetext::WriteCanonical(date);
 }
 
 // A cardholder's name as first and last name: the last word is the last
@@ -152,7 +147,8 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
                 for (size_t i = 0; i < uris.size(); ++i)
                     values.push_back({i == 0 ? 3 : -1, u"URL", uris[i]});
                 if (login) {
-                    values.push_back({-1, u"TOTP", r.Text(*login, "totp")});
+                    const std::u16string totp = r.Text(*login, "totp");
+                    values.push_back({-1, u"TOTP", totp, SeedColumnKind(totp)});
                     // A passkey is bound to its device's authenticator: it cannot move.
                     if (const JsonValue* passkeys = login->Find("fido2Credentials");
                         passkeys && passkeys->Is(Type::Array) && !passkeys->items.empty())

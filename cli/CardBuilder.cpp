@@ -11,6 +11,7 @@
 #include "model/NoCaseCompare.h"
 #include "model/RecordWriter.h"
 #include "model/TemplateList.h"
+#include "otp/TotpSeed.h"
 
 namespace cli {
 
@@ -95,9 +96,19 @@ PlannedCard CardBuilder::Build(ItemTemplate which, const std::vector<ItemValue>&
     return card;
 }
 
+uint16_t SeedColumnKind(std::u16string_view value) {
+    otp::TotpSeed seed;
+    return otp::TotpSeed::Parse(value, seed) == otp::SeedProblem::kNone ? kFieldOtpSeed
+                                                                        : kFieldText;
+}
+
 void FitCard(PlannedCard& card, const std::u16string& noteFieldName) {
     std::vector<PlannedField> fitted;
     for (PlannedField& field : card.fields) {
+        if (field.kind == kFieldOtpSeed) {
+            fitted.push_back(std::move(field));
+            continue;
+        }
         // An empty value is still a field; a long one continues in further fields.
         // The parts after the first are new fields (no id of their own).
         std::u16string_view rest = field.value;

@@ -57,7 +57,14 @@ private:
     std::u16string noteFieldName_;
 };
 
-// Splits values longer than a field holds into further fields and moves the
+// The kind a value of another manager's one-time code column (an
+// otpauth://totp/ link or a bare base32 secret) is imported as: a seed field
+// when it reads as a time-based seed the program takes, else text, kept as
+// it is (counter-based links, other schemes, seeds out of bounds).
+uint16_t SeedColumnKind(std::u16string_view value);
+
+// Splits values longer than a field holds into further fields (never a
+// seed, which is stored parsed and whole) and moves the
 // part of the note beyond what a card keeps into text fields named
 // noteFieldName, in place.
 void FitCard(PlannedCard& card, const std::u16string& noteFieldName);

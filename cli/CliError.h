@@ -13,6 +13,7 @@ enum ExitCode : int {
     kExitWrongPassword = 1,
     kExitDamaged = 2,  // damaged or unreadable (also: no safe at all)
     kExitInUse = 3,
+    kExitFindings = 10,  // health found something that needs attention
     kExitUsage = 64,
     kExitBadInput = 65,
     kExitOutput = 74,  // the output (standard output or an export file) cannot be written

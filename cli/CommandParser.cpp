@@ -41,12 +41,18 @@ const char* const kUsage =
     "  merge OTHER_DEVICE_DIR [--dry-run]\n"
     "                                bring the safe of another device folder (a copy of this\n"
     "                                one) into this one; the other is only read\n"
+    "  code FOLDER CARD [N] [--field NAME[#K]] [--json]\n"
+    "                                the current one-time code of the card's seed\n"
+    "  health [--days N] [--hibp FILE] [--json]\n"
+    "                                what needs attention: expiry dates, poor, reused\n"
+    "                                passwords, trivial PINs, both factors in one card,\n"
+    "                                secrets in a list of breached password hashes\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments. merge reads the other safe's\n"
     "password from line 2 only when line 1 does not open it.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
-    "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 64 bad usage,\n"
-    "65 malformed input, 74 the output cannot be written.\n";
+    "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 10 health\n"
+    "found something, 64 bad usage, 65 malformed input, 74 the output cannot be written.\n";
 
 namespace {
 
@@ -66,7 +72,9 @@ enum Takes : unsigned {
     kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
     kPin = 1u << 13,         // generate: --pin
     kSeconds = 1u << 14,
-    kDryRun = 1u << 15,  // merge
+    kDryRun = 1u << 15,     // merge
+    kFieldName = 1u << 16,  // code: --field NAME
+    kDays = 1u << 17,       // health: --days, --hibp
 };
 
 struct CommandShape {
@@ -103,6 +111,8 @@ const std::vector<CommandShape>& Shapes() {
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
         {"merge", {"OTHER_DEVICE_DIR"}, 1, kDryRun, false, MergeCommand},
+        {"code", {"Folder", "Card", "N"}, 2, kJson | kFieldName, true, CodeCommand},
+        {"health", {}, 0, kJson | kDays, true, HealthCommand},
     };
     return shapes;
 }
@@ -165,6 +175,8 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kPin, {"--pin"}},
         {kSeconds, {"--seconds"}},
         {kDryRun, {"--dry-run"}},
+        {kFieldName, {"--field"}},
+        {kDays, {"--days", "--hibp"}},
     };
     return names;
 }
@@ -297,6 +309,12 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         Single(app, "--language", line.language);
     if (shape->takes & kSeconds)
         app.add_option("--seconds", line.seconds)->allow_extra_args(false);
+    if (shape->takes & kFieldName)
+        Single(app, "--field", line.fieldName);
+    if (shape->takes & kDays)
+        app.add_option("--days", line.days)->allow_extra_args(false);
+    if (shape->takes & kDays)
+        Single(app, "--hibp", line.hibp);
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

@@ -59,6 +59,9 @@ struct CommandLine {
     std::string wordLanguage = "en";  // --lang
     int seconds = 30;                 // clip: --seconds
     bool dryRun = false;              // merge: --dry-run
+    std::string fieldName;            // code: --field NAME[#K]
+    int days = 30;                    // health: --days
+    std::string hibp;                 // health: --hibp FILE
     std::vector<InputSlot> fromInput;
 };
 
@@ -81,5 +84,7 @@ int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
 int MergeCommand(const CommandLine& line, const CliEnvironment& env);
+int CodeCommand(const CommandLine& line, const CliEnvironment& env);
+int HealthCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

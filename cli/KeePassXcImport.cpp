@@ -85,7 +85,7 @@ ImportPlan ReadKeePassXcCsv(const ImportSource& source, const CardBuilder& build
             {1, u"Username", get(kUsername)},
             {2, u"Password", get(kPassword)},
             {web ? 3 : -1, u"URL", get(kUrl)},
-            {-1, u"TOTP", get(kTotp)},
+            {-1, u"TOTP", get(kTotp), SeedColumnKind(get(kTotp))},
             {-1, u"Created", get(kCreated)},
             {-1, u"Last Modified", get(kModified)},
         };

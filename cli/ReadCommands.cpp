@@ -27,18 +27,6 @@
 
 namespace cli {
 
-namespace {
-
-// Every text from the safe reaches the terminal escaped.
-std::string Utf8(std::u16string_view text) {
-    return TerminalText(text);
-}
-
-// The title as listed; "(no title)" for a card without any value.
-std::string CardLabel(const Card& card) {
-    return card.Title().empty() ? "(no title)" : Utf8(card.Title());
-}
-
 // A damaged safe still shows what can be read; the command then ends with 2.
 int EndCode(SafeSession& session, const CliEnvironment& env) {
     const SafeDamage damage = session.Database().Damage();
@@ -50,6 +38,18 @@ int EndCode(SafeSession& session, const CliEnvironment& env) {
     }
     *env.err << "zafora-cli: the safe is damaged; only what can be read was used:\n" << report;
     return kExitDamaged;
+}
+
+namespace {
+
+// Every text from the safe reaches the terminal escaped.
+std::string Utf8(std::u16string_view text) {
+    return TerminalText(text);
+}
+
+// The title as listed; "(no title)" for a card without any value.
+std::string CardLabel(const Card& card) {
+    return card.Title().empty() ? "(no title)" : Utf8(card.Title());
 }
 
 std::u16string Folded(std::u16string_view text) {

@@ -16,4 +16,8 @@ std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvir
                                           const CommandLine& line,
                                           secure::SecretText* keep = nullptr);
 
+// How a reading command ends once it is done: 0, or 2 with the report on
+// standard error when the safe is damaged (what could be read was used).
+int EndCode(SafeSession& session, const CliEnvironment& env);
+
 }  // namespace cli

@@ -10,7 +10,9 @@
 #include "cli/Json.h"
 #include "cli/JsonInput.h"
 #include "cli/TerminalText.h"
+#include "model/DateText.h"
 #include "model/Field.h"
+#include "otp/OtpauthLink.h"
 
 namespace cli {
 
@@ -175,6 +177,23 @@ public:
     }
 };
 
+// An export of a safe of the earlier format (version 1) holds dates as the
+// device's locale wrote them and one-time code links as text (that format
+// had no seed fields). The current format keeps a date as yyyy-mm-dd (a
+// value that is no date becomes text) and a link as a seed; a bare base32
+// text becomes one only in a field named TOTP, as the importers name it (any
+// other word of capitals could be one). A version 2 export is kept as it is.
+void FromEarlierFormat(PlannedField& field) {
+    if (field.kind == kFieldDate && !field.value.empty()) {
+        if (const auto canonical = datetext::CanonicalFromLocaleText(field.value))
+            field.value = *canonical;
+        else
+            field.kind = kFieldText;
+    }
+    if (field.kind == kFieldText && (otp::LooksLikeLink(field.value) || field.name == u"TOTP"))
+        field.kind = SeedColumnKind(field.value);
+}
+
 }  // namespace
 
 ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& noteFieldName) {
@@ -245,6 +264,8 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
                     made.stamp = r.StampAt(field, "stamp");
                     made.attributes = r.Attributes(r.Need(field, "attributes", Type::Object));
                 }
+                if (!rich)
+                    FromEarlierFormat(made);
                 planned.fields.push_back(std::move(made));
             }
             planned.note = r.Need(card, "note", Type::String).text;

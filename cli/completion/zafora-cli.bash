@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate merge help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate merge code health help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -27,6 +27,8 @@ _zafora_cli() {
             ;;
         clip) options="--seconds" ;;
         merge) options="--dry-run" ;;
+        code) options="--field --json" ;;
+        health) options="--days --hibp --json" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -46,10 +48,10 @@ _zafora_cli() {
             COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
-        --length | --classes | --symbols | --words | --separator | --pin | --seconds)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days)
             return
             ;;
-        -o | --output | --note-file)
+        -o | --output | --note-file | --hibp)
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;

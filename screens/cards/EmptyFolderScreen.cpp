@@ -1,5 +1,6 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
+#include "screens/cards/AttentionScreen.h"
 #include "screens/cards/FindScreen.h"
 
 #include <iterator>
@@ -167,5 +168,6 @@ int OpenFolderCards(HWND owner, Folder* folder) {
 void RegisterCardScreens() {
     SetOpenFolderHandler(OpenFolderCards);
     SetFindHandler(RunFind);
+    SetAttentionHandler(RunAttention);
     WatchCopiedValues();
 }

@@ -61,7 +61,7 @@ void FolderListWindow::NewFolder() {
 
 void FolderListWindow::RenameFolder() {
     const int selected = list.Selection();
-    if (selected < 0 || renameIndex >= 0)
+    if (selected < attentionRows || renameIndex >= 0)
         return;
     list.EnsureVisible(selected);
     renameIsNew = false;
@@ -87,8 +87,9 @@ bool FolderListWindow::CommitName() {
     // Blanks around a name are dropped; a name of blanks only is empty.
     const std::u16string text = TrimName(buffer ? std::u16string_view(buffer.get()) : u"");
     bool duplicate = false;
+    const int renamed = renameIndex - attentionRows;
     for (size_t i = 0; i < folders->Count(); ++i)
-        if (static_cast<int>(i) != renameIndex && SameNameNoCase(folders->At(i)->Name(), text))
+        if (static_cast<int>(i) != renamed && SameNameNoCase(folders->At(i)->Name(), text))
             duplicate = true;
     if (text.empty() || duplicate) {
         list.SetSelection(renameIndex);
@@ -104,7 +105,7 @@ bool FolderListWindow::CommitName() {
     if (bar)
         DestroyWindow(bar);
     MakeMainBar();
-    Folder* folder = folders->At(static_cast<size_t>(renameIndex));
+    Folder* folder = folders->At(static_cast<size_t>(renamed));
     const uint32_t id = folder->Id();
     if (!folder->SetName(text.c_str()))
         ShowMessage(window, "IDS_MSG_ERROR", nullptr, kMessageError);
@@ -117,7 +118,7 @@ bool FolderListWindow::CommitName() {
     list.Focus();
     for (size_t i = 0; i < folders->Count(); ++i)
         if (folders->At(i)->Id() == id)
-            list.SetSelection(static_cast<int>(i));
+            list.SetSelection(attentionRows + static_cast<int>(i));
     list.Repaint();
     renameIndex = -1;
     AppProfile().ShowInputPanel(false);
@@ -129,9 +130,9 @@ void FolderListWindow::CancelName() {
         DestroyWindow(bar);
     MakeMainBar();
     if (renameIsNew && renameIndex >= 0 && Shared().folders) {
-        Shared().folders->RemoveAt(static_cast<size_t>(renameIndex));
+        Shared().folders->RemoveAt(static_cast<size_t>(renameIndex - attentionRows));
         FillList();
-        list.SetSelection(0);
+        list.SetSelection(attentionRows);
     }
     list.SaveInputMode();
     TouchActivity();
@@ -144,10 +145,11 @@ void FolderListWindow::CancelName() {
 
 void FolderListWindow::DeleteFolder() {
     FolderList* folders = Shared().folders.get();
-    const int selected = list.Selection();
+    const int row = list.Selection();
+    const int selected = row - attentionRows;
     if (!folders || selected < 0 || selected >= static_cast<int>(folders->Count()))
         return;
-    list.EnsureVisible(selected);
+    list.EnsureVisible(row);
     const std::u16string format = AppLocalizer().Text("IDS_DELETE_FOLDER");
     const std::u16string name = folders->At(static_cast<size_t>(selected))->Name();
     std::u16string text = format;
@@ -162,7 +164,7 @@ void FolderListWindow::DeleteFolder() {
         return;
     folders->RemoveAt(static_cast<size_t>(selected));
     FillList();
-    list.SetSelection(0);
+    list.SetSelection(attentionRows);
     list.Repaint();
 }
 
@@ -181,11 +183,13 @@ void FolderListWindow::ShowFolderMenu() {
     } kEntries[] = {{"IDS_POPUP_MENU_OPEN", kCommandOpen},
                     {"IDS_POPUP_MENU_RENAME", kCommandRename},
                     {"IDS_POPUP_MENU_DELETE", kCommandDelete}};
+    // The Attention row can only be opened.
+    const int count = list.Selection() < attentionRows ? 1 : 3;
     auto* menu = static_cast<ListContextMenu*>(std::malloc(sizeof(ListContextMenu)));
-    menu->count = 3;
-    menu->texts = static_cast<char16_t**>(std::malloc(3 * sizeof(char16_t*)));
-    menu->ids = static_cast<int*>(std::malloc(3 * sizeof(int)));
-    for (int i = 0; i < 3; ++i) {
+    menu->count = count;
+    menu->texts = static_cast<char16_t**>(std::malloc(count * sizeof(char16_t*)));
+    menu->ids = static_cast<int*>(std::malloc(count * sizeof(int)));
+    for (int i = 0; i < count; ++i) {
         menu->texts[i] = CopyText(AppLocalizer().Text(kEntries[i].key));
         menu->ids[i] = kEntries[i].command;
     }

@@ -1,6 +1,8 @@
 #include "screens/folders/FolderListWindow.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "localization/Localizer.h"
 #include "model/Card.h"
@@ -10,6 +12,7 @@
 #include "model/FolderList.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
+#include "model/attention/Attention.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/MessageBox.h"
@@ -61,6 +64,17 @@ bool IsEmptyCard(const Card& card) {
         if (!card.FieldAt(i)->Value().empty())
             return false;
     return true;
+}
+
+// The number of cards that need attention.
+size_t CardsNeedingAttention(const FolderList& folders, const SafeDatabase* safe) {
+    const auto findings = attention::FindAttention(
+        folders,
+        {attention::DeviceToday(), attention::kDefaultWindowDays, safe ? safe->Meta() : nullptr});
+    std::set<const Card*> cards;
+    for (const attention::Finding& finding : findings)
+        cards.insert(finding.card);
+    return cards.size();
 }
 
 }  // namespace
@@ -121,10 +135,25 @@ void FolderListWindow::MakeMainBar() {
 void FolderListWindow::FillList() {
     FolderList* folders = Shared().folders.get();
     const int count = folders ? static_cast<int>(folders->Count()) : 0;
-    list.SetCount(count);
+    const datetext::CalendarDate today = attention::DeviceToday();
+    const int day = (today.year * 12 + today.month) * 31 + today.day;
+    const uint64_t changes = Shared().safe ? Shared().safe->Changes() : 0;
+    if (folders && (changes != attentionCount.changes || day != attentionCount.day))
+        attentionCount = {changes, day, CardsNeedingAttention(*folders, Shared().safe)};
+    const size_t needing = folders ? attentionCount.cards : 0;
+    attentionRows = needing > 0 ? 1 : 0;
+    list.SetCount(attentionRows + count);
+    if (attentionRows) {
+        const std::string number = std::to_string(needing);
+        list.SetItemIcon(0, 0);
+        list.SetItemText(
+            0, AppLocalizer()
+                   .TextWith("IDS_ATTENTION_ROW", std::u16string(number.begin(), number.end()))
+                   .c_str());
+    }
     for (int i = 0; i < count; ++i) {
-        list.SetItemIcon(i, 0);
-        list.SetItemText(i, folders->At(static_cast<size_t>(i))->Name().c_str());
+        list.SetItemIcon(attentionRows + i, 0);
+        list.SetItemText(attentionRows + i, folders->At(static_cast<size_t>(i))->Name().c_str());
     }
 }
 
@@ -189,7 +218,9 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
         return false;
     list.SetParentPaintsBackground(true);
     FillList();
-    list.SetSelection(0);
+    // The Attention row does not take the selection: Enter opens the first
+    // folder as it always did, and Up reaches the row.
+    list.SetSelection(attentionRows);
     list.Redraw(true);
     list.Focus();
     watch->Touch();
@@ -287,6 +318,7 @@ void FolderListWindow::ScrubOwnTexts() {
 }
 
 void FolderListWindow::RestoreOwnTexts() {
+    attentionCount = {};  // the safe was opened anew
     FillList();
     typedName.Restore(list.Editor());
 }
@@ -327,13 +359,18 @@ void FolderListWindow::BringSelectedIntoView() {
 void FolderListWindow::OpenSelected() {
     FolderList* folders = Shared().folders.get();
     const int selected = list.Selection();
-    if (!folders || selected < 0 || selected >= static_cast<int>(folders->Count()))
+    const int folder = selected - attentionRows;
+    if (!folders || selected < 0 || folder >= static_cast<int>(folders->Count()))
         return;
     BringSelectedIntoView();
-    OpenFolder(window, folders->At(static_cast<size_t>(selected)));
+    if (folder < 0)
+        OpenAttention(window);
+    else
+        OpenFolder(window, folders->At(static_cast<size_t>(folder)));
     contentVisible = true;
     FillList();
-    list.SetSelection(selected < list.Count() ? selected : 0);
+    // The Attention row may have come or gone: the same folder stays selected.
+    list.SetSelection(folder < 0 ? 0 : attentionRows + folder);
     Invalidate(nullptr, true);
     Update();
     list.Repaint();
@@ -530,6 +567,8 @@ int FolderListWindow::OnSize() {
     if (!window || !list.Handle())
         return 1;
     list.MoveList(0, topBand, Width(), Height() - topBand);
+    // Rows that fitted may overflow the turned screen: the scroll bar follows.
+    list.UpdateLayout();
     list.ClampScroll();
     if (renameIndex >= 0) {
         list.EnsureVisible(renameIndex);

@@ -10,6 +10,7 @@
 // The shared objects it loads are released by the start-up code.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,9 @@ public:
 
     CustomList& List() { return list; }
     int RenameIndex() const { return renameIndex; }
+    // 1 while the Attention row stands above the folders (something needs
+    // attention), else 0: list row r shows folder r - AttentionRows().
+    int AttentionRows() const { return attentionRows; }
 
     // Folder editing.
     void NewFolder();
@@ -96,7 +100,15 @@ private:
     PackIconSet iconSource;
     ActivityWatch* watch = nullptr;
     int topBand = 0;
-    int renameIndex = -1;
+    int attentionRows = 0;
+    // The cards needing attention, worked out again only when the safe
+    // changed or the day did (the estimate of every password takes time).
+    struct AttentionCount {
+        uint64_t changes = UINT64_MAX;
+        int day = 0;
+        size_t cards = 0;
+    } attentionCount;
+    int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;
     int preloadIndex = 0;

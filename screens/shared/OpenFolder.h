@@ -21,3 +21,10 @@ int OpenFolder(HWND owner, Folder* folder);
 using FindHandler = int (*)(HWND owner, char16_t first);
 void SetFindHandler(FindHandler handler);
 int OpenFind(HWND owner, char16_t first);
+
+// How the folder list opens the Attention list (its row at the top of the
+// folders): the card screens register the handler too. The default does
+// nothing and returns 0.
+using AttentionHandler = int (*)(HWND owner);
+void SetAttentionHandler(AttentionHandler handler);
+int OpenAttention(HWND owner);

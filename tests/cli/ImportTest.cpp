@@ -232,7 +232,10 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
                                     {0, u"URL", u"https://shop.example"},
                                     {0, u"Other", u""},
                                     {0, u"URL", u"https://m.shop.example"},
-                                    {0, u"TOTP", u"JBSWY3DPEHPK3PXP"},
+                                    // A base32 secret: a seed, kept as its link.
+                                    {5, u"TOTP",
+                                     u"otpauth://totp/?secret=JBSWY3DPEHPK3PXP&algorithm=SHA1&"
+                                     u"digits=6&period=30"},
                                     {0, u"PIN hint", u"birthday"},
                                     {0, u"Favorite", u"yes"}}));
     EXPECT_EQ(shop->note, U("Said \"hi\"\n\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82"
@@ -252,7 +255,8 @@ TEST(BitwardenImport, EveryValueLandsInAFieldAndTheNoteKeepsOnlyTheNotes) {
                                     {0, u"First name", u"Carol"},
                                     {0, u"Last name", u"Jones"},
                                     {1, u"Card#", u"4111111111111111"},
-                                    {3, u"Expires", u"3/1/2027"},
+                                    // Valid through the month's last day.
+                                    {3, u"Expires", u"2027-03-31"},
                                     {4, u"PIN", u""},
                                     {2, u"If lost", u""},
                                     {0, u"Brand", u"Visa"},

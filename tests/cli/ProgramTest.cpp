@@ -69,6 +69,9 @@ struct ShownCard {
     int fields;
     Lines values;
     Lines noteLines;
+    // Values the card view shows in another form than the export holds
+    // them: (shown, exported).
+    std::vector<std::pair<std::string, std::string>> forms = {};
 };
 
 const ShownCard kCards[] = {
@@ -87,8 +90,8 @@ const ShownCard kCards[] = {
     {"Shopping",
      "Shop",
      9,
-     {"Shop", "carol", "sh0p!", "https://shop.example", "https://m.shop.example",
-      "JBSWY3DPEHPK3PXP", "birthday", "yes"},
+     {"Shop", "carol", "sh0p!", "https://shop.example", "https://m.shop.example", "birthday",
+      "yes"},
      {"Said \"hi\"",
       "\xD0\x97\xD0\xB4\xD1\x80\xD0\xB0\xD0\xB2\xD1\x81\xD1\x82\xD0\xB2\xD1\x83\xD0\xB9\xD1\x82\xD0"
       "\xB5"}},
@@ -96,8 +99,10 @@ const ShownCard kCards[] = {
     {"Email",
      "My Visa",
      10,
-     {"My Visa", "Carol", "Jones", "4111111111111111", "3/1/2027", "Visa", "123"},
-     {}},
+     {"My Visa", "Carol", "Jones", "4111111111111111", "Visa", "123"},
+     {},
+     // The expiry month's last day, stored as yyyy-mm-dd.
+     {{"3/31/2027", "2027-03-31"}}},
     {"Email",
      "Me",
      17,  // as many as the screen shows at once
@@ -302,7 +307,15 @@ TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
             EXPECT_TRUE(Contains(note, line)) << line;
             EXPECT_NE(values.find(line), std::string::npos) << line;
         }
+        for (const auto& [shownForm, exportedForm] : c.forms) {
+            EXPECT_TRUE(Contains(card, shownForm)) << shownForm;
+            EXPECT_NE(values.find(exportedForm + "\n"), std::string::npos) << exportedForm;
+        }
     }
+    // Bitwarden's TOTP secret became a one-time code field, kept as its link.
+    EXPECT_NE(values.find("otpauth://totp/?secret=JBSWY3DPEHPK3PXP&algorithm=SHA1&digits=6&"
+                          "period=30\n"),
+              std::string::npos);
 }
 
 TEST(CliWithProgram, ASafeHeldByARunningProgramIsRefusedLockedOrNot) {

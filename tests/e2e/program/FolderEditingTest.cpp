@@ -50,8 +50,10 @@ TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
                                  "key left-soft",
                                  "expect Archive",
                                  "texts " + device.Path("added.txt")} +
-        // Delete "Archive" (the first row) after the question; Cancel keeps it.
-        std::vector<std::string>{"key up", "key up", "key up", "key up"} + Menu("Delete") +
+        // Delete "Archive" (the first folder, under the sample's Attention
+        // row) after the question; Cancel keeps it.
+        std::vector<std::string>{"key up", "key up", "key up", "key up", "key down"} +
+        Menu("Delete") +
         std::vector<std::string>{"expect Delete the folder \"Archive\"",
                                  "shot " + device.Path("delete.png"), "key right-soft",
                                  "expect Archive"} +
@@ -59,12 +61,15 @@ TEST(FolderEditing, NewRenameDeleteWithTheirRefusals) {
         std::vector<std::string>{"key left-soft", "texts " + device.Path("deleted.txt")};
     const auto run = device.Run(script);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_THAT(device.Texts("cancelled.txt"), ElementsAre("Zafora", "Folders", "Business",
-                                                           "Personal", "Samples", "Open", "Menu"));
-    EXPECT_THAT(device.Texts("added.txt"), ElementsAre("Zafora", "Folders", "Archive", "new folder",
-                                                       "Personal", "Samples", "Open", "Menu"));
-    EXPECT_THAT(device.Texts("deleted.txt"), ElementsAre("Zafora", "Folders", "new folder",
-                                                         "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("cancelled.txt"),
+                ElementsAre("Zafora", "Folders", "Attention (1)", "Business", "Personal", "Samples",
+                            "Open", "Menu"));
+    EXPECT_THAT(device.Texts("added.txt"),
+                ElementsAre("Zafora", "Folders", "Attention (1)", "Archive", "new folder",
+                            "Personal", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("deleted.txt"),
+                ElementsAre("Zafora", "Folders", "Attention (1)", "new folder", "Personal",
+                            "Samples", "Open", "Menu"));
     // The safe keeps the renamed folder and lost the deleted one.
     const auto again = device.Run(e2e::Login("pw") +
                                   std::vector<std::string>{"texts " + device.Path("restart.txt")});
@@ -81,8 +86,9 @@ TEST(FolderEditing, TurningTheScreenKeepsTheListAndItsEdits) {
                                             "texts " + device.Path("turned.txt"),
                                             "shot " + device.Path("turned.png")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_THAT(device.Texts("turned.txt"), ElementsAre("Zafora", "Folders", "Business",
-                                                        "Personal2", "Samples", "Open", "Menu"));
+    EXPECT_THAT(device.Texts("turned.txt"),
+                ElementsAre("Zafora", "Folders", "Attention (1)", "Business", "Personal2",
+                            "Samples", "Open", "Menu"));
 }
 
 namespace {

@@ -44,8 +44,8 @@ TEST_P(FolderNames, AreTrimmedAndBlankOnesRefused) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto rows = device.Texts("rows.txt");
     if (*c.error) {
-        EXPECT_THAT(rows, testing::ElementsAre("Zafora", "Folders", "Business", "Personal",
-                                               "Samples", "Open", "Menu"));
+        EXPECT_THAT(rows, testing::ElementsAre("Zafora", "Folders", "Attention (1)", "Business",
+                                               "Personal", "Samples", "Open", "Menu"));
         return;
     }
     EXPECT_THAT(rows, testing::Contains(c.shown));

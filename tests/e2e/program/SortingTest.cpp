@@ -71,8 +71,12 @@ TEST_P(LocaleOrder, FoldersCardsAndCardTypes) {
     EXPECT_EQ(Among(types, c.types), c.types);
 
     // A later start sorts what it loads the same way.
-    const auto again = device.Run({"type pw", "key enter", "texts " + device.Path("restart.txt")},
-                                  {}, {{"ZAFORA_LOCALE", c.locale}});
+    // (Down to the last row: under the Attention row, six folders fill more
+    // than the screen.)
+    const auto again =
+        device.Run({"type pw", "key enter", "key down", "key down", "key down", "key down",
+                    "key down", "key down", "texts " + device.Path("restart.txt")},
+                   {}, {{"ZAFORA_LOCALE", c.locale}});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_EQ(Among(device.Texts("restart.txt"), c.folders), c.folders);
 }

@@ -44,9 +44,11 @@ TEST(StartAndLogin, FirstStartMakesTheSafeAndALaterStartAsksForThePassword) {
     EXPECT_THAT(device.Texts("new.txt"),
                 testing::IsSupersetOf(
                     {"Enter the password:", "Enter the password again:", "Done", "Menu"}));
-    // The sample folders, sorted, under the header; Open and Menu below.
-    EXPECT_THAT(device.Texts("folders.txt"), ElementsAre("Zafora", "Folders", "Business",
-                                                         "Personal", "Samples", "Open", "Menu"));
+    // The sample folders, sorted, under the header and the Attention row (a
+    // sample's password is poor); Open and Menu below.
+    EXPECT_THAT(device.Texts("folders.txt"),
+                ElementsAre("Zafora", "Folders", "Attention (1)", "Business", "Personal", "Samples",
+                            "Open", "Menu"));
     EXPECT_TRUE(NonBlank(device.Path("folders.png")));
     EXPECT_TRUE(device.SafeFileExists(".ind"));
     EXPECT_TRUE(device.SafeFileExists(".dat"));

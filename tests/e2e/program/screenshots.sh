@@ -14,6 +14,13 @@ shot $out/new-safe-$size.png
 key left-soft
 expect Folders
 shot $out/folders-$size.png
+key up
+key enter
+expect Poor password
+shot $out/attention-$size.png
+key back
+expect Folders
+key down
 key right-soft
 shot $out/main-menu-$size.png
 tap-text New folder
