@@ -21,6 +21,27 @@ struct Card::Session {
     }
 };
 
+namespace {
+
+// The card with every stamp, the removed-fields list and the next field id
+// left out: what the user sees and history keeps.
+CardBody Content(const CardBody& body) {
+    CardBody content = body;
+    content.iconStamp = content.folderStamp = content.layoutStamp = content.note.stamp = Stamp{};
+    for (FieldState& field : content.fields)
+        field.stamp = Stamp{};
+    content.removed.clear();
+    content.nextFieldId = 0;
+    content.deleted.reset();
+    return content;
+}
+
+bool SameContent(const FiledCard& a, const FiledCard& b) {
+    return a.folder == b.folder && Content(a.body) == Content(b.body);
+}
+
+}  // namespace
+
 // Here, where the session is a complete type.
 Card::Card() = default;
 Card::~Card() = default;
@@ -55,7 +76,9 @@ void Card::EndSession() {
 
 bool Card::SaveInSession(const RecordWriter& body) {
     const Stamp now = database_->NewStamp();
-    if (session_ && now.Millis() > session_->last.Millis() + kIdleMillis)
+    // (A session begun just now, by a move, has no save yet.)
+    if (session_ && !session_->last.IsNever() &&
+        now.Millis() > session_->last.Millis() + kIdleMillis)
         EndSession();
     BeginSession();
     CardHistory history;
@@ -67,7 +90,11 @@ bool Card::SaveInSession(const RecordWriter& body) {
     if (!session_->written.IsNever() && !history.versions.empty() &&
         history.versions.front().closed == session_->written)
         history.versions.erase(history.versions.begin());
-    std::optional<HistoryVersion> version = CloseVersion(session_->start, Filed(), now);
+    std::optional<HistoryVersion> version;
+    const FiledCard current = Filed();
+    // Edits that cancelled out (only stamps differ) are no version.
+    if (!SameContent(session_->start, current))
+        version = CloseVersion(session_->start, current, now);
     const bool versioned = version.has_value();
     if (version)
         history.Add(std::move(*version));

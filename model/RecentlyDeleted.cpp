@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "arkstore/Arkstore.h"
 #include "model/Card.h"
@@ -64,7 +65,10 @@ bool ScanSafe(SafeDatabase& safe, Scan& scan, bool readCards) {
         if (engine->GetRecordParent(ids[i], &parents[i]) != 0)
             parents[i] = 0;
     }
+    std::set<uint32_t> liveCards;  // ListRecords lists live records only
     for (size_t i = 0; i < ids.size(); ++i) {
+        if (kinds[i] == SafeDatabase::kKindCard)
+            liveCards.insert(ids[i]);
         FolderBody folder;
         if (kinds[i] == SafeDatabase::kKindFolder && ReadBody(safe, ids[i], folder))
             scan.folders.emplace(ids[i], std::move(folder));
@@ -73,8 +77,7 @@ bool ScanSafe(SafeDatabase& safe, Scan& scan, bool readCards) {
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         if (kinds[i] == SafeDatabase::kKindHistory) {
-            uint16_t kind = 0xFFFF;
-            if (engine->GetRecordKind(parents[i], &kind) == 0 && kind == SafeDatabase::kKindCard)
+            if (liveCards.count(parents[i]))
                 scan.histories.emplace(parents[i], ids[i]);
             else
                 scan.orphanHistories.push_back(ids[i]);
@@ -263,17 +266,17 @@ RecentlyDeleted::Outcome RecentlyDeleted::RestoreCard(SafeDatabase& safe, Folder
     // name, or a new one.
     Folder* target =
         FindLiveFolder(folders, body.deleted ? body.deleted->origin : Identity{}, parent);
-    std::u16string oldName;
-    if (FolderBody old; ReadBody(safe, parent, old))
-        oldName = old.name;
-    if (!target && !oldName.empty())
-        target = FindFolderNamed(folders, oldName);
+    std::u16string name = fallbackName;
+    if (FolderBody old; ReadBody(safe, parent, old) && !old.name.empty())
+        name = old.name;
+    if (!target)
+        target = FindFolderNamed(folders, name);
     Folder* made = nullptr;
     safe.BeginBatch();
     bool ok = true;
     if (!target) {
         auto folder = std::make_unique<Folder>();
-        folder->SetName((oldName.empty() ? fallbackName : oldName).c_str());
+        folder->SetName(name.c_str());
         made = target = folder.get();
         ok = folders.Add(std::move(folder));
     }
