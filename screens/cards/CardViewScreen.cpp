@@ -7,6 +7,8 @@
 #include "model/ShownValue.h"
 #include "platform/gfx/ScopedGdi.h"
 #include "screens/cards/GeneratorScreen.h"
+#include "screens/cards/HistoryScreen.h"
+#include "screens/cards/HistoryTexts.h"
 #include "screens/cards/StrengthText.h"
 
 #include <iterator>
@@ -51,6 +53,7 @@ const MenuEntry kViewMenu[] = {
     {kMenuEndSubmenu, nullptr},
     {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"},
     {kCmdDeleteField, "IDS_POPUP_MENU_DELETE_FIELD"},
+    {kCmdHistory, "IDS_HISTORY"},
     {kCmdAbout, "IDS_CAP_ABOUT"},
     {kCmdExit, "IDS_CAP_EXIT"},
 };
@@ -115,7 +118,7 @@ void CardViewScreen::FillRows() {
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
         const Field* field = card->FieldAt(static_cast<size_t>(i));
-        list.SetItemTexts(i, field->Name().c_str(),
+        list.SetItemTexts(i, FieldRowName(*field).c_str(),
                           ShownFieldValue(*field, canonicalDates).c_str());
     }
     list.SetCount(count + 1);
@@ -276,6 +279,12 @@ int CardViewScreen::OnCommand(int id, int) {
             break;
         case kCmdAddDate:
             AddField(kFieldDate);
+            break;
+        case kCmdHistory:
+            if (ShowCardHistory(window, card))
+                FillRows();
+            list.Repaint();
+            InvalidateRect(window, nullptr, FALSE);
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 #include "screens/cards/EmptyFolderScreen.h"
 
 #include "screens/cards/FindScreen.h"
+#include "screens/cards/RecentlyDeletedScreen.h"
 
 #include <iterator>
 #include <string>
@@ -167,5 +168,6 @@ int OpenFolderCards(HWND owner, Folder* folder) {
 void RegisterCardScreens() {
     SetOpenFolderHandler(OpenFolderCards);
     SetFindHandler(RunFind);
+    SetRecentlyDeletedHandler(RunRecentlyDeleted);
     WatchCopiedValues();
 }

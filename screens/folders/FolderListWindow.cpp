@@ -8,6 +8,7 @@
 #include "model/FindIndex.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/RecentlyDeleted.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
 #include "platform/controls/Clipboard.h"
@@ -39,6 +40,7 @@ const MenuEntry kMainMenu[] = {{kCommandFind, "IDS_CAP_FIND"},
                                {kCommandNewFolder, "IDS_NEW_FOLDER"},
                                {kCommandRename, "IDS_POPUP_MENU_RENAME"},
                                {kCommandDelete, "IDS_POPUP_MENU_DELETE"},
+                               {kCommandRecentlyDeleted, "IDS_RECENTLY_DELETED"},
                                {kCommandChangePassword, "IDS_CAP_CHANGE_PASS"},
                                {kCommandSettings, "IDS_CAP_SETTINGS"},
                                {kCommandAbout, "IDS_CAP_ABOUT"},
@@ -205,6 +207,9 @@ bool FolderListWindow::LoadFolders() {
         ShowMessage(nullptr, "IDS_ERROR_LOADING", "IDS_MSG_ERROR", kMessageError);
         return false;
     }
+    // What was deleted more than 30 days ago goes for good.
+    if (!Shared().safe->IsReadOnly())
+        EmptyExpiredDeletions(*Shared().safe, Shared().safe->NewStamp().Millis());
     folders->Sort();
     Shared().folders = std::move(folders);
     auto templates = std::make_unique<TemplateList>();
@@ -385,6 +390,13 @@ int FolderListWindow::OnCommand(int id, int) {
             TouchActivity();
             return 1;
         }
+        case kCommandRecentlyDeleted:
+            // A restore adds folders and cards.
+            OpenRecentlyDeleted(window);
+            FillList();
+            list.Repaint();
+            TouchActivity();
+            return 1;
         case kCommandFind:
             OpenFind(window, 0);
             list.Repaint();

@@ -29,6 +29,7 @@ constexpr int kCommandDelete = 40022;
 constexpr int kCommandSettings = 40023;
 constexpr int kCommandChangePassword = 40108;
 constexpr int kCommandFind = 40110;
+constexpr int kCommandRecentlyDeleted = 40131;
 constexpr UINT kIconPreloadTimer = 667;
 
 class FolderListWindow : public CustomControl {

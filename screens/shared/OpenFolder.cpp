@@ -3,6 +3,7 @@
 namespace {
 OpenFolderHandler openHandler = nullptr;
 FindHandler findHandler = nullptr;
+RecentlyDeletedHandler deletedHandler = nullptr;
 }  // namespace
 
 void SetOpenFolderHandler(OpenFolderHandler handler) {
@@ -19,4 +20,12 @@ void SetFindHandler(FindHandler handler) {
 
 int OpenFind(HWND owner, char16_t first) {
     return findHandler ? findHandler(owner, first) : 0;
+}
+
+void SetRecentlyDeletedHandler(RecentlyDeletedHandler handler) {
+    deletedHandler = handler;
+}
+
+int OpenRecentlyDeleted(HWND owner) {
+    return deletedHandler ? deletedHandler(owner) : 0;
 }

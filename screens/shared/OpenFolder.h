@@ -21,3 +21,9 @@ int OpenFolder(HWND owner, Folder* folder);
 using FindHandler = int (*)(HWND owner, char16_t first);
 void SetFindHandler(FindHandler handler);
 int OpenFind(HWND owner, char16_t first);
+
+// How the folder list opens Recently deleted (its menu): registered by the
+// card screens as well. The default does nothing and returns 0.
+using RecentlyDeletedHandler = int (*)(HWND owner);
+void SetRecentlyDeletedHandler(RecentlyDeletedHandler handler);
+int OpenRecentlyDeleted(HWND owner);
