@@ -8,7 +8,6 @@
 #include "platform/gfx/ScopedGdi.h"
 #include "screens/cards/GeneratorScreen.h"
 #include "screens/cards/HistoryScreen.h"
-#include "screens/cards/HistoryTexts.h"
 #include "screens/cards/StrengthText.h"
 
 #include <iterator>
@@ -118,7 +117,7 @@ void CardViewScreen::FillRows() {
     list.SetCount(count);
     for (int i = 0; i < count; ++i) {
         const Field* field = card->FieldAt(static_cast<size_t>(i));
-        list.SetItemTexts(i, FieldRowName(*field).c_str(),
+        list.SetItemTexts(i, field->Name().c_str(),
                           ShownFieldValue(*field, canonicalDates).c_str());
     }
     list.SetCount(count + 1);

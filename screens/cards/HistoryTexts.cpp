@@ -4,7 +4,6 @@
 
 #include "localization/Localizer.h"
 #include "model/DateText.h"
-#include "model/Field.h"
 #include "platform/system/TimeZone.h"
 
 namespace {
@@ -33,12 +32,6 @@ int64_t LocalSeconds(const Stamp& stamp) {
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
-}
-
-void Replace(std::u16string& text, std::u16string_view mark, const std::u16string& with) {
-    const size_t at = text.find(mark);
-    if (at != std::u16string::npos)
-        text.replace(at, mark.size(), with);
 }
 
 std::u16string NameOf(const HistoryChange& change) {
@@ -97,17 +90,5 @@ std::u16string VersionText(const HistoryVersion& version) {
             text += u", ";
         text += ChangeText(change);
     }
-    return text;
-}
-
-std::u16string FieldRowName(const Field& field) {
-    if (field.Type() != kFieldSecret || field.LastChange().IsNever())
-        return field.Name();
-    std::u16string text = AppLocalizer().Text("IDS_SECRET_CHANGED");
-    if (text.empty())
-        return field.Name();
-    // The date first: a name may hold "%2".
-    Replace(text, u"%2", StampDate(field.LastChange()));
-    Replace(text, u"%1", field.Name());
     return text;
 }

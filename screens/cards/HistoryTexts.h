@@ -1,14 +1,12 @@
 // The words the history and Recently deleted screens show: a version as
 // its changes, field by field ("PIN changed, Note changed"), a stamp as
-// the device's local date and time, a secret's last change.
+// the device's local date and time.
 #pragma once
 
 #include <string>
 
 #include "model/CardHistory.h"
 #include "model/Stamp.h"
-
-class Field;
 
 // The local date in the locale's short pattern ("12/3/2026"); "" for a
 // stamp that never was.
@@ -20,7 +18,3 @@ std::u16string StampDateTime(const Stamp& stamp);
 std::u16string ChangeText(const HistoryChange& change);
 // Every change of the version, joined by ", ".
 std::u16string VersionText(const HistoryVersion& version);
-
-// The name a field's row shows: a secret adds when it last changed
-// ("PIN, changed 12/3/2026"); every other field its name.
-std::u16string FieldRowName(const Field& field);

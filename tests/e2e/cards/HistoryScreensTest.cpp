@@ -59,8 +59,6 @@ TEST(HistoryScreens, VersionsAreListedOpenedAndRestored) {
     const auto restored = device.Texts("restored.txt");
     EXPECT_THAT(restored, Contains("Gym locker"));
     EXPECT_THAT(restored, Not(Contains("Gym locker9")));
-    // The secret's row tells when it last changed: the restore changed it.
-    EXPECT_THAT(restored, Contains(HasSubstr("changed 12/3/2026")));
 
     // Nothing was lost: the state the restore replaced is the newest version.
     const auto again = device.Run(
