@@ -86,8 +86,9 @@ std::u16string ChangeText(const HistoryChange& change) {
 std::u16string VersionText(const HistoryVersion& version) {
     std::u16string text;
     for (const HistoryChange& change : version.changes) {
+        // The separator that tells a list of names in a row.
         if (!text.empty())
-            text += u", ";
+            text += u" \u00B7 ";
         text += ChangeText(change);
     }
     return text;

@@ -1,5 +1,5 @@
 // The words the history and Recently deleted screens show: a version as
-// its changes, field by field ("PIN changed, Note changed"), a stamp as
+// its changes, field by field ("PIN changed · Note changed"), a stamp as
 // the device's local date and time.
 #pragma once
 
@@ -16,5 +16,5 @@ std::u16string StampDateTime(const Stamp& stamp);
 
 // One change: "PIN changed", "Note changed", "Icon changed", ...
 std::u16string ChangeText(const HistoryChange& change);
-// Every change of the version, joined by ", ".
+// Every change of the version, joined by " · ".
 std::u16string VersionText(const HistoryVersion& version);

@@ -32,11 +32,11 @@ void Replace(std::u16string& text, std::u16string_view mark, const std::u16strin
         text.replace(at, mark.size(), with);
 }
 
-// "In Bank, deleted 12/3/2026", "Folder, cards: 2, deleted 12/3/2026".
+// "Bank · 12/3/2026" (the folder a card was in), "Folder (2) · 12/3/2026".
 std::u16string WhereAndWhen(const DeletedEntry& entry) {
     const std::u16string when = StampDate(entry.deleted);
     if (!entry.isFolder && entry.place.empty())
-        return AppLocalizer().TextWith("IDS_DELETED_CARD", when);
+        return when;
     std::u16string text =
         AppLocalizer().Text(entry.isFolder ? "IDS_DELETED_FOLDER" : "IDS_DELETED_CARD_IN");
     // The date first: a folder's name may hold "%2".

@@ -30,8 +30,8 @@ VersionScreen::~VersionScreen() {
 std::u16string VersionScreen::Title() {
     if (index >= history.versions.size())
         return AppLocalizer().Text("IDS_HISTORY");
-    return AppLocalizer().TextWith("IDS_HISTORY_BEFORE",
-                                   StampDateTime(history.versions[index].closed));
+    // The date alone: the band of the smallest screen holds no more.
+    return AppLocalizer().TextWith("IDS_HISTORY_BEFORE", StampDate(history.versions[index].closed));
 }
 
 void VersionScreen::FillRows() {

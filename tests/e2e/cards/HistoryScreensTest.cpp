@@ -49,7 +49,7 @@ TEST(HistoryScreens, VersionsAreListedOpenedAndRestored) {
     const auto history = device.Texts("history.txt");
     EXPECT_THAT(history, Contains("Code changed"));
     // The first session also dropped the empty field the card list cleans up.
-    EXPECT_THAT(history, Contains(HasSubstr("Lock changed, Location delete")));
+    EXPECT_THAT(history, Contains(HasSubstr("Lock changed \xC2\xB7 Loc")));
     EXPECT_THAT(history, Contains(HasSubstr("12/3/2026")));
     const auto version = device.Texts("version.txt");
     EXPECT_THAT(version, Contains("Gym locker"));
@@ -83,18 +83,19 @@ TEST(HistoryScreens, RecentlyDeletedRestoresAndEmpties) {
         Lines{"expect Gym locker", "texts " + device.Path("deleted.txt"),
               // The folder (deleted last, first row) comes back.
               "key left-soft", "expect Gym locker", "texts " + device.Path("one-left.txt")} +
-        Menu("Empty") + Lines{"expect cannot be undone",
-                              "key left-soft",
-                              "expect Nothing was deleted",
-                              "key right-soft",
-                              "tap-text Back",
-                              "expect Folders",
-                              "texts " + device.Path("folders.txt")};
+        Menu("Empty") +
+        Lines{"expect cannot be undone",
+              "key left-soft",
+              "expect Nothing deleted",
+              "key right-soft",
+              "tap-text Back",
+              "expect Folders",
+              "texts " + device.Path("folders.txt")};
     const auto run = device.Run(script, {}, {{"ZAFORA_START_TIME", "2026-12-03T09:30:00"}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto deleted = device.Texts("deleted.txt");
     EXPECT_THAT(deleted, Contains("Personal"));
-    EXPECT_THAT(deleted, Contains("In Samples, deleted 12/3/2026"));
+    EXPECT_THAT(deleted, Contains("Samples \xC2\xB7 12/3/2026"));
     EXPECT_THAT(device.Texts("one-left.txt"), Not(Contains("Personal")));
     EXPECT_THAT(device.Texts("folders.txt"), Contains("Personal"));
 
@@ -104,7 +105,7 @@ TEST(HistoryScreens, RecentlyDeletedRestoresAndEmpties) {
                    Lines{"tap-text Samples", "expect Harbor Trust",
                          "texts " + device.Path("samples.txt"), "key left-soft"} +
                    Menu("Recently Deleted") +
-                   Lines{"expect Nothing was deleted", "texts " + device.Path("empty.txt")});
+                   Lines{"expect Nothing deleted", "texts " + device.Path("empty.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     EXPECT_THAT(device.Texts("samples.txt"), Not(Contains("Gym locker")));
 }
@@ -128,5 +129,81 @@ TEST(HistoryScreens, TheUnlockEmptiesWhatIsThirtyDaysOld) {
         EXPECT_EQ(listed, testing::Value(device.Texts("list.txt"), Contains("Gym locker"))) << date;
     }
 }
+
+struct Language {
+    const char* name;
+    int stepsRight;  // in the first start's language choice, from English
+};
+
+struct DeviceClass {
+    const char* name;
+    int width, height;
+    std::map<std::string, std::string> env;
+};
+
+class HistoryTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
+
+// Keys only, as the smallest phones have them: Find opens "Office
+// computer", whose first value is edited in one visit; the next visit
+// opens its history and the version, then a folder is deleted and Recently
+// deleted shown, with its Empty question.
+TEST_P(HistoryTexts, FitTheirControls) {
+    const auto& [language, device] = GetParam();
+    Device phone;
+    Lines script = {"expect Interface"};
+    for (int i = 0; i < language.stepsRight; ++i)
+        script.push_back("key right");
+    std::vector<std::string> shots;
+    auto look = [&](const std::string& name) {
+        shots.push_back(name);
+        return Lines{"texts " + phone.Path(name + ".txt")};
+    };
+    auto menu = [](int entry) {
+        Lines keys{"key right-soft"};
+        for (int i = 0; i <= entry; ++i)
+            keys.push_back("key down");
+        keys.push_back("key enter");
+        return keys;
+    };
+    script = script + Lines{"key left-soft", "type pw", "key down", "type pw", "key left-soft"} +
+             menu(0) + Lines{"type amorgan", "key enter",     "key enter", "type 9",
+                             "key enter",    "key left-soft", "key enter"} +
+             menu(5) + look("history") + Lines{"key enter"} + look("version") +
+             // Back to the version list, the card, Find (its 7 letters
+             // deleted, then left) and the folders.
+             Lines{"key right-soft", "key right-soft", "key left-soft"} + Lines(8, "key back") +
+             menu(3) + Lines{"key left-soft"} + menu(4) + look("deleted") + menu(1) +
+             look("question") + Lines{"key left-soft"} + look("emptied");
+    const auto run = phone.Run(script, {}, device.env);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    for (const std::string& name : shots) {
+        const auto texts = e2e::DrawnTexts(phone.Path(name + ".txt"));
+        EXPECT_GT(texts.size(), 2u) << name;
+        EXPECT_THAT(e2e::TextFaults(texts, device.width, device.height), testing::IsEmpty())
+            << name;
+    }
+}
+
+const Language kLanguages[] = {
+    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
+
+const DeviceClass kClasses[] = {
+    {"176x220",
+     176,
+     220,
+     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}}},
+    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}},
+    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}},
+    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, HistoryTexts,
+                         ::testing::Combine(::testing::ValuesIn(kLanguages),
+                                            ::testing::ValuesIn(kClasses)),
+                         [](const auto& info) {
+                             std::string size = std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    size.replace(size.find('x'), 1, "by");
+                         });
 
 }  // namespace

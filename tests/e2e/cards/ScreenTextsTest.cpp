@@ -40,47 +40,6 @@ const DeviceClass kClasses[] = {
     {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
 };
 
-bool Inside(const DrawnText::Box& inner, const DrawnText::Box& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool EndsCut(const std::string& text) {
-    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
-}
-
-// What is wrong with the texts of one screen, a line each.
-std::vector<std::string> Faults(const std::vector<DrawnText>& texts, int width, int height) {
-    std::vector<std::string> faults;
-    const DrawnText::Box screen{0, 0, width, height};
-    for (const DrawnText& t : texts) {
-        if (!Inside(t.extent, t.box))
-            faults.push_back("runs out of its box: " + t.text);
-        if (!Inside(t.extent, screen))
-            faults.push_back("runs off the screen: " + t.text);
-        // Card and folder names (Find's rows hold " · ") are the safe's:
-        // they are cut to their row like every list of cards. A drawn
-        // passphrase (words joined by "-", no blank) longer than its place
-        // in the band ends in "..." too.
-        const bool name = t.text.find(" \xC2\xB7 ") != std::string::npos;
-        const bool passphrase =
-            t.text.find(' ') == std::string::npos && t.text.find('-') != std::string::npos;
-        if (EndsCut(t.text) && !name && !passphrase)
-            faults.push_back("cut: " + t.text);
-    }
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t j = i + 1; j < texts.size(); ++j) {
-            const DrawnText::Box a{texts[i].left, texts[i].top, texts[i].right, texts[i].bottom};
-            const DrawnText::Box b{texts[j].left, texts[j].top, texts[j].right, texts[j].bottom};
-            const bool meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
-                              std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-            // A highlighted part drawn over its own text is not an overlap.
-            if (meet && !Inside(a, b) && !Inside(b, a))
-                faults.push_back("overlap: " + texts[i].text + " / " + texts[j].text);
-        }
-    return faults;
-}
-
 class ScreenTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
 
 TEST_P(ScreenTexts, FitTheirControls) {
@@ -116,7 +75,8 @@ TEST_P(ScreenTexts, FitTheirControls) {
     for (const std::string& name : shots) {
         const auto texts = e2e::DrawnTexts(phone.Path(name + ".txt"));
         EXPECT_GT(texts.size(), 2u) << name;
-        EXPECT_THAT(Faults(texts, device.width, device.height), testing::IsEmpty()) << name;
+        EXPECT_THAT(e2e::TextFaults(texts, device.width, device.height), testing::IsEmpty())
+            << name;
     }
 }
 
@@ -165,7 +125,7 @@ TEST(ScreenTextsCheck, FindsEachKindOfFault) {
         {"a long passphrase cut to its place", {shown("voter-rumble-pl...")}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Faults(c.texts, 176, 220).size(), c.faults) << c.what;
+        EXPECT_EQ(e2e::TextFaults(c.texts, 176, 220).size(), c.faults) << c.what;
 }
 
 }  // namespace

@@ -73,6 +73,12 @@ std::vector<DrawnText> DrawnTexts(const std::string& path);
 // The first drawn text equal to `text`; a default one (empty text) if none.
 DrawnText FindText(const std::vector<DrawnText>& texts, const std::string& text);
 
+// What is wrong with the texts of one screen of width x height, a line
+// each: a text running out of its box or off the screen, two texts over
+// each other, a text of the program's own cut with "..." (names of the
+// safe, which hold " · " in lists, and drawn passphrases may be cut).
+std::vector<std::string> TextFaults(const std::vector<DrawnText>& texts, int width, int height);
+
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
 // The bytes of `text` in lower-case hexadecimal (for the memory-* script lines).
