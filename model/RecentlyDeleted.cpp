@@ -167,19 +167,19 @@ bool EmptyForGood(SafeDatabase& safe, const Scan& scan, const std::vector<Delete
     RecordWriter writer;
     if (!deletions.Write(writer))
         return false;
+    // A batch commits whatever was done before a refusal: the deletions
+    // record goes first (adding it may be refused when the index is full),
+    // so that no record is deleted for good without its entry.
     safe.BeginBatch();
     bool ok = true;
-    for (uint32_t id : records)
-        ok = ok && safe.DeleteRecord(id, false);
     if (hadRecord) {
-        ok = ok && safe.WriteRecord(writer.Data(), writer.Length(), scan.deletionsId);
+        ok = safe.WriteRecord(writer.Data(), writer.Length(), scan.deletionsId);
     } else if (!deletions.deleted.empty() || !deletions.aliases.empty()) {
         uint32_t id = 0;
-        ok = ok &&
-             safe.AddRecord(writer.Data(), writer.Length(), 0, SafeDatabase::kKindDeletions, id);
+        ok = safe.AddRecord(writer.Data(), writer.Length(), 0, SafeDatabase::kKindDeletions, id);
     }
-    // The batch commits whatever was done before a refusal: a refused
-    // step must not be followed by others.
+    for (uint32_t id : records)
+        ok = ok && safe.DeleteRecord(id, false);
     ok = safe.EndBatch() && ok;
     if (ok && !records.empty())
         ReleaseDeletedEntries(safe);

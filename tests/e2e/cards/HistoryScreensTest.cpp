@@ -130,16 +130,8 @@ TEST(HistoryScreens, TheUnlockEmptiesWhatIsThirtyDaysOld) {
     }
 }
 
-struct Language {
-    const char* name;
-    int stepsRight;  // in the first start's language choice, from English
-};
-
-struct DeviceClass {
-    const char* name;
-    int width, height;
-    std::map<std::string, std::string> env;
-};
+using e2e::DeviceClass;
+using e2e::Language;
 
 class HistoryTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
 
@@ -184,22 +176,9 @@ TEST_P(HistoryTexts, FitTheirControls) {
     }
 }
 
-const Language kLanguages[] = {
-    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
-
-const DeviceClass kClasses[] = {
-    {"176x220",
-     176,
-     220,
-     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}}},
-    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}},
-    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}},
-    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}},
-};
-
 INSTANTIATE_TEST_SUITE_P(All, HistoryTexts,
-                         ::testing::Combine(::testing::ValuesIn(kLanguages),
-                                            ::testing::ValuesIn(kClasses)),
+                         ::testing::Combine(::testing::ValuesIn(e2e::kLanguages),
+                                            ::testing::ValuesIn(e2e::kDeviceClasses)),
                          [](const auto& info) {
                              std::string size = std::get<1>(info.param).name;
                              return std::string(std::get<0>(info.param).name) + "_" +

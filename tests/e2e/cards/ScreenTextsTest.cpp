@@ -14,31 +14,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct Language {
-    const char* name;
-    int stepsRight;  // in the first start's language choice, from English
-};
-
-const Language kLanguages[] = {
-    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
-
-struct DeviceClass {
-    const char* name;
-    int width, height;
-    std::map<std::string, std::string> env;
-    bool keysOnly;
-};
-
-const DeviceClass kClasses[] = {
-    {"176x220",
-     176,
-     220,
-     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}},
-     true},
-    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}, false},
-    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}, false},
-    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
-};
+using e2e::DeviceClass;
+using e2e::Language;
 
 class ScreenTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
 
@@ -81,8 +58,8 @@ TEST_P(ScreenTexts, FitTheirControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kLanguages),
-                                            ::testing::ValuesIn(kClasses)),
+                         ::testing::Combine(::testing::ValuesIn(e2e::kLanguages),
+                                            ::testing::ValuesIn(e2e::kDeviceClasses)),
                          [](const auto& info) {
                              std::string size = std::get<1>(info.param).name;
                              return std::string(std::get<0>(info.param).name) + "_" +

@@ -197,4 +197,18 @@ std::vector<std::string> TextFaults(const std::vector<DrawnText>& texts, int wid
     return faults;
 }
 
+const Language kLanguages[5] = {
+    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
+
+const DeviceClass kDeviceClasses[4] = {
+    {"176x220",
+     176,
+     220,
+     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}},
+     true},
+    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}, false},
+    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}, false},
+    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
+};
+
 }  // namespace e2e
