@@ -89,8 +89,6 @@ void RecentlyDeletedScreen::Run(int command) {
         Restore();
     else if (command == kCmdEmpty)
         Empty();
-    else if (command == kCmdRowsBack)
-        EndDialog(window, kCmdRowsBack);
 }
 
 void RecentlyDeletedScreen::Restore() {
