@@ -38,6 +38,8 @@ const char* const kUsage =
     "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
     "                                a field's value onto the desktop clipboard for S seconds\n"
     "  estimate                      the strength of a password (read like the password)\n"
+    "  deleted                       what was deleted in the last 30 days, each with its id\n"
+    "  undelete ID                   put a deleted card or folder back (ID: 8 or more hex digits)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
@@ -97,6 +99,8 @@ const std::vector<CommandShape>& Shapes() {
         {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
+        {"deleted", {}, 0, 0, true, DeletedCommand},
+        {"undelete", {"ID"}, 1, 0, true, UndeleteCommand},
     };
     return shapes;
 }

@@ -79,5 +79,7 @@ int CreateCommand(const CommandLine& line, const CliEnvironment& env);
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
+int DeletedCommand(const CommandLine& line, const CliEnvironment& env);
+int UndeleteCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

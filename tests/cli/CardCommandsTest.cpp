@@ -31,14 +31,6 @@ const std::vector<FolderContent> kSafe = {
     {u"Bank", 0, {}},
 };
 
-const FolderContent* FolderNamed(const std::vector<FolderContent>& folders,
-                                 const std::u16string& name) {
-    for (const FolderContent& f : folders)
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
-
 }  // namespace
 
 TEST(CliAdd, MakesACardFromATemplateNamedInEnglishOrTheInterfaceLanguage) {
