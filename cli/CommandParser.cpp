@@ -38,6 +38,9 @@ const char* const kUsage =
     "  clip FOLDER CARD FIELD[#K] [N] [--seconds S]\n"
     "                                a field's value onto the desktop clipboard for S seconds\n"
     "  estimate                      the strength of a password (read like the password)\n"
+    "  history FOLDER CARD [N]       a card's earlier versions, newest (1) first\n"
+    "  restore FOLDER CARD [N] --version K\n"
+    "                                the card as it was before version K, as its newest\n"
     "  deleted                       what was deleted in the last 30 days, each with its id\n"
     "  undelete ID                   put a deleted card or folder back (ID: 8 or more hex digits)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
@@ -64,6 +67,7 @@ enum Takes : unsigned {
     kPassphrase = 1u << 12,  // generate: --words, --lang, --separator, --capitals
     kPin = 1u << 13,         // generate: --pin
     kSeconds = 1u << 14,
+    kVersion = 1u << 15,  // restore: --version
 };
 
 struct CommandShape {
@@ -99,6 +103,8 @@ const std::vector<CommandShape>& Shapes() {
         {"generate", {}, 0, kCharacters | kPassphrase | kPin, false, GenerateCommand},
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
+        {"history", {"Folder", "Card", "N"}, 2, 0, true, HistoryCommand},
+        {"restore", {"Folder", "Card", "N"}, 2, kVersion, true, RestoreCommand},
         {"deleted", {}, 0, 0, true, DeletedCommand},
         {"undelete", {"ID"}, 1, 0, true, UndeleteCommand},
     };
@@ -162,6 +168,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kPassphrase, {"--words", "--lang", "--separator", "--capitals"}},
         {kPin, {"--pin"}},
         {kSeconds, {"--seconds"}},
+        {kVersion, {"--version"}},
     };
     return names;
 }
@@ -292,6 +299,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         Single(app, "--language", line.language);
     if (shape->takes & kSeconds)
         app.add_option("--seconds", line.seconds)->allow_extra_args(false);
+    if (shape->takes & kVersion)
+        app.add_option("--version", line.version)->allow_extra_args(false)->required();
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

@@ -58,6 +58,7 @@ struct CommandLine {
     generator::Rule rule;
     std::string wordLanguage = "en";  // --lang
     int seconds = 30;                 // clip: --seconds
+    int version = 0;                  // restore: --version
     std::vector<InputSlot> fromInput;
 };
 
@@ -79,6 +80,8 @@ int CreateCommand(const CommandLine& line, const CliEnvironment& env);
 int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
+int HistoryCommand(const CommandLine& line, const CliEnvironment& env);
+int RestoreCommand(const CommandLine& line, const CliEnvironment& env);
 int DeletedCommand(const CommandLine& line, const CliEnvironment& env);
 int UndeleteCommand(const CommandLine& line, const CliEnvironment& env);
 

@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate deleted undelete help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate history restore deleted undelete help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -26,6 +26,7 @@ _zafora_cli() {
                 --capitals --pin"
             ;;
         clip) options="--seconds" ;;
+        restore) options="--version" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -45,7 +46,7 @@ _zafora_cli() {
             COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
-        --length | --classes | --symbols | --words | --separator | --pin | --seconds)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --version)
             return
             ;;
         -o | --output | --note-file)

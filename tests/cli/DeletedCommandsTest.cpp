@@ -1,8 +1,10 @@
 // deleted and undelete: what rm and rmdir deleted, listed with short ids and
-// put back; every refusal changes nothing.
+// put back; history and restore: a card's versions listed and one restored.
+// Every refusal changes nothing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "CliFixture.h"
@@ -75,6 +77,37 @@ TEST(CliDeleted, ListsWithIdsAndPutsBack) {
     EXPECT_EQ(FolderNamed(folders, u"Email")->cards.size(), 1u);
     EXPECT_THAT(device.Run({"deleted"}).out, testing::HasSubstr("\"BANK\""))
         << "the folder made and deleted meanwhile";
+}
+
+TEST(CliHistory, ListsVersionsAndRestoresOne) {
+    Device device;
+    device.MakeSafe(u"pw", kSafe);
+    EXPECT_EQ(device.Run({"history", "Email", "Mail"}).out, "") << "no versions yet";
+    ASSERT_EQ(device.Run({"edit", "Email", "Mail", "--field", "Site=Post"}).code, 0);
+    ASSERT_EQ(device.Run({"mv", "Email", "Post", "Bank"}).code, 0);
+    const CliRun listed = device.Run({"history", "Bank", "Post"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_THAT(listed.out, testing::MatchesRegex("1  [-0-9]{10} [0-9:]{5}  moved\n"
+                                                  "2  [-0-9]{10} [0-9:]{5}  \"Site\" changed\n"));
+
+    const auto files = device.Files();
+    for (const char* version : {"0", "3"}) {
+        const CliRun refused = device.Run({"restore", "Bank", "Post", "--version", version});
+        EXPECT_EQ(refused.code, 64) << version;
+        EXPECT_THAT(refused.err, testing::HasSubstr("--version takes 1 to 2")) << version;
+        EXPECT_EQ(device.Files(), files) << version;
+    }
+    EXPECT_EQ(device.Run({"restore", "Bank", "Post"}).code, 64) << "--version is required";
+
+    // Before version 2: the first value, in the first folder.
+    EXPECT_EQ(device.Run({"restore", "Bank", "Post", "--version", "2"}).out,
+              "Restored \"Post\" as it was before version 2.\n");
+    const auto folders = device.Read(u"pw");
+    ASSERT_EQ(FolderNamed(folders, u"Email")->cards.size(), 1u);
+    EXPECT_EQ(std::get<2>(FolderNamed(folders, u"Email")->cards[0].fields[0]), u"Mail");
+    // The state the restore replaced is the newest version: nothing is lost.
+    const std::string after = device.Run({"history", "Email", "Mail"}).out;
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 3) << after;
 }
 
 }  // namespace
