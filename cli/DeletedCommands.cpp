@@ -3,18 +3,17 @@
 // entries would share them), which undelete takes as a unique prefix.
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/StampText.h"
 #include "cli/TerminalText.h"
 #include "cli/Unlock.h"
 #include "cli/WriteBatch.h"
 #include "model/RecentlyDeleted.h"
 #include "model/SafeDatabase.h"
-#include "platform/system/TimeZone.h"
 
 namespace cli {
 namespace {
@@ -35,17 +34,6 @@ size_t ShortIdLength(const std::vector<DeletedEntry>& entries) {
     return length;
 }
 
-// The device's local day of a stamp, yyyy-mm-dd.
-std::string Day(const Stamp& stamp) {
-    const std::time_t local = static_cast<std::time_t>(
-        platform::UtcToLocalSeconds(static_cast<int64_t>(stamp.Millis() / 1000)));
-    std::tm fields{};
-    char text[16] = "";
-    if (gmtime_r(&local, &fields))
-        std::strftime(text, sizeof text, "%Y-%m-%d", &fields);
-    return text;
-}
-
 std::string Line(const DeletedEntry& entry, size_t idLength) {
     std::string line = entry.identity.Hex().substr(0, idLength);
     line += entry.isFolder ? "  folder  " : "  card    ";
@@ -55,7 +43,7 @@ std::string Line(const DeletedEntry& entry, size_t idLength) {
                 (entry.cards.size() == 1 ? " card" : " cards");
     else if (!entry.place.empty())
         line += " in \"" + TerminalText(entry.place) + "\"";
-    return line + ", deleted " + Day(entry.deleted) + "\n";
+    return line + ", deleted " + LocalTimeText(entry.deleted, "%Y-%m-%d") + "\n";
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // history and restore: a card's earlier versions, numbered from the newest
 // (1), each as its changes; restore makes the card as it was before one of
 // them its newest state, as the program's History does (nothing is lost).
-#include <ctime>
 #include <string>
 
 #include "cli/CardLookup.h"
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/StampText.h"
 #include "cli/TerminalText.h"
 #include "cli/Unlock.h"
 #include "cli/WriteBatch.h"
@@ -14,7 +14,6 @@
 #include "model/CardHistory.h"
 #include "model/CardVersions.h"
 #include "model/Folder.h"
-#include "platform/system/TimeZone.h"
 
 namespace cli {
 namespace {
@@ -23,17 +22,6 @@ Card& HistoryCard(FolderList& folders, const CommandLine& line) {
     Folder& folder = RequireFolder(folders, line.operands[0]);
     const size_t number = line.operands.size() == 3 ? CardNumber(line.operands[2]) : 0;
     return RequireCard(folder, line.operands[1], number);
-}
-
-// The device's local time of a stamp, yyyy-mm-dd hh:mm.
-std::string When(const Stamp& stamp) {
-    const std::time_t local = static_cast<std::time_t>(
-        platform::UtcToLocalSeconds(static_cast<int64_t>(stamp.Millis() / 1000)));
-    std::tm fields{};
-    char text[24] = "";
-    if (gmtime_r(&local, &fields))
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &fields);
-    return text;
 }
 
 std::string ChangeWords(const HistoryChange& change) {
@@ -69,7 +57,8 @@ int HistoryCommand(const CommandLine& line, const CliEnvironment& env) {
         throw CliError(kExitDamaged, "the card's history cannot be read");
     for (size_t i = 0; i < history.versions.size(); ++i) {
         const HistoryVersion& version = history.versions[i];
-        std::string text = std::to_string(i + 1) + "  " + When(version.closed) + "  ";
+        std::string text =
+            std::to_string(i + 1) + "  " + LocalTimeText(version.closed, "%Y-%m-%d %H:%M") + "  ";
         for (size_t c = 0; c < version.changes.size(); ++c)
             text += (c ? ", " : "") + ChangeWords(version.changes[c]);
         *env.out << text << "\n";
