@@ -47,6 +47,11 @@ const char* const kUsage =
     "                                what needs attention: expiry dates, poor, reused\n"
     "                                passwords, trivial PINs, both factors in one card,\n"
     "                                secrets in a list of breached password hashes\n"
+    "  history FOLDER CARD [N]       a card's earlier versions, newest (1) first\n"
+    "  restore FOLDER CARD [N] --version K\n"
+    "                                the card as it was before version K, as its newest\n"
+    "  deleted                       what was deleted in the last 30 days, each with its id\n"
+    "  undelete ID                   put a deleted card or folder back (ID: 8 or more hex digits)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
     "then one line for each -, in the order of the arguments. merge reads the other safe's\n"
     "password from line 2 only when line 1 does not open it.\n"
@@ -75,6 +80,7 @@ enum Takes : unsigned {
     kDryRun = 1u << 15,     // merge
     kFieldName = 1u << 16,  // code: --field NAME
     kDays = 1u << 17,       // health: --days, --hibp
+    kVersion = 1u << 18,    // restore: --version
 };
 
 struct CommandShape {
@@ -113,6 +119,10 @@ const std::vector<CommandShape>& Shapes() {
         {"merge", {"OTHER_DEVICE_DIR"}, 1, kDryRun, false, MergeCommand},
         {"code", {"Folder", "Card", "N"}, 2, kJson | kFieldName, true, CodeCommand},
         {"health", {}, 0, kJson | kDays, true, HealthCommand},
+        {"history", {"Folder", "Card", "N"}, 2, 0, true, HistoryCommand},
+        {"restore", {"Folder", "Card", "N"}, 2, kVersion, true, RestoreCommand},
+        {"deleted", {}, 0, 0, true, DeletedCommand},
+        {"undelete", {"ID"}, 1, 0, true, UndeleteCommand},
     };
     return shapes;
 }
@@ -177,6 +187,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kDryRun, {"--dry-run"}},
         {kFieldName, {"--field"}},
         {kDays, {"--days", "--hibp"}},
+        {kVersion, {"--version"}},
     };
     return names;
 }
@@ -315,6 +326,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_option("--days", line.days)->allow_extra_args(false);
     if (shape->takes & kDays)
         Single(app, "--hibp", line.hibp);
+    if (shape->takes & kVersion)
+        app.add_option("--version", line.version)->allow_extra_args(false)->required();
     GenerateParse generate;
     if (shape->takes & kCharacters)
         AddGenerateOptions(app, line, generate);

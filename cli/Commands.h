@@ -62,6 +62,7 @@ struct CommandLine {
     std::string fieldName;            // code: --field NAME[#K]
     int days = 30;                    // health: --days
     std::string hibp;                 // health: --hibp FILE
+    int version = 0;                  // restore: --version
     std::vector<InputSlot> fromInput;
 };
 
@@ -86,5 +87,9 @@ int ClipCommand(const CommandLine& line, const CliEnvironment& env);
 int MergeCommand(const CommandLine& line, const CliEnvironment& env);
 int CodeCommand(const CommandLine& line, const CliEnvironment& env);
 int HealthCommand(const CommandLine& line, const CliEnvironment& env);
+int HistoryCommand(const CommandLine& line, const CliEnvironment& env);
+int RestoreCommand(const CommandLine& line, const CliEnvironment& env);
+int DeletedCommand(const CommandLine& line, const CliEnvironment& env);
+int UndeleteCommand(const CommandLine& line, const CliEnvironment& env);
 
 }  // namespace cli

@@ -21,8 +21,6 @@ bool IsHighSurrogate(char16_t c) {
 }
 }  // namespace
 
-Card::~Card() = default;
-
 bool Card::Load(RecordReader& reader, int format) {
     if (format == 3) {
         CardBody body;
@@ -151,6 +149,8 @@ bool Card::Save() {
     RecordWriter writer;
     if (!Serialize(writer, format))
         return false;
+    if (id_ != 0 && format == 3)
+        return SaveInSession(writer);
     if (id_ != 0)
         return database_->WriteRecord(writer.Data(), writer.Length(), id_);
     uint32_t id = 0;

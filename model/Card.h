@@ -4,8 +4,16 @@
 // Write-through: once a card is attached (it has a SafeDatabase, set by its
 // folder) and stored (id != 0), every change of a field, the note or the
 // icon rewrites its record at once. An unattached card changes only in
-// memory. The card owns its fields; the SafeDatabase is borrowed and must
-// outlive the card.
+// memory.
+//
+// History (format 3): the first change of an editing session remembers the
+// card as stored; every save of the session writes the card and its history
+// record (kind 3, parent the card) in one batch, the history's newest
+// version being the session's changes so far. The session ends, and its
+// version stays as written, when the user leaves the card (EndSession), when
+// the next change comes more than kIdleMillis after the last one, and at the
+// lock (Scrub). A crash therefore never loses a version. The card owns its fields; the SafeDatabase
+// is borrowed and must outlive the card.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +25,7 @@
 #include <vector>
 
 #include "model/CardBody.h"
+#include "model/CardHistory.h"
 #include "model/Field.h"
 #include "model/Identity.h"
 #include "model/Stamp.h"
@@ -29,8 +38,10 @@ class Card {
 public:
     // The loader keeps at most this many code units of a stored note.
     static constexpr size_t kMaxNote = 1023;
+    // A change this long after the last one starts a new version.
+    static constexpr uint64_t kIdleMillis = 5 * 60 * 1000;
 
-    Card() = default;
+    Card();
     Card(const Card&) = delete;
     Card& operator=(const Card&) = delete;
     virtual ~Card();
@@ -110,7 +121,32 @@ public:
     void RestoreFolderStamp(const Stamp& stamp) { folderStamp_ = stamp; }
     const std::vector<RemovedField>& RemovedFields() const { return removed_; }
 
+    // The identity of the folder the card is filed in (set by its folder);
+    // a move is a change of history.
+    const Identity& FolderIdentity() const { return folderIdentity_; }
+    void SetFolderIdentity(const Identity& folder) { folderIdentity_ = folder; }
+    FiledCard Filed() const { return FiledCard{ToBody(), folderIdentity_}; }
+    // The id of the card's history record (0: none).
+    uint32_t HistoryId() const { return historyId_; }
+    void SetHistoryId(uint32_t id) { historyId_ = id; }
+    // Reads the card's history record; an empty history when it has none.
+    // False when the record cannot be read or does not load.
+    bool ReadHistory(CardHistory& history) const;
+    // Starts a version before a change that a save cannot see coming (a
+    // move changes the folder identity first): the card as stored becomes
+    // its starting point. Nothing when a session is open already.
+    void BeginSession();
+    // The user left the card: the open version is closed as written.
+    void EndSession();
+    bool InSession() const { return session_ != nullptr; }
+    // Writes the card's record and, as its history, `history` (its record
+    // added, rewritten or, when empty, deleted) in one batch, both or
+    // neither; ends the editing session. For a restore, which makes its own
+    // version.
+    bool SaveWithHistory(const CardHistory& history);
+
 private:
+    struct Session;
     void SaveIfStored();
     Stamp NewStamp();
     // Before a card's first save into a format 3 safe: an identity, field
@@ -136,4 +172,15 @@ private:
     std::vector<RemovedField> removed_;
     // Set while ChangeAndSave applies its change: saves wait for its one write.
     bool deferSave_ = false;
+    Identity folderIdentity_;
+    uint32_t historyId_ = 0;
+    std::unique_ptr<Session> session_;
+
+    // The save of a stored format 3 card, with its open version.
+    bool SaveInSession(const RecordWriter& body);
+    // Writes the body and the history in the caller's or a new batch;
+    // historyRequired: both or neither; otherwise the body even when the
+    // history cannot go with it (historyWritten tells).
+    bool WriteWithHistory(const RecordWriter& body, const CardHistory& history,
+                          bool historyRequired, bool* historyWritten);
 };

@@ -59,8 +59,11 @@ bool Folder::Save() {
         return false;
     RecordWriter writer;
     if (StoredFormat() == 3) {
-        if (identity_.IsZero())
+        if (identity_.IsZero()) {
             identity_ = Identity::Random();
+            for (auto& card : cards_)
+                card->SetFolderIdentity(identity_);
+        }
         if (nameStamp_.IsNever())
             nameStamp_ = database_->NewStamp();
         if (!ToBody().Write(writer))
@@ -101,6 +104,7 @@ bool Folder::AddCard(std::unique_ptr<Card> card) {
         cards_.reserve(cards_.size() + kCardGrowStep);
     cards_.push_back(std::move(card));
     added->SetFolderId(id_);
+    added->SetFolderIdentity(identity_);
     added->EnsureNote();
     added->SetDatabase(database_);
     return added->Id() == 0 ? added->Save() : true;

@@ -91,13 +91,18 @@ bool FolderList::MoveStoredCard(Folder& source, Folder& target, Card& card) {
     if (index == source.CardCount())
         return false;
     const Stamp before = card.FolderStamp();
+    // The move is a version of the card: its session starts before the
+    // folder changes.
+    card.BeginSession();
     database_->BeginBatch();
     card.StampMove();
     card.SetFolderId(target.Id());
+    card.SetFolderIdentity(target.GetIdentity());
     bool ok = database_->SetParent(card.Id(), target.Id()) && card.Save();
     ok = database_->EndBatch() && ok;
     if (!ok) {
         card.SetFolderId(source.Id());
+        card.SetFolderIdentity(source.GetIdentity());
         card.RestoreFolderStamp(before);
         return false;
     }
@@ -135,4 +140,8 @@ bool FolderList::RemoveAt(size_t index) {
     const bool deleted = !database_ || id == 0 || database_->DeleteRecord(id, true);
     folders_.erase(folders_.begin() + static_cast<ptrdiff_t>(index));
     return deleted;
+}
+
+void FolderList::Forget(const Folder* folder) {
+    std::erase_if(folders_, [folder](const auto& own) { return own.get() == folder; });
 }

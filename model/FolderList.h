@@ -40,6 +40,10 @@ public:
     // list all the same).
     bool RemoveAt(size_t index);
 
+    // Takes the folder out of the list and destroys it without touching the
+    // safe (a folder whose storing was undone); nothing when not listed.
+    void Forget(const Folder* folder);
+
     // Wipes every folder's and card's texts in place, keeping every object
     // (the program locks). SafeDatabase::ReloadFolders puts them back.
     void Scrub();

@@ -67,6 +67,14 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
                 (kind == kKindHistory || kind == kKindDeletions || kind == kKindMeta));
     };
     std::vector<uint32_t> deletedFolders;
+    // Each card's history record, by the card's id (the first when damage
+    // left two).
+    std::map<uint32_t, uint32_t> histories;
+    for (size_t i = 0; i < ids.size() && format == 3; ++i) {
+        uint32_t parent = 0;
+        if (kinds[i] == kKindHistory && engine_->GetRecordParent(ids[i], &parent) == 0)
+            histories.emplace(parent, ids[i]);
+    }
     deletedObjects_ = 0;
     meta_.reset();
     metaId_ = 0;
@@ -137,6 +145,8 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
         }
         card->SetId(ids[i]);
         card->SetFolderId(parent);
+        if (const auto history = histories.find(ids[i]); history != histories.end())
+            card->SetHistoryId(history->second);
         folder->AddCard(std::move(card));
     }
     for (size_t i = 0; i < list.Count(); ++i)

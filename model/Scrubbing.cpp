@@ -14,6 +14,9 @@ void Field::Scrub() {
 }
 
 void Card::Scrub() {
+    // The lock closes the open version (it is stored already) and wipes
+    // its starting point.
+    EndSession();
     for (auto& field : fields_)
         field->Scrub();
     if (note_)

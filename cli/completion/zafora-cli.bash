@@ -8,7 +8,8 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate merge code health help" -- "$cur"))
+            mkdir rmdir passwd create generate clip estimate merge code health history restore deleted
+            undelete help" -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -29,6 +30,7 @@ _zafora_cli() {
         merge) options="--dry-run" ;;
         code) options="--field --json" ;;
         health) options="--days --hibp --json" ;;
+        restore) options="--version" ;;
         *) options="" ;;
     esac
     case $prev in
@@ -49,6 +51,7 @@ _zafora_cli() {
             return
             ;;
         --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --version)
             return
             ;;
         -o | --output | --note-file | --hibp)

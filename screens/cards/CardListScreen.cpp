@@ -182,6 +182,8 @@ void CardListScreen::Open() {
             for (size_t i = card->FieldCount(); i-- > 0;)
                 if (card->FieldAt(i)->Value().empty())
                     card->RemoveField(i);
+            // The user left the card: its edits are one version.
+            card->EndSession();
             break;
         }
         if (ShowMessage(window, "IDS_EMPTY_CARD_ERROR", "IDS_MSG_WARNING",

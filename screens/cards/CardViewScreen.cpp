@@ -9,6 +9,7 @@
 #include "platform/gfx/ScopedGdi.h"
 #include "platform/system/Clock.h"
 #include "screens/cards/GeneratorScreen.h"
+#include "screens/cards/HistoryScreen.h"
 #include "screens/cards/StrengthText.h"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ const MenuEntry kViewMenu[] = {
     {kMenuEndSubmenu, nullptr},
     {kCmdRenameField, "IDS_POPUP_MENU_RENAME_FIELD"},
     {kCmdDeleteField, "IDS_POPUP_MENU_DELETE_FIELD"},
+    {kCmdHistory, "IDS_HISTORY"},
     {kCmdAbout, "IDS_CAP_ABOUT"},
     {kCmdExit, "IDS_CAP_EXIT"},
 };
@@ -338,6 +340,12 @@ int CardViewScreen::OnCommand(int id, int) {
             break;
         case kCmdOpenGenerator:
             OpenGenerator(true);
+            break;
+        case kCmdHistory:
+            if (ShowCardHistory(window, card))
+                FillRows();
+            list.Repaint();
+            InvalidateRect(window, nullptr, FALSE);
             break;
         default:
             break;

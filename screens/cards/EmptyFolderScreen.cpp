@@ -2,6 +2,7 @@
 
 #include "screens/cards/AttentionScreen.h"
 #include "screens/cards/FindScreen.h"
+#include "screens/cards/RecentlyDeletedScreen.h"
 
 #include <iterator>
 #include <string>
@@ -169,5 +170,6 @@ void RegisterCardScreens() {
     SetOpenFolderHandler(OpenFolderCards);
     SetFindHandler(RunFind);
     SetAttentionHandler(RunAttention);
+    SetRecentlyDeletedHandler(RunRecentlyDeleted);
     WatchCopiedValues();
 }

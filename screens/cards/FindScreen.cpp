@@ -226,6 +226,8 @@ void FindScreen::OpenSelected() {
         for (size_t i = card->FieldCount(); i-- > 0;)
             if (card->FieldAt(i)->Value().empty())
                 card->RemoveField(i);
+    // The user left the card: its edits are one version.
+    card->EndSession();
     contentVisible = true;
     Update();  // the card may have changed: the same text, the same card selected
     if (edit)

@@ -10,6 +10,7 @@
 #include "model/FindIndex.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/RecentlyDeleted.h"
 #include "model/SafeDatabase.h"
 #include "model/TemplateList.h"
 #include "model/attention/Attention.h"
@@ -42,6 +43,7 @@ const MenuEntry kMainMenu[] = {{kCommandFind, "IDS_CAP_FIND"},
                                {kCommandNewFolder, "IDS_NEW_FOLDER"},
                                {kCommandRename, "IDS_POPUP_MENU_RENAME"},
                                {kCommandDelete, "IDS_POPUP_MENU_DELETE"},
+                               {kCommandRecentlyDeleted, "IDS_RECENTLY_DELETED"},
                                {kCommandChangePassword, "IDS_CAP_CHANGE_PASS"},
                                {kCommandSettings, "IDS_CAP_SETTINGS"},
                                {kCommandAbout, "IDS_CAP_ABOUT"},
@@ -236,6 +238,9 @@ bool FolderListWindow::LoadFolders() {
         ShowMessage(nullptr, "IDS_ERROR_LOADING", "IDS_MSG_ERROR", kMessageError);
         return false;
     }
+    // What was deleted more than 30 days ago goes for good.
+    if (!Shared().safe->IsReadOnly())
+        EmptyExpiredDeletions(*Shared().safe, Shared().safe->NewStamp().Millis());
     folders->Sort();
     Shared().folders = std::move(folders);
     auto templates = std::make_unique<TemplateList>();
@@ -422,6 +427,13 @@ int FolderListWindow::OnCommand(int id, int) {
             TouchActivity();
             return 1;
         }
+        case kCommandRecentlyDeleted:
+            // A restore adds folders and cards.
+            OpenRecentlyDeleted(window);
+            FillList();
+            list.Repaint();
+            TouchActivity();
+            return 1;
         case kCommandFind:
             OpenFind(window, 0);
             list.Repaint();

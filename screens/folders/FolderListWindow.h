@@ -30,6 +30,7 @@ constexpr int kCommandDelete = 40022;
 constexpr int kCommandSettings = 40023;
 constexpr int kCommandChangePassword = 40108;
 constexpr int kCommandFind = 40110;
+constexpr int kCommandRecentlyDeleted = 40151;
 constexpr UINT kIconPreloadTimer = 667;
 
 class FolderListWindow : public CustomControl {

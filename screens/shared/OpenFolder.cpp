@@ -4,6 +4,7 @@ namespace {
 OpenFolderHandler openHandler = nullptr;
 FindHandler findHandler = nullptr;
 AttentionHandler attentionHandler = nullptr;
+RecentlyDeletedHandler deletedHandler = nullptr;
 }  // namespace
 
 void SetOpenFolderHandler(OpenFolderHandler handler) {
@@ -28,4 +29,10 @@ void SetAttentionHandler(AttentionHandler handler) {
 
 int OpenAttention(HWND owner) {
     return attentionHandler ? attentionHandler(owner) : 0;
+void SetRecentlyDeletedHandler(RecentlyDeletedHandler handler) {
+    deletedHandler = handler;
+}
+
+int OpenRecentlyDeleted(HWND owner) {
+    return deletedHandler ? deletedHandler(owner) : 0;
 }

@@ -28,3 +28,8 @@ int OpenFind(HWND owner, char16_t first);
 using AttentionHandler = int (*)(HWND owner);
 void SetAttentionHandler(AttentionHandler handler);
 int OpenAttention(HWND owner);
+// How the folder list opens Recently deleted (its menu): registered by the
+// card screens as well. The default does nothing and returns 0.
+using RecentlyDeletedHandler = int (*)(HWND owner);
+void SetRecentlyDeletedHandler(RecentlyDeletedHandler handler);
+int OpenRecentlyDeleted(HWND owner);

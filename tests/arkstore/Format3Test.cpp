@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ClearData.h"
 #include "TestDb.h"
 
 namespace arktest {
@@ -13,34 +14,7 @@ namespace {
 // The data file's clear data bytes, deciphered outside the engine with the
 // data key that password unwraps from the index.
 Bytes ClearData(MemFs& fs, const char16_t* password) {
-    const ark::DatabaseHeader h = HeaderOf(fs.Contents(kInd));
-    ark::KeyScheme scheme;
-    if (!ark::ReadKeyScheme(h, &scheme))
-        return {};
-    std::unique_ptr<CAlgorithm> keyCipher(CreateCryptAlgorithm(1, 1, 56));
-    uint8_t kek[56], key[56], check[16], pageKey[ark::kPageKeySize];
-    if (!ark::DeriveKey(keyCipher.get(), scheme, password, kek) ||
-        !ark::UnwrapKey(keyCipher.get(), scheme, kek, h.keyBlob, key, check)) {
-        return {};
-    }
-    ark::PageKey(key, pageKey);
-    ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
-    data.SetLayout(true, pageKey);
-    int32_t size = 0;
-    Bytes clear;
-    if (ark::SetSchemeKey(data.cipher(), scheme, key) && data.Open(kDat.c_str()) == 0 &&
-        data.GetSize(&size) == 0) {
-        clear.resize(static_cast<size_t>(size));
-        if (data.Read(0, clear.data(), size) != 0)
-            clear.clear();
-    }
-    data.Close();
-    return clear;
-}
-
-bool Holds(const Bytes& haystack, const Bytes& needle) {
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
-           haystack.end();
+    return ClearDataOf(fs, kInd, kDat, password);
 }
 
 uint32_t SavesOf(MemFs& fs) {

@@ -31,14 +31,6 @@ const std::vector<FolderContent> kSafe = {
     {u"Bank", 0, {}},
 };
 
-const FolderContent* FolderNamed(const std::vector<FolderContent>& folders,
-                                 const std::u16string& name) {
-    for (const FolderContent& f : folders)
-        if (f.name == name)
-            return &f;
-    return nullptr;
-}
-
 }  // namespace
 
 TEST(CliAdd, MakesACardFromATemplateNamedInEnglishOrTheInterfaceLanguage) {
@@ -130,9 +122,10 @@ TEST(CliCardsAndFolders, RmMvMkdirAndRmdir) {
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].name, u"Travel");
     // The deleted card, folders and the folder's card stay in the safe marked
-    // deleted, so that every copy of the safe learns of the deletions.
+    // deleted, so that every copy of the safe learns of the deletions; the
+    // moved card keeps its move in a history record.
     EXPECT_EQ(device.Run({"check"}).out,
-              "The safe is sound: 7 records, 1 folders, 1 cards, 4 recently deleted.\n");
+              "The safe is sound: 8 records, 1 folders, 1 cards, 4 recently deleted.\n");
 }
 
 // Every way a write command can fail: its exit code and message, nothing on

@@ -76,4 +76,13 @@ private:
 
 std::string ReadBytes(const std::string& path);
 
+// The folder of that name, or null.
+inline const FolderContent* FolderNamed(const std::vector<FolderContent>& folders,
+                                        const std::u16string& name) {
+    for (const FolderContent& f : folders)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
 }  // namespace clitest

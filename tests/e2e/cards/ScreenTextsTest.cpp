@@ -14,72 +14,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct Language {
-    const char* name;
-    int stepsRight;  // in the first start's language choice, from English
-};
-
-const Language kLanguages[] = {
-    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
-
-struct DeviceClass {
-    const char* name;
-    int width, height;
-    std::map<std::string, std::string> env;
-    bool keysOnly;
-};
-
-const DeviceClass kClasses[] = {
-    {"176x220",
-     176,
-     220,
-     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}},
-     true},
-    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}, false},
-    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}, false},
-    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
-};
-
-bool Inside(const DrawnText::Box& inner, const DrawnText::Box& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool EndsCut(const std::string& text) {
-    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
-}
-
-// What is wrong with the texts of one screen, a line each.
-std::vector<std::string> Faults(const std::vector<DrawnText>& texts, int width, int height) {
-    std::vector<std::string> faults;
-    const DrawnText::Box screen{0, 0, width, height};
-    for (const DrawnText& t : texts) {
-        if (!Inside(t.extent, t.box))
-            faults.push_back("runs out of its box: " + t.text);
-        if (!Inside(t.extent, screen))
-            faults.push_back("runs off the screen: " + t.text);
-        // Card and folder names (Find's rows hold " · ") are the safe's:
-        // they are cut to their row like every list of cards. A drawn
-        // passphrase (words joined by "-", no blank) longer than its place
-        // in the band ends in "..." too.
-        const bool name = t.text.find(" \xC2\xB7 ") != std::string::npos;
-        const bool passphrase =
-            t.text.find(' ') == std::string::npos && t.text.find('-') != std::string::npos;
-        if (EndsCut(t.text) && !name && !passphrase)
-            faults.push_back("cut: " + t.text);
-    }
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t j = i + 1; j < texts.size(); ++j) {
-            const DrawnText::Box a{texts[i].left, texts[i].top, texts[i].right, texts[i].bottom};
-            const DrawnText::Box b{texts[j].left, texts[j].top, texts[j].right, texts[j].bottom};
-            const bool meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
-                              std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-            // A highlighted part drawn over its own text is not an overlap.
-            if (meet && !Inside(a, b) && !Inside(b, a))
-                faults.push_back("overlap: " + texts[i].text + " / " + texts[j].text);
-        }
-    return faults;
-}
+using e2e::DeviceClass;
+using e2e::Language;
 
 class ScreenTexts : public ::testing::TestWithParam<std::tuple<Language, DeviceClass>> {};
 
@@ -116,13 +52,14 @@ TEST_P(ScreenTexts, FitTheirControls) {
     for (const std::string& name : shots) {
         const auto texts = e2e::DrawnTexts(phone.Path(name + ".txt"));
         EXPECT_GT(texts.size(), 2u) << name;
-        EXPECT_THAT(Faults(texts, device.width, device.height), testing::IsEmpty()) << name;
+        EXPECT_THAT(e2e::TextFaults(texts, device.width, device.height), testing::IsEmpty())
+            << name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ScreenTexts,
-                         ::testing::Combine(::testing::ValuesIn(kLanguages),
-                                            ::testing::ValuesIn(kClasses)),
+                         ::testing::Combine(::testing::ValuesIn(e2e::kLanguages),
+                                            ::testing::ValuesIn(e2e::kDeviceClasses)),
                          [](const auto& info) {
                              std::string size = std::get<1>(info.param).name;
                              return std::string(std::get<0>(info.param).name) + "_" +
@@ -165,7 +102,7 @@ TEST(ScreenTextsCheck, FindsEachKindOfFault) {
         {"a long passphrase cut to its place", {shown("voter-rumble-pl...")}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Faults(c.texts, 176, 220).size(), c.faults) << c.what;
+        EXPECT_EQ(e2e::TextFaults(c.texts, 176, 220).size(), c.faults) << c.what;
 }
 
 }  // namespace

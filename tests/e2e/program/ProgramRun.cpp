@@ -157,4 +157,58 @@ std::string Device::SafeIndex() const {
     return testkit::ReadFile(ProgramFolder() + "/Safe.ind");
 }
 
+static bool Inside(const DrawnText::Box& inner, const DrawnText::Box& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+static bool EndsCut(const std::string& text) {
+    return text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0;
+}
+
+std::vector<std::string> TextFaults(const std::vector<DrawnText>& texts, int width, int height) {
+    std::vector<std::string> faults;
+    const DrawnText::Box screen{0, 0, width, height};
+    for (const DrawnText& t : texts) {
+        if (!Inside(t.extent, t.box))
+            faults.push_back("runs out of its box: " + t.text);
+        if (!Inside(t.extent, screen))
+            faults.push_back("runs off the screen: " + t.text);
+        // Card and folder names (Find's rows hold " · ") are the safe's:
+        // they are cut to their row like every list of cards. A drawn
+        // passphrase (words joined by "-", no blank) longer than its place
+        // in the band ends in "..." too.
+        const bool name = t.text.find(" \xC2\xB7 ") != std::string::npos;
+        const bool passphrase =
+            t.text.find(' ') == std::string::npos && t.text.find('-') != std::string::npos;
+        if (EndsCut(t.text) && !name && !passphrase)
+            faults.push_back("cut: " + t.text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const DrawnText::Box a{texts[i].left, texts[i].top, texts[i].right, texts[i].bottom};
+            const DrawnText::Box b{texts[j].left, texts[j].top, texts[j].right, texts[j].bottom};
+            const bool meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
+                              std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+            // A highlighted part drawn over its own text is not an overlap.
+            if (meet && !Inside(a, b) && !Inside(b, a))
+                faults.push_back("overlap: " + texts[i].text + " / " + texts[j].text);
+        }
+    return faults;
+}
+
+const Language kLanguages[5] = {
+    {"English", 0}, {"French", 1}, {"Russian", 2}, {"Spanish", 3}, {"German", 4}};
+
+const DeviceClass kDeviceClasses[4] = {
+    {"176x220",
+     176,
+     220,
+     {{"ZAFORA_EDITION", "smartphone"}, {"ZAFORA_KEYBOARD", "0"}, {"ZAFORA_SCREEN", "176x220"}},
+     true},
+    {"240x320", 240, 320, {{"ZAFORA_SCREEN", "240x320"}}, false},
+    {"480x640", 480, 640, {{"ZAFORA_SCREEN", "480x640"}}, false},
+    {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
+};
+
 }  // namespace e2e

@@ -73,6 +73,29 @@ std::vector<DrawnText> DrawnTexts(const std::string& path);
 // The first drawn text equal to `text`; a default one (empty text) if none.
 DrawnText FindText(const std::vector<DrawnText>& texts, const std::string& text);
 
+// The interface languages, as the first start's choice reaches them.
+struct Language {
+    const char* name;
+    int stepsRight;  // in the first start's language choice, from English
+};
+extern const Language kLanguages[5];
+
+// The device classes the screens are checked on: the smallest, keys only,
+// then the three touch screens.
+struct DeviceClass {
+    const char* name;
+    int width, height;
+    std::map<std::string, std::string> env;
+    bool keysOnly;
+};
+extern const DeviceClass kDeviceClasses[4];
+
+// What is wrong with the texts of one screen of width x height, a line
+// each: a text running out of its box or off the screen, two texts over
+// each other, a text of the program's own cut with "..." (names of the
+// safe, which hold " · " in lists, and drawn passphrases may be cut).
+std::vector<std::string> TextFaults(const std::vector<DrawnText>& texts, int width, int height);
+
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
 
 // The bytes of `text` in lower-case hexadecimal (for the memory-* script lines).

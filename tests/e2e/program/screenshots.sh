@@ -88,5 +88,57 @@ shot $out/wrong-password-$size.png
 EOS
 ZAFORA_BACKEND=headless ZAFORA_DEVICE_DIR=$dev/device ZAFORA_SCREEN=$size ZAFORA_SCRIPT=$dev/s.txt $bin
 rc=$?
+# History and Recently deleted, in the same safe: two visits change a card,
+# then its history, one version, and a deleted card and folder.
+cat > $dev/h.txt <<EOS
+expect Enter the password
+type secret
+key enter
+expect Folders
+tap-text Samples
+expect Gym locker
+key enter
+key enter
+type 9
+key enter
+key left-soft
+key enter
+key down
+key enter
+key ctrl-a
+type 1357
+key enter
+key left-soft
+key enter
+key right-soft
+tap-text History
+expect changed
+shot $out/history-$size.png
+key down
+key enter
+expect Before
+shot $out/version-$size.png
+key right-soft
+key right-soft
+key left-soft
+key down
+key right-soft
+tap-text Delete
+key left-soft
+key left-soft
+expect Folders
+key up
+key right-soft
+tap-text Delete
+key left-soft
+key right-soft
+tap-text Recently Deleted
+expect Recently Deleted
+shot $out/recently-deleted-$size.png
+EOS
+if [ $rc -eq 0 ]; then
+  ZAFORA_BACKEND=headless ZAFORA_DEVICE_DIR=$dev/device ZAFORA_SCREEN=$size ZAFORA_SCRIPT=$dev/h.txt $bin
+  rc=$?
+fi
 rm -rf $dev
 exit $rc
