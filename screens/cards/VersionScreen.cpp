@@ -18,7 +18,6 @@ namespace {
 constexpr int kCmdRestore = 40153;
 }  // namespace
 
-const char16_t kMaskedValue[] = u"\u2022\u2022\u2022\u2022\u2022\u2022";
 
 VersionScreen::VersionScreen(Card* card, const CardHistory& history, size_t index)
     : RowsScreen("IDS_CAP_RESTORE", kCmdRestore), card(card), history(history), index(index) {}

@@ -29,6 +29,8 @@ void SetAttentionHandler(AttentionHandler handler) {
 
 int OpenAttention(HWND owner) {
     return attentionHandler ? attentionHandler(owner) : 0;
+}
+
 void SetRecentlyDeletedHandler(RecentlyDeletedHandler handler) {
     deletedHandler = handler;
 }
