@@ -180,9 +180,12 @@ bool EmptyForGood(SafeDatabase& safe, const Scan& scan, const std::vector<Delete
     }
     for (uint32_t id : records)
         ok = ok && safe.DeleteRecord(id, false);
+    // Their deletions are in the deletions record now: the index entries go
+    // too, or deleted cards would fill the index for good.
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    ok = ok && safe.ReleaseEntries(records);
     ok = safe.EndBatch() && ok;
-    if (ok && !records.empty())
-        ReleaseDeletedEntries(safe);
     return ok;
 }
 
@@ -364,9 +367,4 @@ bool EmptyExpiredDeletions(SafeDatabase& safe, uint64_t nowMillis) {
         if (entry.deleted.Millis() + RecentlyDeleted::kKeepMillis < nowMillis)
             expired.push_back(entry);
     return EmptyForGood(safe, scan, expired, nowMillis);
-}
-
-void ReleaseDeletedEntries(SafeDatabase&) {
-    // The engine keeps a deleted record's index entry until the slot that
-    // gives it back exists on its extension interface.
 }

@@ -91,8 +91,3 @@ private:
 // nothing needed doing or the safe took it; a safe of the earlier format or
 // a read-only one is left alone.
 bool EmptyExpiredDeletions(SafeDatabase& safe, uint64_t nowMillis);
-
-// Where the engine is asked to give back the index entries of records
-// deleted for good (one slot of the engine's extension interface); nothing
-// until the engine offers it.
-void ReleaseDeletedEntries(SafeDatabase& safe);

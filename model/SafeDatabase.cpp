@@ -261,6 +261,15 @@ void SafeDatabase::NoteSaveCounter() {
         (void)WriteReplicaFile(file, replica);
 }
 
+bool SafeDatabase::ReleaseEntries(const std::vector<uint32_t>& ids) {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    if (!extended || Format() != 3 || ids.size() > static_cast<size_t>(INT32_MAX))
+        return false;
+    ++changes_;
+    return ids.empty() ||
+           extended->ReleaseEntries(ids.data(), static_cast<int32_t>(ids.size())) == 0;
+}
+
 bool SafeDatabase::IsUnverified(uint32_t id) const {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     int32_t count = 0;

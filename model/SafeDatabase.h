@@ -136,6 +136,10 @@ public:
     bool WriteRecord(const void* data, size_t length, uint32_t id);
     bool DeleteRecord(uint32_t id, bool cascade);
     bool SetParent(uint32_t id, uint32_t parent);
+    // Gives up the index entries of records deleted for good (their
+    // deletion kept in the deletions record), so that they do not fill the
+    // index: format 3; false in format 2, for a live id, or when refused.
+    bool ReleaseEntries(const std::vector<uint32_t>& ids);
     // Changes between the outermost BeginBatch and its EndBatch are saved at
     // once (one commit); inner pairs nest. EndBatch of the outermost pair is
     // false when the commit failed (the safe then stays as it was before

@@ -18,7 +18,6 @@ namespace {
 constexpr int kCmdRestore = 40153;
 }  // namespace
 
-
 VersionScreen::VersionScreen(Card* card, const CardHistory& history, size_t index)
     : RowsScreen("IDS_CAP_RESTORE", kCmdRestore), card(card), history(history), index(index) {}
 

@@ -467,7 +467,7 @@ TEST_F(Deleted, TheUnlockEmptiesWhatIsPastItsTime) {
     RecentlyDeleted list = Listed();
     ASSERT_EQ(list.Entries().size(), 1u);
     EXPECT_EQ(list.Entries()[0].name, u"recent");
-    EXPECT_TRUE(store.records.at(orphanHistory).deleted);
+    EXPECT_EQ(store.records.count(orphanHistory), 0u) << "deleted, its entry released";
     ASSERT_NE(StoredDeletions().Find(oldIdentity), nullptr);
 
     now = kStart + 51 * kDay;
