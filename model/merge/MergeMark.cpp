@@ -53,14 +53,17 @@ bool ClearChangedOnTwoDevices(SafeDatabase& safe, uint32_t cardId, const Identit
     const bool marked = IsChangedOnTwoDevices(safe, card);
     if (rewrites.empty() && !marked)
         return true;
+    // The batch always ends: left open, it would hold every later change of
+    // the program uncommitted. A refused step leaves the mark in the meta
+    // record, so the next opening tries again.
     safe.BeginBatch();
+    bool ok = true;
     for (const auto& [id, writer] : rewrites)
-        if (!safe.WriteRecord(writer.Data(), writer.Length(), id))
-            return false;
-    if (marked &&
-        !safe.ChangeMeta([&](MetaRecord& meta) { std::erase(meta.changedOnTwoDevices, card); }))
-        return false;
-    return safe.EndBatch();
+        ok = ok && safe.WriteRecord(writer.Data(), writer.Length(), id);
+    ok = ok && (!marked || safe.ChangeMeta([&](MetaRecord& meta) {
+             std::erase(meta.changedOnTwoDevices, card);
+         }));
+    return safe.EndBatch() && ok;
 }
 
 }  // namespace merge

@@ -19,8 +19,7 @@ bool IsChangedOnTwoDevices(const SafeDatabase& safe, const Identity& card);
 // Clears the mark of the card stored as record cardId, in one batch: the
 // flag of its history's losing versions and its entry in the meta record.
 // True when done or when there was nothing to clear; false when a write
-// failed (the caller closes the safe without ending the batch: nothing
-// changes then).
+// failed (the mark then stays, and the next opening clears it).
 bool ClearChangedOnTwoDevices(SafeDatabase& safe, uint32_t cardId, const Identity& card);
 
 }  // namespace merge

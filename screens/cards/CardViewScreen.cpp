@@ -4,8 +4,10 @@
 #include "generator/SecretStrength.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
+#include "model/SafeDatabase.h"
 #include "model/SecretFields.h"
 #include "model/ShownValue.h"
+#include "model/merge/MergeMark.h"
 #include "platform/gfx/ScopedGdi.h"
 #include "platform/system/Clock.h"
 #include "screens/cards/GeneratorScreen.h"
@@ -163,6 +165,7 @@ int CardViewScreen::OnInitDialog() {
     list.Focus();
     list.SetSelection(0);
     ArmCodeTimer();
+    TellCardMarks();
     if (newCardMode && card->FieldCount() > 0) {
         editRow = 0, renaming = 0, adding = 0;
         editType = card->FieldAt(0)->Type();
@@ -170,6 +173,21 @@ int CardViewScreen::OnInitDialog() {
     }
     TouchActivity();
     return 0;
+}
+
+void CardViewScreen::TellCardMarks() {
+    SafeDatabase* safe = card->Database();
+    if (newCardMode || !safe || card->Id() == 0)
+        return;
+    // A record whose tag failed: its content may not be what was saved.
+    if (safe->IsUnverified(card->Id()))
+        ShowMessage(window, "IDS_CARD_UNVERIFIED", "IDS_MSG_WARNING", kMessageWarning);
+    // Opening the card is the user seeing what the merge kept: the mark goes.
+    if (merge::IsChangedOnTwoDevices(*safe, card->GetIdentity())) {
+        ShowMessage(window, "IDS_CHANGED_ON_TWO_DEVICES", "IDS_MESSAGE_INFO", kMessageInfo);
+        if (!safe->IsReadOnly())
+            (void)merge::ClearChangedOnTwoDevices(*safe, card->Id(), card->GetIdentity());
+    }
 }
 
 int CardViewScreen::OnPaint() {

@@ -61,6 +61,9 @@ private:
     void EnterEditMode();
     void DestroyBar();
     void FillRows();
+    // Tells, once the card opens, that its record did not verify or that a
+    // merge kept two versions of it (and clears that mark).
+    void TellCardMarks();
     int CommitFieldEdit(bool continueToValue);
     int CancelFieldEdit();
     void Edit();
