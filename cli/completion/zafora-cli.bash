@@ -50,8 +50,8 @@ _zafora_cli() {
             COMPREPLY=($(compgen -W "en de" -- "$cur"))
             return
             ;;
-        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days)
-        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --version)
+        --length | --classes | --symbols | --words | --separator | --pin | --seconds | --days | \
+            --version)
             return
             ;;
         -o | --output | --note-file | --hibp)
