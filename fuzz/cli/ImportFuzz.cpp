@@ -16,6 +16,7 @@
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/TemplateList.h"
+#include "otp/TotpSeed.h"
 
 namespace {
 
@@ -69,9 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const cli::PlannedCard& card : folder.cards) {
             if (card.note.size() > Card::kMaxNote)
                 std::abort();
-            for (const cli::PlannedField& field : card.fields)
-                if (field.value.size() > 255 || field.name.size() > 255)
+            for (const cli::PlannedField& field : card.fields) {
+                if (field.name.size() > 255)
                     std::abort();
+                // A one-time code seed is kept whole (its link or secret may
+                // be long) and must be one; every other value fits a field.
+                otp::TotpSeed seed;
+                if (field.kind == kFieldOtpSeed
+                        ? otp::TotpSeed::Parse(field.value, seed) != otp::SeedProblem::kNone
+                        : field.value.size() > 255)
+                    std::abort();
+            }
         }
     }
     return 0;
