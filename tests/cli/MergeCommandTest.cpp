@@ -53,6 +53,8 @@ TEST_F(MergeCommand, BringsTheOtherCopysChangesAndLeavesItUntouched) {
     EXPECT_NE(run.out.find("merged: 1 created, 1 changed, 0 moved, 0 deleted, 0 restored, "),
               std::string::npos)
         << run.out;
+    // An edit on one side only is no conflict: its history version tells.
+    EXPECT_EQ(run.out.find("marked card"), std::string::npos) << run.out;
     EXPECT_EQ(there.Files(), theirs);
     const CliRun shown = here.Run({"show", "Work", "Mail", "--show-secrets"});
     EXPECT_NE(shown.out.find("new"), std::string::npos) << shown.out;
