@@ -19,14 +19,14 @@ using attention::Reason;
 
 namespace {
 
-struct FieldSpec {
+struct FieldCase {
     uint16_t type;
     ValueKind what;
     std::u16string value;
 };
-struct CardSpec {
+struct CardCase {
     std::u16string folder;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldCase> fields;
     bool deleted = false;
 };
 
@@ -40,13 +40,13 @@ const std::u16string kOtherSeed = u"otpauth://totp/Shop:bert?secret=JBSWY3DPEHPK
 // field is its title.
 class Safe {
 public:
-    explicit Safe(const std::vector<CardSpec>& cards) {
-        for (const CardSpec& spec : cards) {
-            Folder* folder = FolderNamed(spec.folder);
+    explicit Safe(const std::vector<CardCase>& cards) {
+        for (const CardCase& made : cards) {
+            Folder* folder = FolderNamed(made.folder);
             auto card = std::make_unique<Card>();
             card->SetId(++ids_);
             card->SetIdentity(Identity::Random());
-            for (const FieldSpec& f : spec.fields) {
+            for (const FieldCase& f : made.fields) {
                 FieldState state;
                 state.type = f.type;
                 state.attributes.what = f.what;
@@ -55,7 +55,7 @@ public:
                 field->InitFrom(state);
                 card->InsertField(std::move(field), card->FieldCount());
             }
-            if (spec.deleted)
+            if (made.deleted)
                 card->SetDeleted(Deletion{});
             folder->AddCard(std::move(card));
         }
@@ -87,22 +87,22 @@ private:
     uint32_t ids_ = 0;
 };
 
-FieldSpec Title(const std::u16string& text) {
+FieldCase Title(const std::u16string& text) {
     return {kFieldText, ValueKind::kOther, text};
 }
-FieldSpec Expiry(const std::u16string& date) {
+FieldCase Expiry(const std::u16string& date) {
     return {kFieldDate, ValueKind::kExpiryDate, date};
 }
-FieldSpec Password(const std::u16string& value) {
+FieldCase Password(const std::u16string& value) {
     return {kFieldSecret, ValueKind::kPassword, value};
 }
-FieldSpec Pin(const std::u16string& value) {
+FieldCase Pin(const std::u16string& value) {
     return {kFieldSecret, ValueKind::kPin, value};
 }
-FieldSpec User(const std::u16string& value) {
+FieldCase User(const std::u16string& value) {
     return {kFieldText, ValueKind::kUserName, value};
 }
-FieldSpec Seed(const std::u16string& link) {
+FieldCase Seed(const std::u16string& link) {
     return {kFieldOtpSeed, ValueKind::kOther, link};
 }
 
@@ -119,7 +119,7 @@ std::vector<std::string> Described(const std::vector<Finding>& findings) {
 
 struct Case {
     const char* what;
-    std::vector<CardSpec> cards;
+    std::vector<CardCase> cards;
     std::vector<std::string> expected;
 };
 
