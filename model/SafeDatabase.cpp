@@ -270,16 +270,21 @@ bool SafeDatabase::ReleaseEntries(const std::vector<uint32_t>& ids) {
            extended->ReleaseEntries(ids.data(), static_cast<int32_t>(ids.size())) == 0;
 }
 
-bool SafeDatabase::IsUnverified(uint32_t id) const {
+std::vector<uint32_t> SafeDatabase::UnverifiedRecords() const {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     int32_t count = 0;
-    if (!extended || id == 0 || Format() != 3 ||
-        extended->GetUnverifiedRecords(nullptr, &count) != 0 || count <= 0)
-        return false;
+    if (!extended || Format() != 3 || extended->GetUnverifiedRecords(nullptr, &count) != 0 ||
+        count <= 0)
+        return {};
     std::vector<uint32_t> ids(static_cast<size_t>(count));
     if (extended->GetUnverifiedRecords(ids.data(), &count) != 0)
-        return false;
+        return {};
     ids.resize(static_cast<size_t>(std::max(count, 0)));
+    return ids;
+}
+
+bool SafeDatabase::IsUnverified(uint32_t id) const {
+    const std::vector<uint32_t> ids = UnverifiedRecords();
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 

@@ -123,6 +123,8 @@ public:
     // unlock (its content was changed outside the program). The program
     // shows such a card marked, read-only like the rest of the safe.
     bool IsUnverified(uint32_t id) const;
+    // Format 3: the ids of every record whose tag failed in that check.
+    std::vector<uint32_t> UnverifiedRecords() const;
     // A fresh salt and data key under newPassword, the data re-enciphered:
     // an old copy of the index no longer opens the data file. False (and the
     // old password still valid) when oldPassword is wrong or the change

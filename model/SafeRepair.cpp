@@ -11,23 +11,6 @@
 #include "model/SafeFiles.h"
 #include "platform/system/DevicePaths.h"
 
-namespace {
-
-// The ids of the records whose tag failed in the last check.
-std::vector<uint32_t> UnverifiedRecords(MArkExtendedAccess* extended) {
-    int32_t count = 0;
-    if (extended->GetFormat() != 3 || extended->GetUnverifiedRecords(nullptr, &count) != 0 ||
-        count <= 0)
-        return {};
-    std::vector<uint32_t> ids(static_cast<size_t>(count));
-    if (extended->GetUnverifiedRecords(ids.data(), &count) != 0)
-        return {};
-    ids.resize(static_cast<size_t>(std::max(count, 0)));
-    return ids;
-}
-
-}  // namespace
-
 bool SafeDatabase::Repair(const char16_t* password, const char16_t* notVerifiedFolder) {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     if (!extended || !password || devicePath_.empty())
@@ -39,7 +22,7 @@ bool SafeDatabase::Repair(const char16_t* password, const char16_t* notVerifiedF
             return false;
     // The copy carries every readable record under a new tag: the ones that
     // did not verify must not come out of it looking as sound as the rest.
-    const std::vector<uint32_t> unverified = UnverifiedRecords(extended);
+    const std::vector<uint32_t> unverified = UnverifiedRecords();
     const std::u16string hostRepaired =
         platform::FromUtf8(platform::DeviceToHostPath(repaired.c_str()));
     if (extended->WriteReadableCopy(hostRepaired.c_str(), password) < 0)
