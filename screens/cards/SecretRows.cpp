@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "localization/Localizer.h"
 #include "model/Card.h"
 #include "model/Field.h"
 #include "model/ShownValue.h"
 #include "screens/cards/CardFieldList.h"
+#include "screens/cards/HistoryTexts.h"
 #include "screens/cards/OneTimeCode.h"
 #include "secure/Wipe.h"
 
@@ -47,8 +49,14 @@ void FillFieldRow(CardFieldList& list, int row, const Field& field, bool canonic
         return;
     }
     list.SetCodeRow(row, -1);
-    std::u16string value = shown.Has(&field) ? ShownFieldValue(field, canonicalDates)
-                                             : ListedFieldValue(field, canonicalDates);
+    const bool masked = !shown.Has(&field) && IsMaskedField(field);
+    std::u16string value =
+        masked ? ListedFieldValue(field, canonicalDates) : ShownFieldValue(field, canonicalDates);
+    // A hidden secret tells when it last changed, so that an old password
+    // is seen for what it is without showing it.
+    if (masked && field.Type() == kFieldSecret && !field.LastChange().IsNever())
+        value += u" \u00b7 " +
+                 AppLocalizer().TextWith("IDS_SECRET_CHANGED", StampDate(field.LastChange()));
     list.SetItemTexts(row, field.Name().c_str(), value.c_str());
     secure::WipeString(value);
 }

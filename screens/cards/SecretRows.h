@@ -31,7 +31,8 @@ private:
 };
 
 // Row `row` of `list` for `field`: its name over its value as shown (in
-// clear when `shown` has it), the mask, or a one-time code in large digits
+// clear when `shown` has it), the mask with the date the secret last
+// changed ("•••••• · changed 12/3/2026"), or a one-time code in large digits
 // with its seconds left at utcSeconds.
 void FillFieldRow(CardFieldList& list, int row, const Field& field, bool canonicalDates,
                   int64_t utcSeconds, const ShownSecrets& shown);

@@ -297,10 +297,15 @@ TEST(CliWithProgram, ImportedCardsShowEveryValueInTheProgramAndInTheExport) {
         const Lines card = device.Texts("card" + std::to_string(i) + ".txt");
         const Lines note = device.Texts("note" + std::to_string(i) + ".txt");
         for (const std::string& value : c.values) {
-            // The imported passwords are secrets: the card shows their mask.
+            // The imported passwords are secrets: the card shows their mask
+            // (and the day they last changed).
             const bool secret = value == "p\"w,1" || value == "m41l" || value == "sh0p!";
-            EXPECT_TRUE(Contains(card, secret ? "\u2022\u2022\u2022\u2022\u2022\u2022" : value))
-                << value;
+            if (secret)
+                EXPECT_TRUE(std::any_of(card.begin(), card.end(), [](const std::string& text) {
+                    return text.starts_with("\u2022\u2022\u2022\u2022\u2022\u2022");
+                })) << value;
+            else
+                EXPECT_TRUE(Contains(card, value)) << value;
             EXPECT_NE(values.find(value + "\n"), std::string::npos) << value;
         }
         for (const std::string& line : c.noteLines) {

@@ -21,6 +21,8 @@ using testing::Not;
 namespace {
 
 const std::string kMask = "\u2022\u2022\u2022\u2022\u2022\u2022";
+// A hidden secret's row: the mask, then when the secret last changed.
+const std::string kMaskedSince = kMask + " \u00b7 changed ";
 
 // RFC 6238's SHA-1 seed ("12345678901234567890") in base32. Its 6-digit
 // codes, from oathtool --totp: 005924 from 2009-02-13 23:31:30 UTC (a
@@ -59,13 +61,35 @@ TEST(Secrets, AreMaskedUntilShownCopiedAsTheyAreAndMaskedAgainOnReturn) {
                          "tap-text Office computer", "expect amorgan", look("reopened")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto masked = device.Texts("masked.txt");
-    EXPECT_EQ(After(masked, "Password"), kMask);
+    EXPECT_THAT(After(masked, "Password"), testing::StartsWith(kMaskedSince));
     EXPECT_THAT(masked, Not(Contains(HasSubstr("73915"))));
     EXPECT_THAT(device.Texts("menu.txt"), Contains("Show"));
     EXPECT_THAT(device.Texts("menu.txt"), Not(Contains("Hide")));
     EXPECT_EQ(After(device.Texts("shown.txt"), "Password"), "73915");
-    EXPECT_EQ(After(device.Texts("hidden.txt"), "Password"), kMask);
-    EXPECT_EQ(After(device.Texts("reopened.txt"), "Password"), kMask);
+    EXPECT_THAT(After(device.Texts("hidden.txt"), "Password"), testing::StartsWith(kMaskedSince));
+    EXPECT_THAT(After(device.Texts("reopened.txt"), "Password"), testing::StartsWith(kMaskedSince));
+}
+
+// A hidden secret tells the day its value last changed, in the device's
+// time zone: the samples' day, then the day of an edit; the other secret of
+// the card keeps its day.
+TEST(Secrets, TellWhenTheyLastChanged) {
+    Device device;
+    ASSERT_EQ(device.Run(e2e::FirstStart("pw"), {}, kAtPeriodStart).exitCode, 0);
+    const std::map<std::string, std::string> later = {{"ZAFORA_START_TIME", "2026-12-03T23:30:00"},
+                                                      {"ZAFORA_TIMEZONE", "Europe/Berlin"}};
+    auto look = [&](const std::string& name) { return "texts " + device.Path(name + ".txt"); };
+    const auto run =
+        device.Run(e2e::Login("pw") + kOfficeComputer +
+                       Lines{look("before"), "key down", "key down", "key enter", "key ctrl-a",
+                             "type 5k2!x", "key enter", "key left-soft", "expect Gym locker",
+                             "tap-text Office computer", "expect amorgan", look("after")},
+                   {}, later);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The samples were made at 23:31 UTC on 13 Feb: the 14th in Berlin.
+    EXPECT_EQ(After(device.Texts("before.txt"), "Password"), kMaskedSince + "2/14/2009");
+    // The start time is read in the device's zone.
+    EXPECT_EQ(After(device.Texts("after.txt"), "Password"), kMaskedSince + "12/3/2026");
 }
 
 // "Hide this value" turns a plain value into a secret (masked in the card,
@@ -88,7 +112,7 @@ TEST(Secrets, HideThisValueAndShowThisValueAlwaysAreStored) {
     EXPECT_THAT(device.Texts("plain-menu.txt"), Not(Contains("Show this value always")));
     EXPECT_THAT(device.Texts("secret-menu.txt"), Not(Contains("Hide this value")));
     const auto hidden = device.Texts("hidden.txt");
-    EXPECT_EQ(After(hidden, "Lock"), kMask);
+    EXPECT_THAT(After(hidden, "Lock"), testing::StartsWith(kMaskedSince));
     EXPECT_THAT(hidden, Not(Contains(HasSubstr("Gym locker"))));
     const auto list = device.Texts("list.txt");
     EXPECT_THAT(list, Contains(kMask));
@@ -99,7 +123,7 @@ TEST(Secrets, HideThisValueAndShowThisValueAlwaysAreStored) {
                                             "texts " + device.Path("again.txt")});
     ASSERT_EQ(again.exitCode, 0) << again.errors;
     const auto card = device.Texts("again.txt");
-    EXPECT_EQ(After(card, "Lock"), kMask);
+    EXPECT_THAT(After(card, "Lock"), testing::StartsWith(kMaskedSince));
     EXPECT_EQ(After(card, "Code"), "2468");
 }
 
@@ -294,7 +318,7 @@ TEST(OneTimeCodes, ALockedProgramHoldsNoShownSecretNorCode) {
                    {}, kAtPeriodStart);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto after = device.Texts("after.txt");
-    EXPECT_EQ(After(after, "Code"), kMask);
+    EXPECT_EQ(After(after, "Code"), kMaskedSince + "2/13/2009");
     EXPECT_THAT(after, Contains("240 500"));
 }
 
