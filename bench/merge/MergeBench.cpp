@@ -1,23 +1,29 @@
 // merge_bench: two copies of a 10,000-card safe that each changed 1,000
 // cards (500 of them on both: conflicts), merged in memory, beside parsing
 // both copies' card and history records into the model. The two alternate
-// round by round on the same machine; medians and spread are printed. The
-// durable write of the result is one engine batch (see the crash test of
-// the merge); its file operations are those arkstore_iocount counts for a
-// batch of that many records.
+// round by round on the same machine; medians and spread are printed. Then
+// the durable write of the result into a real safe (the engine over the
+// tests' in-memory files, so that the counts depend on nothing but the
+// code): one batch, its writes, flushes and renames counted.
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "CountingFiles.h"
 #include "Series.h"
+#include "arkstore/records/ArkDatabase.h"
+#include "model/FolderList.h"
 #include "model/RecordReader.h"
 #include "model/RecordWriter.h"
+#include "model/SafeDatabase.h"
+#include "model/merge/ApplyImage.h"
 #include "model/merge/Merge.h"
 
 namespace {
 
 constexpr int kCards = 10'000;
 constexpr int kChanged = 1'000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -105,6 +111,58 @@ size_t Parse(const std::vector<Bytes>& records) {
     return fields;
 }
 
+constexpr const char16_t* kSafe = u"\\Safe";
+
+// A safe on `files` at the cheapest stretch (the stretch is not what is
+// measured), unlocked with its meta record loaded; null when it fails.
+std::unique_ptr<SafeDatabase> Unlocked(benchio::CountingFiles& files, bool create) {
+    auto safe = std::make_unique<SafeDatabase>([&files]() -> MArkDatabase* {
+        auto* db = new ark::ArkDatabase(&files);
+        db->SetKeyCost(1, 8);
+        return db;
+    });
+    if (create && (!safe->Create(kSafe) || !safe->SetPassword(u"pw")))
+        return nullptr;
+    FolderList folders;
+    if (!create && (!safe->Open(kSafe) || !safe->CheckPassword(u"pw")))
+        return nullptr;
+    if (!safe->LoadFolders(folders))
+        return nullptr;
+    return safe;
+}
+
+bool Apply(SafeDatabase& safe, const merge::SafeImage& before, const merge::SafeImage& after) {
+    safe.BeginBatch();
+    return merge::ApplyImage(safe, before, after) && safe.EndBatch();
+}
+
+// Writes ours into a new safe, merges theirs into it as the program does
+// (load, merge, one batch) and prints what the batch wrote.
+int DurableWrite(merge::SafeImage ours, merge::SafeImage theirs) {
+    benchio::CountingFiles files;
+    auto safe = Unlocked(files, true);
+    merge::SafeImage empty;
+    if (!safe || merge::LoadImage(*safe, empty) != merge::LoadResult::kLoaded)
+        return 1;
+    ours.meta.lineage = theirs.meta.lineage = empty.meta.lineage;
+    ours.meta.syncKey = empty.meta.syncKey;
+    if (!Apply(*safe, empty, ours))
+        return 1;
+    safe.reset();
+    safe = Unlocked(files, false);
+    merge::SafeImage loaded;
+    if (!safe || merge::LoadImage(*safe, loaded) != merge::LoadResult::kLoaded)
+        return 1;
+    const merge::SafeImage merged = merge::Merge(loaded, theirs).image;
+    files.Reset();
+    const auto start = bench::Clock::now();
+    if (!Apply(*safe, loaded, merged))
+        return 1;
+    std::printf("durable write of the result: %.1f ms (in memory files)\n", bench::Ms(start));
+    files.Print("  one batch");
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -137,5 +195,7 @@ int main() {
         std::printf("%-28s median %8.1f ms  (p10 %8.1f, p90 %8.1f)\n", series->name.c_str(),
                     series->At(0.5), series->At(0.1), series->At(0.9));
     std::printf("merge / parse: %.2f (goal: at most 2)\n", merged.At(0.5) / parse.At(0.5));
-    return sink == 0 ? 1 : 0;
+    if (sink == 0)
+        return 1;
+    return DurableWrite(ours, theirs);
 }

@@ -128,6 +128,8 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
     // change.
     // Both maps are ordered by identity: walked side by side.
     std::set<Identity> liveFolders;
+    uint64_t highest = result.meta.highestClock;
+    result.meta.changedOnTwoDevices.clear();
     auto a = ours.cards.begin();
     auto b = theirs.cards.begin();
     while (a != ours.cards.end() || b != theirs.cards.end()) {
@@ -162,6 +164,11 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
         card.body.deleted = deleted;
         if (!card.body.deleted)
             liveFolders.insert(card.folder);
+        // The marks follow the history: a card is "changed on two devices"
+        // while its history holds a losing version the user has not seen.
+        SeeClock(highest, card.body);
+        if (HasMergeLoser(card.history))
+            result.meta.changedOnTwoDevices.push_back(identity);
         result.cards.emplace_hint(result.cards.end(), identity, std::move(card));
     }
 
@@ -203,8 +210,9 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
         else
             ++it;
     }
-    for (auto& [identity, card] : result.cards)
-        card.folder = result.deletions.Resolve(card.folder);
+    if (!result.deletions.aliases.empty())
+        for (auto& [identity, card] : result.cards)
+            card.folder = result.deletions.Resolve(card.folder);
     // A joined folder's own deletion says nothing any more.
     std::erase_if(result.deletions.deleted, [&](const DeletedObject& entry) {
         return entry.kind == kKindFolder &&
@@ -235,15 +243,6 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
             ImageTemplate{std::move(merged.body), a != ours.templates.end() ? a->second.record : 0};
     }
 
-    // The marks follow the history: a card is "changed on two devices"
-    // while its history holds a losing version the user has not seen.
-    uint64_t highest = result.meta.highestClock;
-    result.meta.changedOnTwoDevices.clear();
-    for (const auto& [identity, card] : result.cards) {
-        SeeClock(highest, card.body);
-        if (HasMergeLoser(card.history))
-            result.meta.changedOnTwoDevices.push_back(identity);
-    }
     for (const auto& [identity, folder] : result.folders) {
         highest = std::max(highest, folder.body.nameStamp.clock);
         if (folder.body.deleted)

@@ -41,6 +41,22 @@ void CompareBodies(MergeReport& report, Object object, const CardBody& was, cons
         line(What::kMoved);
 }
 
+// Finds entries of an identity-ordered map for identities asked in
+// ascending order, walking it once instead of searching it each time.
+template <class Map>
+class OrderedCursor {
+public:
+    explicit OrderedCursor(const Map& map) : at_(map.begin()), end_(map.end()) {}
+    const typename Map::mapped_type* Find(const Identity& identity) {
+        while (at_ != end_ && at_->first < identity)
+            ++at_;
+        return at_ != end_ && at_->first == identity ? &at_->second : nullptr;
+    }
+
+private:
+    typename Map::const_iterator at_, end_;
+};
+
 }  // namespace
 
 MergeReport BuildReport(const SafeImage& ours, const SafeImage& theirs, const SafeImage& merged) {
@@ -66,20 +82,19 @@ MergeReport BuildReport(const SafeImage& ours, const SafeImage& theirs, const Sa
         if (!ours.folders.count(identity))
             line(What::kCreated, Object::kFolder, identity, folder.body.name);
 
+    OrderedCursor oursCards(ours.cards), theirCards(theirs.cards);
     for (const auto& [identity, card] : merged.cards) {
-        auto was = ours.cards.find(identity);
-        if (was == ours.cards.end()) {
+        const ImageCard* was = oursCards.Find(identity);
+        const ImageCard* other = theirCards.Find(identity);
+        if (!was) {
             if (!card.body.deleted)
                 line(What::kCreated, Object::kCard, identity, CardTitle(card.body));
             continue;
         }
-        CompareBodies(report, Object::kCard, was->second.body, card.body,
-                      was->second.folder != card.folder);
+        CompareBodies(report, Object::kCard, was->body, card.body, was->folder != card.folder);
         // Deleted on their side and kept here: changed after the deletion.
-        if (!card.body.deleted && !was->second.body.deleted) {
-            auto other = theirs.cards.find(identity);
-            if ((other != theirs.cards.end() && other->second.body.deleted) ||
-                theirs.deletions.Find(identity))
+        if (!card.body.deleted && !was->body.deleted) {
+            if ((other && other->body.deleted) || theirs.deletions.Find(identity))
                 line(What::kKept, Object::kCard, identity, CardTitle(card.body));
         }
         const auto& marks = ours.meta.changedOnTwoDevices;
