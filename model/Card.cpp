@@ -75,8 +75,7 @@ bool Card::Load(RecordReader& reader, int format) {
 }
 
 int Card::StoredFormat() const {
-    const int format = database_ ? database_->Format() : 0;
-    return format != 0 ? format : 3;
+    return SafeDatabase::StoredFormatOf(database_);
 }
 
 CardBody Card::ToBody() const {

@@ -17,8 +17,7 @@ Folder::Folder() = default;
 Folder::~Folder() = default;
 
 int Folder::StoredFormat() const {
-    const int format = database_ ? database_->Format() : 0;
-    return format != 0 ? format : 3;
+    return SafeDatabase::StoredFormatOf(database_);
 }
 
 FolderBody Folder::ToBody() const {

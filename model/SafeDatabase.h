@@ -191,6 +191,12 @@ public:
 
     // The open safe's format: 2 or 3 (model/FORMAT.md), 0 when nothing is open.
     int Format() const;
+    // The format an object of `safe` is stored in: the safe's, or 3 for an
+    // object in no open safe (a new card not yet added, a copy for a screen).
+    static int StoredFormatOf(const SafeDatabase* safe) {
+        const int format = safe ? safe->Format() : 0;
+        return format != 0 ? format : 3;
+    }
     // The format Create makes: 3 (the default) or 2; the engine refuses any
     // other, and then every Create and Open fails. Applies to the engine
     // objects made from now on.

@@ -118,6 +118,7 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
             continue;
         RecordReader reader;
         uint32_t parent = 0;
+        const bool parented = engine_->GetRecordParent(ids[i], &parent) == 0;
         Folder* folder = nullptr;
         auto card = std::make_unique<Card>();
         CardBody body;
@@ -129,17 +130,15 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
             SeeStamps(stampClock_, body);
             // Deleted cards (Recently deleted) and the cards of a deleted
             // folder are not in the list.
-            if (body.deleted || (engine_->GetRecordParent(ids[i], &parent) == 0 &&
-                                 std::find(deletedFolders.begin(), deletedFolders.end(), parent) !=
-                                     deletedFolders.end())) {
+            if (body.deleted || (parented && std::find(deletedFolders.begin(), deletedFolders.end(),
+                                                       parent) != deletedFolders.end())) {
                 ++deletedObjects_;
                 continue;
             }
             card->FromBody(body);
         }
-        if ((format != 3 && !ReadRecord(ids[i], reader)) ||
-            engine_->GetRecordParent(ids[i], &parent) != 0 || !(folder = list.FindById(parent)) ||
-            (format != 3 && !card->Load(reader))) {
+        if ((format != 3 && !ReadRecord(ids[i], reader)) || !parented ||
+            !(folder = list.FindById(parent)) || (format != 3 && !card->Load(reader))) {
             CountUnshown(ids[i]);
             continue;
         }

@@ -37,6 +37,13 @@ protected:
         path = u"\\Safe";
     }
 
+    // Re-keys the real engine's safe at the cheapest stretch, so that every
+    // unlock after it costs next to nothing. Call after SetUp.
+    void UseCheapestStretch() {
+        safe->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
+        ASSERT_TRUE(safe->ChangePassword(kFakePassword, kFakePassword));
+    }
+
     void TearDown() override {
         folders.reset();
         safe.reset();

@@ -14,9 +14,8 @@ protected:
     void SetUp() override {
         UseRealEngine();
         ModelFixture::SetUp();
-        // The cheapest stretch from here on: every unlock below pays it.
-        safe->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
-        ASSERT_TRUE(safe->ChangePassword(kFakePassword, kFakePassword));
+        // Every unlock below pays the stretch.
+        UseCheapestStretch();
         ASSERT_TRUE(safe->LoadFolders(*folders));
         Folder* bank = AddFolder(u"Bank");
         AddCard(bank, {u"Savings"});
