@@ -22,11 +22,8 @@ const std::map<std::string, std::string> kKeysOnly = {
 
 // zafora-cli on the device's safe, the password on its standard input.
 int Cli(const Device& device, const std::string& arguments) {
-    const std::string command = "printf 'pw\\n' | '" + std::string(ZAFORA_CLI) + "' " + arguments;
-    return testkit::RunProgram(
-        "/bin/sh", {"-c", command},
-        {{"ZAFORA_DEVICE_DIR", device.Folder() + "/device"}, {"ZAFORA_TIMEZONE", "Europe/Berlin"}},
-        device.Path("cli-errors.txt"));
+    return e2e::RunCli(ZAFORA_CLI, device.Folder() + "/device", arguments,
+                       device.Path("cli-errors.txt"));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "ProgramRun.h"
 
 using e2e::Device;
@@ -23,10 +22,7 @@ namespace {
 
 // zafora-cli on a device folder, the password on its standard input.
 int Cli(const std::string& deviceDir, const std::string& arguments, const std::string& errors) {
-    const std::string command = "printf 'pw\\n' | '" + std::string(ZAFORA_CLI) + "' " + arguments;
-    return testkit::RunProgram(
-        "/bin/sh", {"-c", command},
-        {{"ZAFORA_DEVICE_DIR", deviceDir}, {"ZAFORA_TIMEZONE", "Europe/Berlin"}}, errors);
+    return e2e::RunCli(ZAFORA_CLI, deviceDir, arguments, errors);
 }
 
 }  // namespace

@@ -211,4 +211,12 @@ const DeviceClass kDeviceClasses[4] = {
     {"640x480", 640, 480, {{"ZAFORA_SCREEN", "640x480"}}, false},
 };
 
+int RunCli(const std::string& cli, const std::string& deviceDir, const std::string& arguments,
+           const std::string& errorsFile) {
+    const std::string command = "printf 'pw\\n' | '" + cli + "' " + arguments;
+    return testkit::RunProgram(
+        "/bin/sh", {"-c", command},
+        {{"ZAFORA_DEVICE_DIR", deviceDir}, {"ZAFORA_TIMEZONE", "Europe/Berlin"}}, errorsFile);
+}
+
 }  // namespace e2e

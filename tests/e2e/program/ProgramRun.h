@@ -101,4 +101,11 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // The bytes of `text` in lower-case hexadecimal (for the memory-* script lines).
 std::string Hex(const std::string& text);
 
+// Runs the command line `cli` with `arguments` (shell words) on the device
+// folder `deviceDir`, the password "pw" on its standard input and the
+// device's zone Europe/Berlin, as the e2e tests' second device does; its
+// errors go to `errorsFile`. The exit code.
+int RunCli(const std::string& cli, const std::string& deviceDir, const std::string& arguments,
+           const std::string& errorsFile);
+
 }  // namespace e2e
