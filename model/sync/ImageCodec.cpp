@@ -11,10 +11,14 @@ namespace bundles {
 namespace {
 
 constexpr size_t kMinCardEntry = 16 + 4 + 4;  // folder identity, two lengths
+constexpr size_t kReserveBase = 64 * 1024;
+constexpr size_t kReservePerObject = 1024;
 
 class PayloadWriter {
 public:
     std::vector<uint8_t> bytes;
+
+    ~PayloadWriter() { WipeBody(); }
 
     void U32(uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -30,13 +34,19 @@ public:
     // A uint32 length, then the body as written.
     template <typename T>
     bool Body(const T& body) {
-        RecordWriter writer;
-        bool ok = body.Write(writer) && Count(writer.Length());
-        if (ok)
-            Raw(writer.Data(), writer.Length());
-        secure::Wipe(const_cast<uint8_t*>(writer.Data()), writer.Length());
-        return ok;
+        WipeBody();
+        writer_.Clear();
+        if (!body.Write(writer_) || !Count(writer_.Length()))
+            return false;
+        Raw(writer_.Data(), writer_.Length());
+        return true;
     }
+
+private:
+    void WipeBody() { secure::Wipe(const_cast<uint8_t*>(writer_.Data()), writer_.Length()); }
+
+    // One buffer for every body, each wiped before the next.
+    RecordWriter writer_;
 };
 
 class PayloadReader {
@@ -188,6 +198,12 @@ bool Decode(PayloadReader& in, merge::SafeImage& image) {
 std::optional<std::vector<uint8_t>> EncodeImage(const merge::SafeImage& image) {
     try {
         PayloadWriter out;
+        // Generously: pages reserved and never written cost nothing, while
+        // every doubling of a payload of megabytes copies it and faults in
+        // fresh pages.
+        out.bytes.reserve(kReserveBase +
+                          kReservePerObject *
+                              (image.cards.size() + image.folders.size() + image.templates.size()));
         if (!Encode(image, out)) {
             secure::Wipe(out.bytes.data(), out.bytes.size());
             return std::nullopt;
