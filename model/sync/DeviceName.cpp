@@ -15,7 +15,7 @@ bool DeviceNameToUtf8(const std::u16string& name, std::string& out) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
             name[i + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
-        if (!DeviceNameChar(c))
+        if (!DeviceNameChar(c) || out.size() > kMaxDeviceBytes)
             return false;
         if (c < 0x80) {
             out += static_cast<char>(c);
@@ -34,6 +34,33 @@ bool DeviceNameToUtf8(const std::u16string& name, std::string& out) {
         }
     }
     return out.size() <= kMaxDeviceBytes;
+}
+
+std::u16string FitDeviceName(const std::u16string& name) {
+    std::u16string fitted;
+    size_t bytes = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char32_t c = name[i];
+        size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+            units = 2;
+        }
+        const bool kept = DeviceNameChar(c);
+        if (!kept)
+            c = u' ';
+        const size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + length > kMaxDeviceBytes)
+            break;
+        bytes += length;
+        if (kept)
+            fitted.append(name, i, units);
+        else
+            fitted += u' ';
+        i += units - 1;
+    }
+    return fitted;
 }
 
 bool DeviceNameFromUtf8(const char* bytes, size_t size, std::u16string& out) {

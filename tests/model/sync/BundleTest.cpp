@@ -7,6 +7,7 @@
 
 #include "BundleFixture.h"
 #include "model/sync/Bundle.h"
+#include "model/sync/DeviceName.h"
 #include "model/sync/ImageCodec.h"
 
 namespace {
@@ -288,6 +289,27 @@ TEST_F(BundleTest, DeviceNamesReadAsWritten) {
         bytes.insert(bytes.end(), c.utf8.begin(), c.utf8.end());
         bytes.insert(bytes.end(), good.begin() + tail, good.end());
         EXPECT_FALSE(bundles::ReadBundleHeader(bytes.data(), bytes.size()).has_value()) << c.what;
+    }
+}
+
+TEST(DeviceName, FitMakesAnyNameOneTheWriterTakes) {
+    struct Case {
+        std::u16string name, fitted;
+    } cases[] = {
+        {u"Laptop", u"Laptop"},
+        {u"tab\there\u0085", u"tab here "},
+        {u"lone " + std::u16string(1, u'\xDC00') + u"half", u"lone  half"},
+        // 64 bytes: the last whole character that fits stays.
+        {std::u16string(63, u'x') + u"é", std::u16string(63, u'x')},
+        {std::u16string(62, u'x') + u"é!", std::u16string(62, u'x') + u"é"},
+        {std::u16string(60, u'x') + u"😀😀", std::u16string(60, u'x') + u"😀"},
+        {std::u16string(61, u'x') + u"😀", std::u16string(61, u'x')},
+    };
+    for (const Case& c : cases) {
+        const std::u16string fitted = bundles::FitDeviceName(c.name);
+        EXPECT_EQ(fitted, c.fitted);
+        std::string utf8;
+        EXPECT_TRUE(bundles::DeviceNameToUtf8(fitted, utf8));
     }
 }
 
