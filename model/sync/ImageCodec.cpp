@@ -122,19 +122,37 @@ bool ReadMeta(PayloadReader& in, MetaRecord& meta) {
     return true;
 }
 
-bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
-    if (!WriteMeta(image.meta, out) || !out.Body(image.deletions) ||
-        !out.Count(image.folders.size()))
+// Folders and templates: a count, then each body.
+template <typename Map>
+bool WriteBodies(const Map& entries, PayloadWriter& out) {
+    if (!out.Count(entries.size()))
         return false;
-    for (const auto& [identity, folder] : image.folders)
-        if (folder.body.identity != identity || !out.Body(folder.body))
-            return false;
-    if (!out.Count(image.templates.size()))
-        return false;
-    for (const auto& [identity, entry] : image.templates)
+    for (const auto& [identity, entry] : entries)
         if (entry.body.identity != identity || !out.Body(entry.body))
             return false;
-    if (!out.Count(image.cards.size()))
+    return true;
+}
+
+template <typename Map>
+bool ReadBodies(PayloadReader& in, Map& entries) {
+    uint32_t count = 0;
+    if (!in.Count(count, 4))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        typename Map::mapped_type entry;
+        if (!in.Body(entry.body))
+            return false;
+        const Identity identity = entry.body.identity;
+        if (!entries.emplace(identity, std::move(entry)).second)
+            return false;
+    }
+    return true;
+}
+
+bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
+    if (!WriteMeta(image.meta, out) || !out.Body(image.deletions) ||
+        !WriteBodies(image.folders, out) || !WriteBodies(image.templates, out) ||
+        !out.Count(image.cards.size()))
         return false;
     for (const auto& [identity, card] : image.cards) {
         if (card.body.identity != identity)
@@ -153,26 +171,9 @@ bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
 
 bool Decode(PayloadReader& in, merge::SafeImage& image) {
     uint32_t count = 0;
-    if (!ReadMeta(in, image.meta) || !in.Body(image.deletions) || !in.Count(count, 4))
+    if (!ReadMeta(in, image.meta) || !in.Body(image.deletions) || !ReadBodies(in, image.folders) ||
+        !ReadBodies(in, image.templates))
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        merge::ImageFolder folder;
-        if (!in.Body(folder.body))
-            return false;
-        const Identity identity = folder.body.identity;
-        if (!image.folders.emplace(identity, std::move(folder)).second)
-            return false;
-    }
-    if (!in.Count(count, 4))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        merge::ImageTemplate entry;
-        if (!in.Body(entry.body))
-            return false;
-        const Identity identity = entry.body.identity;
-        if (!image.templates.emplace(identity, std::move(entry)).second)
-            return false;
-    }
     if (!in.Count(count, kMinCardEntry))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
