@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchImage.h"
 #include "CountingFiles.h"
 #include "Series.h"
 #include "arkstore/records/ArkDatabase.h"
@@ -21,19 +22,13 @@
 
 namespace {
 
+using benchimage::Numbered;
+
 constexpr int kCards = 10'000;
 constexpr int kChanged = 1'000;
 constexpr int kRounds = 21;
 
 using Bytes = std::vector<uint8_t>;
-
-Identity Numbered(uint32_t n, uint8_t kind) {
-    Identity identity;
-    identity.bytes[0] = kind;
-    for (int i = 0; i < 4; ++i)
-        identity.bytes[12 + i] = static_cast<uint8_t>(n >> (8 * (3 - i)));
-    return identity;
-}
 
 merge::SafeImage Common() {
     merge::SafeImage image;
@@ -47,20 +42,8 @@ merge::SafeImage Common() {
         image.folders[folder.body.identity] = folder;
     }
     for (uint32_t c = 0; c < kCards; ++c) {
-        merge::ImageCard card;
-        card.body.identity = Numbered(c, 0);
-        card.folder = Numbered(c % 20, 1);
-        card.body.iconStamp = card.body.folderStamp = card.body.layoutStamp = made;
-        card.body.nextFieldId = 5;
-        const char16_t* names[] = {u"Name", u"Login", u"Password", u"Site"};
-        for (uint16_t i = 0; i < 4; ++i)
-            card.body.fields.push_back(FieldState{static_cast<uint16_t>(i + 1),
-                                                  made,
-                                                  static_cast<uint16_t>(i == 2 ? 4 : 0),
-                                                  {},
-                                                  names[i],
-                                                  u"value of card " + std::u16string(8, u'x')});
-        card.history.card = card.body.identity;
+        merge::ImageCard card =
+            benchimage::WebLogin(c, c % 20, made, u"value of card " + std::u16string(8, u'x'));
         image.cards[card.body.identity] = std::move(card);
     }
     return image;

@@ -16,20 +16,15 @@
 #include <vector>
 
 #include "bench/arkstore/Series.h"
+#include "bench/model/BenchImage.h"
 #include "model/sync/Bundle.h"
 
 namespace {
 
+using benchimage::Numbered;
+
 constexpr uint32_t kStretchPasses = 2;  // the engine's default cost
 constexpr uint32_t kStretchMemoryKiB = 256 * 1024;
-
-Identity Numbered(uint32_t n, uint8_t kind) {
-    Identity identity;
-    identity.bytes[0] = kind;
-    for (int i = 0; i < 4; ++i)
-        identity.bytes[12 + i] = static_cast<uint8_t>(n >> (8 * (3 - i)));
-    return identity;
-}
 
 // Web logins of four fields and a note in folders of 100; every tenth card
 // has a version of history.
@@ -46,21 +41,9 @@ merge::SafeImage Safe(int cards) {
             folder.body.nameStamp = made;
             image.folders[folder.body.identity] = folder;
         }
-        merge::ImageCard card;
-        card.body.identity = Numbered(static_cast<uint32_t>(c), 0);
-        card.folder = Numbered(f, 1);
-        card.body.iconStamp = card.body.folderStamp = card.body.layoutStamp = made;
-        card.body.nextFieldId = 5;
-        const char16_t* names[] = {u"Name", u"Login", u"Password", u"Site"};
-        for (uint16_t i = 0; i < 4; ++i)
-            card.body.fields.push_back(FieldState{static_cast<uint16_t>(i + 1),
-                                                  made,
-                                                  static_cast<uint16_t>(i == 2 ? 4 : 0),
-                                                  {},
-                                                  names[i],
-                                                  u"value " + std::u16string(12, u'x')});
+        merge::ImageCard card = benchimage::WebLogin(static_cast<uint32_t>(c), f, made,
+                                                     u"value " + std::u16string(12, u'x'));
         card.body.note.value = u"a note of a few words";
-        card.history.card = card.body.identity;
         if (c % 10 == 0) {
             const FiledCard before{card.body, card.folder};
             card.body.fields[2].value = u"changed";
