@@ -447,6 +447,15 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     const std::optional<Digest> content = ContentDigest(image);
     if (!content)
         return SyncStatus::kDamagedSafe;
+    // What our last bundle holds: known from this run, else read back from it.
+    if (ownIsLast && !state_->written && own->keyId == id) {
+        merge::SafeImage last;
+        if (bundles::OpenBundle(current.data(), current.size(), meta.syncKey, &last) ==
+            bundles::OpenResult::kOpened) {
+            last.meta.lineage = meta.lineage;
+            state_->written = ContentDigest(last);
+        }
+    }
     if (ownIsLast && state_->written == content && own->keyId == id)
         return SyncStatus::kDone;
 

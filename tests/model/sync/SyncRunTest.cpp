@@ -103,11 +103,16 @@ TEST_F(SyncRunTest, TwoDevicesTakeEachOthersEditsAndSeeEachOther) {
     EXPECT_FALSE(a->Report().merge.Empty()) << "the report says what B's bundle changed";
     ExpectSame(*a, *b, "after one exchange each way");
 
-    // Across a lock: the replica file keeps the number and the wrap comes
-    // from our last bundle (no password needed).
+    // Across a lock: the replica file keeps the number, and our last bundle
+    // what it holds and the key's wrap (no password needed).
     a->Lock();
     ASSERT_TRUE(a->Unlock());
-    a->Edit(random, 1);
+    safesync::SyncReport unchanged;
+    ASSERT_EQ(a->Run().Write(nullptr, unchanged), SyncStatus::kDone);
+    EXPECT_FALSE(unchanged.written) << "our last bundle, read back, holds all of it";
+    const merge::SafeImage before = a->Image();
+    a->Edit(random, 4);
+    ASSERT_FALSE(merge::SameContent(before, a->Image())) << "the edits changed nothing";
     safesync::SyncReport report;
     ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone);
     EXPECT_EQ(report.bundleNumber, 3u);
