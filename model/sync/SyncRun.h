@@ -28,16 +28,9 @@ class BundleFolder;
 // The name of the device's setting that names it to the other devices
 // (a REG_SZ value under the program's settings key); unset: the host name.
 inline constexpr const char16_t* kDeviceNameSetting = u"SyncDeviceName";
-// A device name is at most this many UTF-8 bytes; a longer one is cut at a
-// character boundary when the bundle is written.
-inline constexpr size_t kMaxDeviceName = 64;
 // The cost of the key wraps: the engine's own for its keys.
 inline constexpr uint32_t kDefaultWrapPasses = 2;
 inline constexpr uint32_t kDefaultWrapMemoryKiB = 256 * 1024;
-
-// The device name as a bundle carries it: characters a name may not hold
-// left out, cut to kMaxDeviceName UTF-8 bytes at a character boundary.
-std::u16string BundleDeviceName(const std::u16string& name);
 
 // The newest bundle read from another device ("last seen").
 struct LastSeen {
@@ -102,7 +95,8 @@ public:
     SyncRun(const SyncRun&) = delete;
     SyncRun& operator=(const SyncRun&) = delete;
 
-    // The name shown to the other devices (cut to kMaxDeviceName bytes).
+    // The name shown to the other devices (bundles::FitDeviceName makes it
+    // one a bundle carries).
     void SetDeviceName(std::u16string name) { deviceName_ = std::move(name); }
     // The clock the bundle's written-at comes from (UTC ms); unset: the host's.
     void SetClock(std::function<uint64_t()> utcMillis) { clock_ = std::move(utcMillis); }
