@@ -234,6 +234,28 @@ TEST_F(SyncRunTest, AFailureWritesNothingAndLeavesOurBundle) {
     EXPECT_TRUE(b->Report().written);
 }
 
+TEST_F(SyncRunTest, APasswordChangeMakesANewKeyAndARefusedOneKeepsTheOld) {
+    ASSERT_EQ(a->Sync(), SyncStatus::kDone);
+    const bundles::KeyId before = KeyOf(*a);
+    const ReplicaFile state = *a->Safe().ReplicaState();
+    EXPECT_FALSE(safesync::ChangePasswordAndSyncKey(a->Safe(), u"wrong", u"new"));
+    EXPECT_EQ(KeyOf(*a), before);
+    EXPECT_EQ(*a->Safe().ReplicaState(), state);
+
+    ASSERT_TRUE(safesync::ChangePasswordAndSyncKey(a->Safe(), kPassword, u"new"));
+    EXPECT_NE(KeyOf(*a), before);
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    EXPECT_GT(a->Safe().ReplicaState()->keyClock, 0u);
+    // Kept across a lock; our last bundle's wrap (another key) is not reused.
+    a->Lock();
+    ASSERT_TRUE(a->Unlock(u"new"));
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    a->Edit(random, 4);
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_EQ(a->Run().Write(u"new", report), SyncStatus::kDone);
+}
+
 TEST_F(SyncRunTest, ANewKeyUnderTheSamePasswordIsTakenSilentlyAndKeptByBoth) {
     ASSERT_TRUE(safesync::ChangePasswordAndSyncKey(a->Safe(), kPassword, kPassword));
     const bundles::KeyId newKey = KeyOf(*a);
