@@ -393,6 +393,21 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
     }
     if (clashOpened || adopt || ourClockLearnt)
         (void)safe_.SetReplicaState(state);
+
+    // Our password is at hand only now: the writes to come (at the lock,
+    // without it) need our key wrapped under it, unless our last bundle
+    // carries that wrap already (a first sync, or a key made here since).
+    if (ourPassword && !adopt) {
+        const uint64_t clock = keys.at(ourId).clock;
+        bool atHand = state_->wrap && state_->wrapKeyId == ourId && state_->wrapKeyClock == clock;
+        for (const Found& f : found)
+            atHand = atHand || (!clashOpened && f.ours && f.name == BundleName(us) &&
+                                f.header.keyId == ourId && f.header.keyClock == clock);
+        if (!atHand)
+            if (std::optional<WrappedKey> wrap = bundles::WrapKey(
+                    meta.syncKey, ourId, clock, ourPassword, state_->passes, state_->memoryKiB))
+                state_->KeepWrap(*wrap, ourId, clock);
+    }
     return SyncStatus::kDone;
 }
 

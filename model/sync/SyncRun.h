@@ -111,7 +111,9 @@ public:
     // null (nothing is asked). Whatever the status, report holds what was
     // found; on a status other than kDone nothing was written to the safe.
     // After kDone with report.merged > 0 the safe's records changed: the
-    // caller loads its folder list again.
+    // caller loads its folder list again. With ourPassword, the key's wrap
+    // that later writes need is made here when no bundle of ours carries it
+    // (one stretch, at a first sync or after a key change).
     SyncStatus Merge(const char16_t* ourPassword, SyncAsker* asker, SyncReport& report);
 
     // Writes our bundle (number: the replica file's last + 1) from the
@@ -119,7 +121,9 @@ public:
     // report.written false) when the content, the bookkeeping of bundle
     // numbers aside, is what our last bundle in the folder holds.
     // ourPassword as for Merge: needed only when no wrap of the current key
-    // under our password is at hand.
+    // under our password is at hand (kNoKeyWrap otherwise): after the
+    // unlock's Merge it is, and after a password change
+    // (ChangePasswordAndSyncKey) the caller writes with the new password.
     SyncStatus Write(const char16_t* ourPassword, SyncReport& report);
 
     // Merge, then Write (zafora-cli sync, "Sync now"): stops at the first

@@ -118,6 +118,15 @@ TEST_F(SyncRunTest, TwoDevicesTakeEachOthersEditsAndSeeEachOther) {
     EXPECT_EQ(report.bundleNumber, 3u);
 }
 
+TEST_F(SyncRunTest, TheUnlocksMergeLeavesTheWrapThatTheLocksWriteNeeds) {
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_TRUE(a->folder.files.empty());
+    ASSERT_EQ(a->Run().Merge(kPassword, nullptr, report), SyncStatus::kDone);
+    ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone);
+    EXPECT_TRUE(report.written);
+}
+
 TEST_F(SyncRunTest, DevicesThatAgreeStopWritingBundles) {
     a->Edit(random, 3);
     b->Edit(random, 3);
