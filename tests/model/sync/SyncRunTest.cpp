@@ -337,8 +337,9 @@ TEST_F(SyncRunTest, ANewPasswordIsAskedForOnceAndUsedHereOnlyWhenTheUserSaysSo) 
 
         b->Lock();
         EXPECT_EQ(b->Unlock(kPassword), !use);
-        if (use)
+        if (use) {
             EXPECT_TRUE(b->Unlock(u"new"));
+        }
     }
 }
 
