@@ -491,8 +491,13 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
         (void)safe_.SetReplicaState(before);
         return SyncStatus::kFolderFailed;
     }
-    if (!folder_.Write(name, *bytes))
+    if (!folder_.Write(name, *bytes)) {
+        // Nobody saw that bundle (the write renames last): the file goes
+        // back to our old one, which would otherwise look like another
+        // device's under our replica at the next merge.
+        (void)safe_.SetReplicaState(before);
         return SyncStatus::kFolderFailed;
+    }
     state_->written = content;
     report.written = true;
     report.bundleNumber = header.number;
