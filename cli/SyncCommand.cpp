@@ -135,7 +135,9 @@ void Print(std::ostream& out, const safesync::SyncReport& report, const CliAsker
         {report.notNewer, "not newer than the last merged"},
         {report.damaged, "damaged or cut (perhaps still being copied)"},
         {report.otherLineage, "of another safe"},
-        {report.locked, "sealed with a key this safe does not hold"},
+        {report.locked,
+         "sealed with a key this safe does not hold (that device's password opens them: "
+         "line 2 of standard input)"},
     };
     for (const auto& [count, why] : skipped)
         if (count > 0)
