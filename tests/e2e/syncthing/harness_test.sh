@@ -2,8 +2,8 @@
 # The Syncthing pair itself, with plain files: a file written on one side
 # arrives on the other (both ways, and a change of it), the temporary
 # bundle names that the README tells users to ignore stay where they were
-# written, and the instances leave no process or port behind, whether the
-# test ends well or fails half-way.
+# written, the instances talk over 127.0.0.1 alone, and they leave no
+# process or port behind, whether the test ends well or fails half-way.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/syncthing_pair.sh"
@@ -45,6 +45,16 @@ cmp "$a/one.zbundle" "$b/one.zbundle"
 cmp "$a/two.zbundle" "$b/two.zbundle"
 if [[ -e "$b/.0123456789abcdef0123456789abcdef.zbundle.tmp" ]]; then
   echo "FAIL: a temporary bundle was carried despite the ignore pattern" >&2
+  exit 1
+fi
+
+# Every socket of both instances, of any state, is on 127.0.0.1: no
+# discovery, relay or NAT traffic, no listener on other addresses.
+pids_pattern="pid=(${ST_PID[0]}|${ST_PID[1]}),"
+outside="$(ss -Htuanp | grep -E "$pids_pattern" |
+  awk '$5 !~ /^127\.0\.0\.1:/ || ($6 !~ /^127\.0\.0\.1:/ && $6 !~ /^(0\.0\.0\.0|\*|\[::\]):\*$/)')" || true
+if [[ -n "$outside" ]]; then
+  echo "FAIL: sockets beyond 127.0.0.1: $outside" >&2
   exit 1
 fi
 
