@@ -9,8 +9,7 @@
 namespace {
 
 constexpr uint8_t kMagic[4] = {'Z', 'R', 'E', 'P'};
-constexpr uint16_t kVersion = 1;
-constexpr size_t kChecksumAt = ReplicaFile::kSize - 8;
+constexpr uint16_t kVersion = 2;
 
 void PutLittle(uint8_t* at, uint64_t value, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i)
@@ -24,9 +23,10 @@ uint64_t GetLittle(const uint8_t* at, size_t bytes) {
     return value;
 }
 
-bool Checksum(const uint8_t* data, uint8_t (&out)[8]) {
+// Over every byte before the checksum, which ends the file.
+bool Checksum(const uint8_t* data, size_t size, uint8_t (&out)[8]) {
     return sodium_init() >= 0 &&
-           crypto_generichash(out, sizeof out, data, kChecksumAt, nullptr, 0) == 0;
+           crypto_generichash(out, sizeof out, data, size - 8, nullptr, 0) == 0;
 }
 
 class FileHandle {
@@ -58,22 +58,32 @@ std::array<uint8_t, ReplicaFile::kSize> ReplicaFile::Encode() const {
     std::memcpy(bytes.data() + 6, replica.bytes.data(), 16);
     PutLittle(bytes.data() + 22, lastBundle, 8);
     PutLittle(bytes.data() + 30, saveCounter, 4);
+    std::memcpy(bytes.data() + 34, bundleDigest.data(), 16);
+    std::memcpy(bytes.data() + 50, keyId.data(), 16);
+    PutLittle(bytes.data() + 66, keyClock, 8);
     uint8_t sum[8];
-    if (Checksum(bytes.data(), sum))
-        std::memcpy(bytes.data() + kChecksumAt, sum, 8);
+    if (Checksum(bytes.data(), kSize, sum))
+        std::memcpy(bytes.data() + kSize - 8, sum, 8);
     return bytes;
 }
 
 std::optional<ReplicaFile> ReplicaFile::Decode(const uint8_t* data, size_t size) {
     uint8_t sum[8];
-    if (!data || size != kSize || std::memcmp(data, kMagic, 4) != 0 ||
-        GetLittle(data + 4, 2) != kVersion || !Checksum(data, sum) ||
-        std::memcmp(sum, data + kChecksumAt, 8) != 0)
+    if (!data || size < 6 || std::memcmp(data, kMagic, 4) != 0)
+        return std::nullopt;
+    const uint64_t version = GetLittle(data + 4, 2);
+    if (!((version == 1 && size == kSizeVersion1) || (version == 2 && size == kSize)) ||
+        !Checksum(data, size, sum) || std::memcmp(sum, data + size - 8, 8) != 0)
         return std::nullopt;
     ReplicaFile file;
     std::memcpy(file.replica.bytes.data(), data + 6, 16);
     file.lastBundle = GetLittle(data + 22, 8);
     file.saveCounter = static_cast<uint32_t>(GetLittle(data + 30, 4));
+    if (version == 2) {
+        std::memcpy(file.bundleDigest.data(), data + 34, 16);
+        std::memcpy(file.keyId.data(), data + 50, 16);
+        file.keyClock = GetLittle(data + 66, 8);
+    }
     return file;
 }
 
@@ -125,5 +135,10 @@ ReplicaFile ReplicaForSafe(const std::u16string& path, uint32_t saveCounter, boo
     ReplicaFile replica;
     replica.replica = Identity::Random();
     replica.saveCounter = saveCounter;
+    // What the file knew of the sync key still holds for the key it names.
+    if (file) {
+        replica.keyId = file->keyId;
+        replica.keyClock = file->keyClock;
+    }
     return replica;
 }

@@ -241,24 +241,34 @@ void SafeDatabase::AdoptReplicaFile() {
     const ReplicaFile replica = ReplicaForSafe(devicePath_, extended->GetSaveCounter(), &renewed);
     SetReplica(replica.replica);
     replicaAdopted_ = true;
-    lastBundle_ = replica.lastBundle;
+    replicaState_ = std::make_unique<ReplicaFile>(replica);
     NoteSaveCounter();
 }
 
-void SafeDatabase::NoteSaveCounter() {
+bool SafeDatabase::NoteSaveCounter() {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
-    if (!replicaAdopted_ || !extended || Format() != 3 || IsReadOnly())
-        return;
+    if (!replicaAdopted_ || !replicaState_ || !extended || Format() != 3 || IsReadOnly())
+        return false;
     // The file remembers how far this copy had saved: a backup of the safe
     // put back later is older than that, and takes a new identity. A file
     // that cannot be written costs only a new identity next time.
-    ReplicaFile replica;
+    ReplicaFile replica = *replicaState_;
     replica.replica = replica_;
-    replica.lastBundle = lastBundle_;
     replica.saveCounter = extended->GetSaveCounter();
     const std::u16string file = ReplicaFilePath(devicePath_);
-    if (ReadReplicaFile(file) != replica)
-        (void)WriteReplicaFile(file, replica);
+    return ReadReplicaFile(file) == replica || WriteReplicaFile(file, replica);
+}
+
+const ReplicaFile* SafeDatabase::ReplicaState() const {
+    return replicaAdopted_ ? replicaState_.get() : nullptr;
+}
+
+bool SafeDatabase::SetReplicaState(const ReplicaFile& state) {
+    if (!replicaAdopted_ || !replicaState_)
+        return false;
+    *replicaState_ = state;
+    SetReplica(state.replica);
+    return NoteSaveCounter();
 }
 
 bool SafeDatabase::ReleaseEntries(const std::vector<uint32_t>& ids) {
@@ -346,6 +356,12 @@ bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* n
     if (!oldPassword || !newPassword || engine_->CheckPassword(oldPassword) <= 0)
         return false;
     return Rekey(newPassword, oldPassword);
+}
+
+bool SafeDatabase::AdoptPassword(const char16_t* newPassword) {
+    if (!engine_ || IsReadOnly() || !newPassword || !engine_->GetExtendedAccess())
+        return false;
+    return Rekey(newPassword, newPassword);
 }
 
 size_t SafeDatabase::RecordLengthLimit() const {

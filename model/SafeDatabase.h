@@ -28,6 +28,7 @@ class MArkDatabase;
 class FolderList;
 class RecordReader;
 class TemplateList;
+struct ReplicaFile;
 
 class SafeDatabase {
 public:
@@ -130,6 +131,11 @@ public:
     // old password still valid) when oldPassword is wrong or the change
     // failed before it was committed.
     bool ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
+    // Re-keys the unlocked safe under newPassword without the old one: for a
+    // password the user proved otherwise (it unwrapped the lineage's sync
+    // key, which another device wrapped under it). False (and the old
+    // password still valid) when the change failed before its commit.
+    bool AdoptPassword(const char16_t* newPassword);
 
     // Fills reader with the record's bytes; false for a missing or empty
     // record and for a length beyond kMaxRecordLength or the data file's size.
@@ -215,6 +221,15 @@ public:
     // records too): for code that works on the records themselves.
     bool ListRecords(std::vector<uint32_t>& ids);
 
+    // The replica file's state as this copy keeps it (the save counter aside,
+    // which is the engine's when the file is written): null unless the
+    // unlock took it from the replica file (SetReplicaFileAtUnlock).
+    const ReplicaFile* ReplicaState() const;
+    // Takes state (its replica identity too) and writes the replica file at
+    // once; false when the file could not be written (the state is taken all
+    // the same) or no replica file was taken at the unlock.
+    bool SetReplicaState(const ReplicaFile& state);
+
     // This copy's replica identity; its first 4 bytes tag the stamps it makes.
     void SetReplica(const Identity& replica);
     const Identity& Replica() const { return replica_; }
@@ -240,7 +255,8 @@ private:
     // Takes the replica identity from the replica file (SetReplicaFileAtUnlock),
     // and writes the safe's save counter into it, at the unlock and the close.
     void AdoptReplicaFile();
-    void NoteSaveCounter();
+    // False when the file could not be written.
+    bool NoteSaveCounter();
     // After a repair: files the cards of ids into the folder named name.
     bool FileUnverifiedCards(const std::vector<uint32_t>& ids, const char16_t* name);
     // The upgrade to the current format (SafeUpgrade.cpp): false when it did
@@ -261,7 +277,7 @@ private:
     bool upgradeAtUnlock_ = false;
     bool replicaFileAtUnlock_ = false;
     bool replicaAdopted_ = false;
-    uint64_t lastBundle_ = 0;
+    std::unique_ptr<ReplicaFile> replicaState_;
     bool upgrading_ = false;
     bool readOnlyOpen_ = false;
     std::unique_ptr<MetaRecord> meta_;

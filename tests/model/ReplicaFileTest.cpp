@@ -47,10 +47,14 @@ protected:
 
 ReplicaFile Sample() {
     ReplicaFile replica;
-    for (uint8_t i = 0; i < 16; ++i)
+    for (uint8_t i = 0; i < 16; ++i) {
         replica.replica.bytes[i] = static_cast<uint8_t>(0x10 + i);
+        replica.bundleDigest[i] = static_cast<uint8_t>(0x30 + i);
+        replica.keyId[i] = static_cast<uint8_t>(0x50 + i);
+    }
     replica.lastBundle = 0x0102030405060708ull;
     replica.saveCounter = 0x0A0B0C0D;
+    replica.keyClock = 0x8877665544332211ull;
     return replica;
 }
 
@@ -59,23 +63,54 @@ std::vector<uint8_t> Bytes(const ReplicaFile& replica) {
     return {encoded.begin(), encoded.end()};
 }
 
-TEST_F(ReplicaFileTest, BytesAreAsDocumented) {
-    std::vector<uint8_t> expected = {'Z', 'R', 'E', 'P', 1, 0};
+// The first 34 bytes of Sample() in a file of the given version.
+std::vector<uint8_t> Head(uint8_t version) {
+    std::vector<uint8_t> bytes = {'Z', 'R', 'E', 'P', version, 0};
     for (uint8_t i = 0; i < 16; ++i)
-        expected.push_back(static_cast<uint8_t>(0x10 + i));
-    expected.insert(expected.end(), {8, 7, 6, 5, 4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A});
+        bytes.push_back(static_cast<uint8_t>(0x10 + i));
+    bytes.insert(bytes.end(), {8, 7, 6, 5, 4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A});
+    return bytes;
+}
+
+TEST_F(ReplicaFileTest, BytesAreAsDocumented) {
+    std::vector<uint8_t> expected = Head(2);
+    for (uint8_t i = 0; i < 16; ++i)
+        expected.push_back(static_cast<uint8_t>(0x30 + i));
+    for (uint8_t i = 0; i < 16; ++i)
+        expected.push_back(static_cast<uint8_t>(0x50 + i));
+    expected.insert(expected.end(), {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     // BLAKE2b whose digest length is 8 (not a longer digest cut to 8).
     uint8_t sum[8], cut[64];
     ASSERT_EQ(crypto_generichash(sum, 8, expected.data(), expected.size(), nullptr, 0), 0);
     ASSERT_EQ(crypto_generichash(cut, 64, expected.data(), expected.size(), nullptr, 0), 0);
     ASSERT_NE(std::vector<uint8_t>(sum, sum + 8), std::vector<uint8_t>(cut, cut + 8));
     // As another implementation of BLAKE2b (Python's hashlib) gives it.
-    const std::vector<uint8_t> known = {0x35, 0xa8, 0x32, 0xef, 0x31, 0x5b, 0x9a, 0xf2};
+    const std::vector<uint8_t> known = {0xec, 0xaf, 0xcc, 0x11, 0x86, 0x67, 0x92, 0x6a};
     ASSERT_EQ(std::vector<uint8_t>(sum, sum + 8), known);
     expected.insert(expected.end(), sum, sum + 8);
     EXPECT_EQ(Bytes(Sample()), expected);
     EXPECT_EQ(expected.size(), ReplicaFile::kSize);
     EXPECT_EQ(ReplicaFile::Decode(expected.data(), expected.size()), Sample());
+}
+
+TEST_F(ReplicaFileTest, AFileOfVersion1StillReads) {
+    std::vector<uint8_t> old = Head(1);
+    const std::vector<uint8_t> known = {0x35, 0xa8, 0x32, 0xef, 0x31, 0x5b, 0x9a, 0xf2};
+    old.insert(old.end(), known.begin(), known.end());
+    ASSERT_EQ(old.size(), ReplicaFile::kSizeVersion1);
+    ReplicaFile expected = Sample();
+    expected.bundleDigest = {};
+    expected.keyId = {};
+    expected.keyClock = 0;
+    EXPECT_EQ(ReplicaFile::Decode(old.data(), old.size()), expected);
+    // A version 1 header over version 2's length, or the reverse, is damage.
+    std::vector<uint8_t> longer = Bytes(Sample());
+    longer[4] = 1;
+    crypto_generichash(longer.data() + 74, 8, longer.data(), 74, nullptr, 0);
+    EXPECT_FALSE(ReplicaFile::Decode(longer.data(), longer.size()));
+    old[4] = 2;
+    crypto_generichash(old.data() + 34, 8, old.data(), 34, nullptr, 0);
+    EXPECT_FALSE(ReplicaFile::Decode(old.data(), old.size()));
 }
 
 TEST_F(ReplicaFileTest, ACopyKeepsItsReplicaUnlessTheFileOrTheSafeSaysOtherwise) {
@@ -101,12 +136,13 @@ TEST_F(ReplicaFileTest, ACopyKeepsItsReplicaUnlessTheFileOrTheSafeSaysOtherwise)
         {"an empty file", [] { return std::vector<uint8_t>{}; }, counter, true},
         {"a bit of the identity flipped", flipped(6), counter, true},
         {"a bit of the counter flipped", flipped(33), counter, true},
-        {"a bit of the checksum flipped", flipped(41), counter, true},
+        {"a bit of the key clock flipped", flipped(70), counter, true},
+        {"a bit of the checksum flipped", flipped(81), counter, true},
         {"another version, its checksum right",
          [] {
              auto b = Bytes(Sample());
-             b[4] = 2;
-             crypto_generichash(b.data() + 34, 8, b.data(), 34, nullptr, 0);
+             b[4] = 3;
+             crypto_generichash(b.data() + 74, 8, b.data(), 74, nullptr, 0);
              return b;
          },
          counter, true},
@@ -137,6 +173,10 @@ TEST_F(ReplicaFileTest, ACopyKeepsItsReplicaUnlessTheFileOrTheSafeSaysOtherwise)
             EXPECT_FALSE(replica.replica.IsZero()) << c.what;
             EXPECT_EQ(replica.lastBundle, 0u) << c.what;
             EXPECT_EQ(replica.saveCounter, c.safeCounter) << c.what;
+            EXPECT_EQ(replica.bundleDigest, ReplicaFile::Digest{}) << c.what;
+            // A readable file's knowledge of the sync key outlives its replica.
+            const bool readable = c.file && ReplicaFile::Decode(c.file().data(), c.file().size());
+            EXPECT_EQ(replica.keyClock, readable ? Sample().keyClock : 0u) << c.what;
         } else {
             EXPECT_EQ(replica, Sample()) << c.what;
         }
