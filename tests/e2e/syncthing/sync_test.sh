@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two devices keep one safe in step through Syncthing, as users set it up:
-# the second device folder is a copy of the first, each device has its own
+# the second device folder is a copy of the first (which already syncs, so
+# both start with one replica identity), each device has its own
 # storage card whose "Zafora Sync" folder Syncthing shares with the other,
 # and `zafora-cli sync` writes and merges the bundles there. The devices
 # change the safe apart (new cards on both, different fields of one card,
@@ -63,6 +64,10 @@ web_site "$a" Bank Checking account --field Password=start
 web_site "$a" Email Forum fan
 web_site "$a" Email Shop buyer
 web_site "$a" Email Old dusty
+# Sync runs on the first device before its folder is copied (as when a
+# user adds a device later), so the copy starts with its replica identity.
+cli "$a" sync "$sync_a" >>"$ST_WORK/sync-a.log"
+st_wait_in_sync
 cp -a "$a" "$b"
 
 # Apart, in this order (a later change has a later stamp).
@@ -78,11 +83,19 @@ cli "$b" edit Email Old --field Login=dusty-b >/dev/null
 cli "$a" rm Email Old >/dev/null
 cli "$a" mv Email Forum Web >/dev/null
 
-# Both write a bundle under the one replica identity they share, so
-# Syncthing makes a conflict copy; the next round finds the clash.
+# Both write a bundle under the one replica identity they share: the
+# second finds the first's bundle under its own name, or Syncthing makes a
+# conflict copy of one that the next round finds. Either way a device takes
+# a new identity, and the conflict copies go.
 sync_round
 sync_round
 sync_round
+grep -q "this device took a new one" "$ST_WORK/sync-a.log" "$ST_WORK/sync-b.log" ||
+  fail "neither device found out that they shared a replica identity"
+for dir in "$sync_a" "$sync_b"; do
+  left="$(find "$dir" -name '*.sync-conflict-*')"
+  [[ -z "$left" ]] || fail "conflict copies left: $left"
+done
 
 content "$a" >"$ST_WORK/a.json"
 content "$b" >"$ST_WORK/b.json"

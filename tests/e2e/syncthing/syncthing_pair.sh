@@ -5,8 +5,9 @@
 # relays, NAT, usage reporting or browser, and watches its folder with a 1 s
 # delay. The REST API (with the instance's API key) says when both are idle
 # and in sync. Whatever happens, the instances are stopped and the work
-# folder removed when the sourcing script exits; they also die with it if it
-# is killed outright.
+# folder removed when the sourcing script exits (on a failure it is kept
+# when ST_KEEP_ON_FAILURE is set); they also die with it if it is killed
+# outright.
 #
 #   st_init                  work folder ($ST_WORK) and the exit trap
 #   st_start DIR_A DIR_B     both instances, sharing DIR_A with DIR_B
@@ -53,7 +54,11 @@ st_cleanup() {
   trap - EXIT
   if ((status != 0)); then st_diagnose; fi
   st_stop
-  [[ -n "$ST_WORK" ]] && rm -rf "$ST_WORK"
+  if ((status != 0)) && [[ -n "${ST_KEEP_ON_FAILURE:-}" ]]; then
+    st_log "kept $ST_WORK"
+  elif [[ -n "$ST_WORK" ]]; then
+    rm -rf "$ST_WORK"
+  fi
   exit "$status"
 }
 
