@@ -8,7 +8,8 @@
 # the same field, a delete against a later edit and an edit against a later
 # delete, a move); after a few rounds of sync both hold the same content,
 # and nothing is lost: the losing value of the field changed on both is in
-# the card's history, the deleted card in Recently deleted.
+# the card's history, the deleted card in Recently deleted. Then a password
+# change on one device reaches the other with its new sync key.
 #
 #   sync_test.sh ZAFORA_CLI
 set -euo pipefail
@@ -27,14 +28,22 @@ fail() {
   exit 1
 }
 
-# zafora-cli on device folder $1 with the password on standard input; the
-# command's output on standard output, its error output shown on failure.
-cli() {
-  local device=$1
-  shift
-  if ! printf 'pw\npw\n' | ZAFORA_DEVICE_DIR="$device" "$cli_program" "$@" 2>"$ST_WORK/cli.err"; then
+# zafora-cli on device folder $2 with standard input $1; the command's
+# output on standard output, its error output shown on failure.
+run_cli() {
+  local input=$1 device=$2
+  shift 2
+  if ! printf '%s' "$input" | ZAFORA_DEVICE_DIR="$device" "$cli_program" "$@" 2>"$ST_WORK/cli.err"; then
     fail "zafora-cli $* on ${device##*/}: $(cat "$ST_WORK/cli.err")"
   fi
+}
+
+# The same with the device's password on the first two lines (create reads
+# the new password twice).
+declare -A password=()
+cli() {
+  local pw=${password[$1]:-pw}
+  run_cli "$pw"$'\n'"$pw"$'\n' "$@"
 }
 
 # Every folder and card with its values, identities and stamps.
@@ -137,4 +146,33 @@ for device in "$a" "$b"; do
   done
   [[ -n "$found" ]] || fail "the password from-a is not in the history on ${device##*/}"
 done
+# A password change on the first device comes with a new sync key. The
+# second cannot open the bundles sealed with it until it is given that
+# password (line 2 of standard input): its own is tried in vain and nothing
+# is merged. Given it, the second keeps the new key and its own password,
+# and the first reads the second's bundles again.
+run_cli $'pw\npw2\npw2\n' "$a" passwd >/dev/null
+password[$a]=pw2
+cli "$a" edit Email Mail --field Login=after-passwd >/dev/null
+cli "$b" edit Bank NewOnB --field Login=b-before-key >/dev/null
+cli "$a" sync "$sync_a" >/dev/null
+st_wait_in_sync
+cli "$b" sync "$sync_b" >"$ST_WORK/locked.log"
+grep -q "skipped 1 bundle sealed with a key this safe does not hold" "$ST_WORK/locked.log" ||
+  fail "a bundle under the new key was not skipped: $(cat "$ST_WORK/locked.log")"
+st_wait_in_sync
+run_cli $'pw\npw2\n' "$b" sync "$sync_b" >"$ST_WORK/adopt.log"
+grep -q "took the newer sync key" "$ST_WORK/adopt.log" ||
+  fail "the new sync key was not taken: $(cat "$ST_WORK/adopt.log")"
+grep -q "The password was changed on" "$ST_WORK/adopt.log" ||
+  fail "the password change was not told: $(cat "$ST_WORK/adopt.log")"
+st_wait_in_sync
+cli "$a" sync "$sync_a" >/dev/null
+content "$a" >"$ST_WORK/a.json"
+content "$b" >"$ST_WORK/b.json"
+cmp -s "$ST_WORK/a.json" "$ST_WORK/b.json" ||
+  fail "after the password change the devices differ: $(diff "$ST_WORK/a.json" "$ST_WORK/b.json" | head -40)"
+expect Email Mail Login after-passwd
+expect Bank NewOnB Login b-before-key
+
 echo "Two devices synced through Syncthing hold the same safe, and nothing is lost."
