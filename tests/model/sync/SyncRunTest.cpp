@@ -118,6 +118,15 @@ TEST_F(SyncRunTest, TwoDevicesTakeEachOthersEditsAndSeeEachOther) {
     EXPECT_EQ(report.bundleNumber, 3u);
 }
 
+TEST_F(SyncRunTest, TheUnlocksMergeLeavesTheWrapThatTheLocksWriteNeeds) {
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_TRUE(a->folder.files.empty());
+    ASSERT_EQ(a->Run().Merge(kPassword, nullptr, report), SyncStatus::kDone);
+    ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone);
+    EXPECT_TRUE(report.written);
+}
+
 TEST_F(SyncRunTest, DevicesThatAgreeStopWritingBundles) {
     a->Edit(random, 3);
     b->Edit(random, 3);
@@ -232,6 +241,28 @@ TEST_F(SyncRunTest, AFailureWritesNothingAndLeavesOurBundle) {
     EXPECT_EQ(b->folder.files, ownBefore);
     ASSERT_EQ(b->Sync(), SyncStatus::kDone);
     EXPECT_TRUE(b->Report().written);
+}
+
+TEST_F(SyncRunTest, APasswordChangeMakesANewKeyAndARefusedOneKeepsTheOld) {
+    ASSERT_EQ(a->Sync(), SyncStatus::kDone);
+    const bundles::KeyId before = KeyOf(*a);
+    const ReplicaFile state = *a->Safe().ReplicaState();
+    EXPECT_FALSE(safesync::ChangePasswordAndSyncKey(a->Safe(), u"wrong", u"new"));
+    EXPECT_EQ(KeyOf(*a), before);
+    EXPECT_EQ(*a->Safe().ReplicaState(), state);
+
+    ASSERT_TRUE(safesync::ChangePasswordAndSyncKey(a->Safe(), kPassword, u"new"));
+    EXPECT_NE(KeyOf(*a), before);
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    EXPECT_GT(a->Safe().ReplicaState()->keyClock, 0u);
+    // Kept across a lock; our last bundle's wrap (another key) is not reused.
+    a->Lock();
+    ASSERT_TRUE(a->Unlock(u"new"));
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    a->Edit(random, 4);
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_EQ(a->Run().Write(u"new", report), SyncStatus::kDone);
 }
 
 TEST_F(SyncRunTest, ANewKeyUnderTheSamePasswordIsTakenSilentlyAndKeptByBoth) {
