@@ -67,6 +67,7 @@ cmp "$a/one.zbundle" "$b/one.zbundle"
 pids="${ST_PID[*]}"
 ports="${ST_GUI[*]} ${ST_LISTEN[*]}"
 st_stop
+[[ -z "$ST_KILLED" ]] || { echo "FAIL: instances $ST_KILLED did not shut down when asked" >&2; exit 1; }
 expect_nothing_left "$pids" "$ports" ""
 
 record="$ST_WORK/failed-run"

@@ -14,6 +14,7 @@
 #   st_wait_in_sync          rescans both, waits (at most $ST_SYNC_SECONDS) until
 #                            both are idle and in sync
 #   st_stop                  shuts both down and waits until they are gone
+#                            (ST_KILLED: those that had to be killed)
 #   st_api I METHOD PATH     a REST call on instance I (0 or 1), its JSON printed
 
 ST_FOLDER_ID=zafora-sync
@@ -200,6 +201,7 @@ st_start() {
     st_log "the instances did not come up on their ports (attempt $attempt)"
     st_diagnose
     st_stop
+    ST_KILLED=""
   done
   return 1
 }
@@ -244,7 +246,9 @@ st_wait_in_sync() {
   return 1
 }
 
-# Asks each instance to shut down, waits for it, and kills what is left.
+# Asks each instance to shut down, waits for it, and kills what is left;
+# ST_KILLED then names the instances that had to be killed.
+ST_KILLED=""
 st_stop() {
   local i waited
   for i in 0 1; do
@@ -260,6 +264,7 @@ st_stop() {
     if kill -0 "${ST_PID[i]}" 2>/dev/null; then
       st_log "instance $i did not shut down; killing it"
       kill -KILL "${ST_PID[i]}" 2>/dev/null || true
+      ST_KILLED+="$i "
     fi
     wait "${ST_PID[i]}" 2>/dev/null || true
     ST_PID[i]=""
