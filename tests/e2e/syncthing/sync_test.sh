@@ -23,8 +23,13 @@ b="$ST_WORK/device-b"
 sync_a="$ST_WORK/card-a/Zafora Sync"
 sync_b="$ST_WORK/card-b/Zafora Sync"
 
+# Fails the test, with what each device's sync runs printed.
 fail() {
   echo "FAIL: $*" >&2
+  local log
+  for log in "$ST_WORK"/sync-?.log; do
+    [[ -f "$log" ]] && { echo "--- ${log##*/}" >&2; cat "$log" >&2; }
+  done
   exit 1
 }
 
@@ -56,6 +61,9 @@ field_of() {
      | .fields[] | select(.name == $n) | .value'
 }
 
+# A new "Web site" card: device, folder, site (its title), login, more options.
+web_site() { cli "$1" add "$2" "Web site" --field "Site=$3" --field "Login=$4" "${@:5}" >/dev/null; }
+
 sync_round() {
   cli "$a" sync "$sync_a" >>"$ST_WORK/sync-a.log"
   cli "$b" sync "$sync_b" >>"$ST_WORK/sync-b.log"
@@ -67,7 +75,6 @@ for dir in "$sync_a" "$sync_b"; do printf '.*.zbundle.tmp\n' >"$dir/.stignore"; 
 
 cli "$a" create --language en >/dev/null
 for folder in Email Bank Web; do cli "$a" mkdir "$folder" >/dev/null; done
-web_site() { cli "$1" add "$2" "Web site" --field "Site=$3" --field "Login=$4" "${@:5}" >/dev/null; }
 web_site "$a" Email Mail alice --field URL=https://mail.example
 web_site "$a" Bank Checking account --field Password=start
 web_site "$a" Email Forum fan
