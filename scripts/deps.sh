@@ -14,6 +14,7 @@ PACKAGES=(
   dpkg-dev file man-db
   libzxcvbn-dev diceware liboath-dev oathtool syncthing libcli11-dev
   wl-clipboard tzdata
+  curl jq iproute2
 )
 
 missing=()
