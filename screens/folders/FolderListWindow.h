@@ -22,6 +22,7 @@
 #include "ui/IconSet.h"
 
 class ActivityWatch;
+class SyncCoordinator;
 
 constexpr int kCommandOpen = 40025;
 constexpr int kCommandNewFolder = 40020;
@@ -31,6 +32,8 @@ constexpr int kCommandSettings = 40023;
 constexpr int kCommandChangePassword = 40108;
 constexpr int kCommandFind = 40110;
 constexpr int kCommandRecentlyDeleted = 40151;
+constexpr int kCommandSyncNow = 40160;
+constexpr int kCommandSync = 40161;
 constexpr UINT kIconPreloadTimer = 667;
 
 class FolderListWindow : public CustomControl {
@@ -95,6 +98,12 @@ private:
     void RestoreAfterUnlock();
     void ScrubOwnTexts();
     void RestoreOwnTexts();
+    // The unlocked time begins: the sync merges the other devices' bundles.
+    void BeginSync();
+    // A sync changed the safe: the folders are read anew (no screen is
+    // open above the list), or the safe was closed and the lock follows.
+    void ReloadAfterSync(bool changed);
+    void OpenSyncScreen();
 
     CustomList list;
     IconPack folderPack;
@@ -109,6 +118,7 @@ private:
         int day = 0;
         size_t cards = 0;
     } attentionCount;
+    std::unique_ptr<SyncCoordinator> sync;
     int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;
