@@ -138,9 +138,13 @@ bool SyncCoordinator::Begin() {
     askedThisUnlock = false;
     bool changed = false;
     if (Start()) {
-        if (FolderListInFront())
-            changed = Merge(Trigger::kUnlock);
-        else
+        if (FolderListInFront()) {
+            const char16_t* password = unlockPassword.empty() ? nullptr : unlockPassword.c_str();
+            changed = Merge(Trigger::kUnlock, password);
+            // The password wraps the key for our bundles until the lock.
+            if (run && !safeClosed)
+                Write(false, password);
+        } else
             mergeWaiting = true;
     }
     secure::WipeString(unlockPassword);
@@ -150,7 +154,7 @@ bool SyncCoordinator::Begin() {
 
 void SyncCoordinator::End() {
     if (run && !safeClosed)
-        Write(false);
+        Write(false, nullptr);
     Stop();
     unlocked = false;
     secure::WipeString(unlockPassword);
@@ -162,7 +166,7 @@ bool SyncCoordinator::SettingsChanged() {
     settings = ReadSyncSettings();
     if (!settings.enabled) {
         if (wasOn)
-            Write(false);  // what this device has so far stays with the others
+            Write(false, nullptr);  // what this device has so far stays with the others
         Stop();
         return false;
     }
@@ -170,7 +174,27 @@ bool SyncCoordinator::SettingsChanged() {
         run->SetDeviceName(DeviceNameInForce(settings));
         return false;
     }
-    return unlocked && Start() && Merge(Trigger::kUnlock);
+    if (!unlocked || !Start())
+        return false;
+    secure::SecretText password;
+    const bool given = AskOwnPassword(password);
+    const bool changed = Merge(Trigger::kUnlock, given ? password.c_str() : nullptr);
+    if (run && !safeClosed)
+        Write(false, given ? password.c_str() : nullptr);
+    return changed;
+}
+
+bool SyncCoordinator::AskOwnPassword(secure::SecretText& password) {
+    for (;;) {
+        SyncPasswordDialog dialog(AppLocalizer().Text("IDS_SYNC_CONFIRM_PASSWORD"));
+        if (dialog.DoModal(owner, kScreenTemplate) != IDOK)
+            return false;
+        if (Shared().safe->CheckPassword(dialog.Password().c_str())) {
+            password = dialog.Password();
+            return true;
+        }
+        ShowMessage(owner, "IDS_INCORRECT_PASSWORD", "IDS_MSG_ERROR", kMessageError);
+    }
 }
 
 bool SyncCoordinator::OnFolderChanged() {
@@ -184,13 +208,13 @@ bool SyncCoordinator::OnFolderChanged() {
         mergeWaiting = true;
         return false;
     }
-    return Merge(Trigger::kFolder);
+    return Merge(Trigger::kFolder, nullptr);
 }
 
 bool SyncCoordinator::OnFolderListInFront() {
     if (!run || !mergeWaiting)
         return false;
-    return Merge(Trigger::kFolder);
+    return Merge(Trigger::kFolder, nullptr);
 }
 
 void SyncCoordinator::OnTimer() {
@@ -203,7 +227,7 @@ void SyncCoordinator::OnTimer() {
         lastChangeMs = now;
     }
     if (changes != writtenChanges && now - lastChangeMs >= kQuietMs)
-        Write(false);
+        Write(false, nullptr);
 }
 
 bool SyncCoordinator::SyncNow() {
@@ -213,19 +237,17 @@ bool SyncCoordinator::SyncNow() {
                     kMessageInfo);
         return false;
     }
-    const bool changed = Merge(Trigger::kNow);
+    const bool changed = Merge(Trigger::kNow, nullptr);
     if (run && !safeClosed)
-        Write(true);
+        Write(true, nullptr);
     return changed;
 }
 
-bool SyncCoordinator::Merge(Trigger trigger) {
+bool SyncCoordinator::Merge(Trigger trigger, const char16_t* password) {
     mergeWaiting = false;
     SafeDatabase* safe = Shared().safe;
     const uint64_t before = safe->Changes();
     SyncReport report;
-    const char16_t* password =
-        trigger == Trigger::kUnlock && !unlockPassword.empty() ? unlockPassword.c_str() : nullptr;
     const SyncStatus status = run->Merge(password, this, report);
     Remember(report.lastSeen);
     if (status == SyncStatus::kSafeFailed) {
@@ -237,9 +259,9 @@ bool SyncCoordinator::Merge(Trigger trigger) {
     return safeClosed || safe->Changes() != before;
 }
 
-void SyncCoordinator::Write(bool tellUser) {
+void SyncCoordinator::Write(bool tellUser, const char16_t* password) {
     SyncReport report;
-    const SyncStatus status = run->Write(nullptr, report);
+    const SyncStatus status = run->Write(password, report);
     if (status == SyncStatus::kDone)
         writtenChanges = Shared().safe->Changes();
     if (tellUser && status != SyncStatus::kDone)

@@ -50,7 +50,9 @@ public:
     // The unlocked time ends: writes our bundle when it changed.
     void End();
     // The settings changed on the Sync screen: starts or stops syncing.
-    // True when the safe's content changed.
+    // Sync just turned on asks for the safe's password first (the key for
+    // the other devices is wrapped under it); without it the first bundle
+    // waits for the next unlock. True when the safe's content changed.
     bool SettingsChanged();
 
     // The folder changed (the watch's message). True when the safe's content changed.
@@ -81,8 +83,10 @@ private:
     // Makes the run and the watch when sync is on and the card is there.
     bool Start();
     void Stop();
-    bool Merge(Trigger trigger);
-    void Write(bool tellUser);
+    bool Merge(Trigger trigger, const char16_t* password);
+    void Write(bool tellUser, const char16_t* password);
+    // The safe's password, checked; false when the user cancelled.
+    bool AskOwnPassword(secure::SecretText& password);
     bool FolderListInFront() const;
     // What the merge did, or why it failed; nothing for a quiet automatic run.
     void Tell(safesync::SyncStatus status, const safesync::SyncReport& report, Trigger trigger);

@@ -31,14 +31,18 @@ Lines Menu(const std::string& entry) {
     return {"key right-soft", "tap-text " + entry};
 }
 
-// Sync on, this device's name typed over the default.
+// Sync on, this device's name typed over the default, the safe's password
+// given to seal its key for the other devices.
 Lines TurnSyncOn(const std::string& name) {
     return Menu("Sync…") + Lines{"expect Sync through the storage card",
                                  "key right",
                                  "key down",
                                  "key ctrl-a",
                                  "type " + name,
-                                 "key left-soft"};
+                                 "key left-soft",
+                                 "expect To start syncing",
+                                 "type pw",
+                                 "key enter"};
 }
 
 Lines NewFolder(const std::string& name) {
