@@ -11,6 +11,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ScopedGdi.h"
 #include "platform/system/DevicePaths.h"
+#include "platform/system/SystemApi.h"
 #include "platform/system/TimeZone.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/WindowDC.h"
@@ -56,8 +57,9 @@ SyncScreen::SyncScreen(std::vector<SeenDevice> seen, std::u16string warning)
     : seen(std::move(seen)), warning(std::move(warning)) {}
 
 SyncScreen::~SyncScreen() {
-    if (font)
-        DeleteObject(font);
+    for (HFONT f : {font, smallFont})
+        if (f)
+            DeleteObject(f);
 }
 
 int SyncScreen::OnInitDialog() {
@@ -69,8 +71,11 @@ int SyncScreen::OnInitDialog() {
     OverrideBackKey();
     settings = ReadSyncSettings();
     margin = AppProfile().Scale(4);
-    gap = AppProfile().Scale(4);
-    font = CreateAppFont(18, true, false);
+    // A short screen (176 x 220) keeps every line in view with smaller texts.
+    compact = GetSystemMetrics(SM_CYSCREEN) < 260;
+    gap = AppProfile().Scale(compact ? 2 : 4);
+    font = CreateAppFont(compact ? kFontRoleSmall : kFontRoleTitle, true, false);
+    smallFont = CreateAppFont(kFontRoleSmall, false, false);
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     syncChoice.Create(window, u"", 0, 0, 10, 10, style, 0, kSyncChoiceId);
     syncChoice.AddEntry(AppLocalizer().Text("IDS_SYNC_OFF").c_str());
@@ -122,7 +127,10 @@ int SyncScreen::OnSize() {
     y = syncLabel.bottom + gap;
     syncChoice.Move(margin, y, w - 2 * margin, field);
     y += field + gap;
-    placeText = textAt(y, PlaceText());
+    {
+        platform::ScopedSelect small(dc, smallFont);
+        placeText = textAt(y, PlaceText());
+    }
     y = placeText.bottom + 2 * gap;
     nameLabel = textAt(y, AppLocalizer().Text("IDS_DEVICE_NAME"));
     y = nameLabel.bottom + gap;
@@ -161,8 +169,7 @@ int SyncScreen::OnPaint() {
         FillRect(dc, &frame, brush);
     }
     // What the device knows of sync, in a calmer colour.
-    platform::GdiOwner<HFONT> small(CreateAppFont(16, false, false));
-    platform::ScopedSelect selectSmall(dc, small);
+    platform::ScopedSelect selectSmall(dc, smallFont);
     SetTextColor(dc, RGB(80, 80, 80));
     r = placeText;
     DrawText(dc, PlaceText().c_str(), -1, &r, kTextFlags | DT_NOCLIP);

@@ -50,9 +50,11 @@ private:
     SyncSettings settings;
     ComboControl syncChoice;
     HWND nameEdit = nullptr;
-    HFONT font = nullptr;
+    HFONT font = nullptr;       // labels
+    HFONT smallFont = nullptr;  // what the device knows of sync
     int margin = 0;
     int gap = 0;
+    bool compact = false;
     RECT syncLabel{}, placeText{}, nameLabel{}, seenArea{};
 };
 
