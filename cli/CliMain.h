@@ -21,6 +21,10 @@ struct CliEnvironment {
     std::function<bool(const char* prompt, secure::SecretText& password)> readPassword;
     // Makes each engine object (empty: the engine library's own).
     SafeDatabase::EngineFactory engineFactory;
+    // The Argon2id cost of the sync key wraps sync makes (0: the default);
+    // tests set a cheap one, as they do for the engine.
+    uint32_t syncWrapPasses = 0;
+    uint32_t syncWrapMemoryKiB = 0;
 };
 
 // Runs one command line (args without the program name); the exit code.

@@ -41,6 +41,8 @@ const char* const kUsage =
     "  merge OTHER_DEVICE_DIR [--dry-run]\n"
     "                                bring the safe of another device folder (a copy of this\n"
     "                                one) into this one; the other is only read\n"
+    "  sync DIR                      merge every other device's bundle in DIR (a folder a\n"
+    "                                sync tool keeps in step), then write this device's\n"
     "  code FOLDER CARD [N] [--field NAME[#K]] [--json]\n"
     "                                the current one-time code of the card's seed\n"
     "  health [--days N] [--hibp FILE] [--json]\n"
@@ -53,8 +55,8 @@ const char* const kUsage =
     "  deleted                       what was deleted in the last 30 days, each with its id\n"
     "  undelete ID                   put a deleted card or folder back (ID: 8 or more hex digits)\n"
     "An operand or VALUE given as - is read from standard input: line 1 is the password,\n"
-    "then one line for each -, in the order of the arguments. merge reads the other safe's\n"
-    "password from line 2 only when line 1 does not open it.\n"
+    "then one line for each -, in the order of the arguments. merge and sync read the other\n"
+    "safe's (device's) password from line 2 only when line 1 does not open it.\n"
     "The device folder is ZAFORA_DEVICE_DIR or the default. Exit codes: 0 done, 1 wrong\n"
     "password, 2 damaged or unreadable safe (or word list), 3 safe in use, 10 health\n"
     "found something, 64 bad usage, 65 malformed input, 74 the output cannot be written.\n";
@@ -117,6 +119,7 @@ const std::vector<CommandShape>& Shapes() {
         {"clip", {"Folder", "Card", "Field", "N"}, 3, kSeconds, true, ClipCommand},
         {"estimate", {}, 0, 0, false, EstimateCommand},
         {"merge", {"OTHER_DEVICE_DIR"}, 1, kDryRun, false, MergeCommand},
+        {"sync", {"DIR"}, 1, 0, false, SyncCommand},
         {"code", {"Folder", "Card", "N"}, 2, kJson | kFieldName, true, CodeCommand},
         {"health", {}, 0, kJson | kDays, true, HealthCommand},
         {"history", {"Folder", "Card", "N"}, 2, 0, true, HistoryCommand},

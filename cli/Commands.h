@@ -85,6 +85,7 @@ int GenerateCommand(const CommandLine& line, const CliEnvironment& env);
 int EstimateCommand(const CommandLine& line, const CliEnvironment& env);
 int ClipCommand(const CommandLine& line, const CliEnvironment& env);
 int MergeCommand(const CommandLine& line, const CliEnvironment& env);
+int SyncCommand(const CommandLine& line, const CliEnvironment& env);
 int CodeCommand(const CommandLine& line, const CliEnvironment& env);
 int HealthCommand(const CommandLine& line, const CliEnvironment& env);
 int HistoryCommand(const CommandLine& line, const CliEnvironment& env);

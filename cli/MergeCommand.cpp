@@ -11,6 +11,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
+#include "cli/MergeReportText.h"
 #include "cli/SafeSession.h"
 #include "cli/TerminalText.h"
 #include "model/merge/ApplyImage.h"
@@ -59,59 +60,11 @@ SafeLocation LocateOther(const std::string& folder, const SafeLocation& ours) {
     return other;
 }
 
-const char* Verb(MergeReport::What what) {
-    switch (what) {
-        case MergeReport::What::kCreated:
-            return "created";
-        case MergeReport::What::kChanged:
-            return "changed";
-        case MergeReport::What::kMoved:
-            return "moved";
-        case MergeReport::What::kDeleted:
-            return "deleted";
-        case MergeReport::What::kRestored:
-            return "restored";
-        case MergeReport::What::kKept:
-            return "kept";
-        case MergeReport::What::kMarked:
-            return "marked";
-        case MergeReport::What::kJoined:
-            return "joined";
-    }
-    return "";
-}
-
-const char* Why(MergeReport::What what) {
-    switch (what) {
-        case MergeReport::What::kRestored:
-            return ": changed on the other device after it was deleted here";
-        case MergeReport::What::kKept:
-            return ": deleted on the other device, changed here after that";
-        case MergeReport::What::kMarked:
-            return ": changed on two devices; the other version is in its history";
-        case MergeReport::What::kJoined:
-            return ": one folder with the other device's folder of that name";
-        default:
-            return "";
-    }
-}
-
 void Print(std::ostream& out, const MergeReport& report, bool dryRun) {
-    for (const MergeReport::Line& line : report.lines) {
-        const char* object = line.object == MergeReport::Object::kCard     ? "card"
-                             : line.object == MergeReport::Object::kFolder ? "folder"
-                                                                           : "template";
-        const std::string name =
-            line.name.empty() ? "(no name)" : "\"" + TerminalText(line.name) + "\"";
-        out << Verb(line.what) << ' ' << object << ' ' << name << Why(line.what) << '\n';
-    }
-    using W = MergeReport::What;
-    out << (dryRun ? "would merge: " : "merged: ") << report.Count(W::kCreated) << " created, "
-        << report.Count(W::kChanged) << " changed, " << report.Count(W::kMoved) << " moved, "
-        << report.Count(W::kDeleted) << " deleted, "
-        << report.Count(W::kRestored) + report.Count(W::kKept) << " restored, "
-        << report.Count(W::kMarked) << " marked" << (dryRun ? " (nothing was written)" : "")
-        << '\n';
+    PrintMergeLines(out, report);
+    out << (dryRun ? "would merge: " : "merged: ");
+    PrintMergeCounts(out, report);
+    out << (dryRun ? " (nothing was written)" : "") << '\n';
 }
 
 void LoadOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::string& which) {

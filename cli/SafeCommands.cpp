@@ -1,6 +1,6 @@
 // The commands on the safe as a whole: passwd (a new master password, the
-// data re-keyed as the program's change of password does) and create (a
-// new, empty safe without the program).
+// data re-keyed and a new sync key, as the program's change of password
+// does) and create (a new, empty safe without the program).
 #include <cstdio>
 #include <map>
 
@@ -11,6 +11,7 @@
 #include "localization/Localizer.h"
 #include "model/SafeDatabase.h"
 #include "model/SafeFiles.h"
+#include "model/sync/PasswordChange.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/Registry.h"
 #include "platform/system/RegistryStore.h"
@@ -67,14 +68,15 @@ void RemoveNewSafe(const SafeLocation& location) {
 
 int PasswdCommand(const CommandLine& line, const CliEnvironment& env) {
     secure::SecretText old, password;
-    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env, line, &old);
+    // The replica file records the new sync key's clock.
+    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env, line, &old, true);
     SafeDatabase& database = session->Database();
     if (database.IsReadOnly())
         throw CliError(kExitDamaged,
                        "the safe is damaged and read-only; open it in zafora to repair it first\n" +
                            DescribeDamage(database.Damage()));
     ReadNewPassword(env, password);
-    if (!database.ChangePassword(old.c_str(), password.c_str()))
+    if (!safesync::ChangePasswordAndSyncKey(database, old.c_str(), password.c_str()))
         throw CliError(kExitDamaged,
                        "the password could not be changed; the safe still opens with the old one");
     session->Close();

@@ -6,7 +6,8 @@
 namespace cli {
 
 std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env,
-                                          const CommandLine& line, secure::SecretText* keep) {
+                                          const CommandLine& line, secure::SecretText* keep,
+                                          bool replicaFile) {
     auto session = std::make_unique<SafeSession>(LocateSafe(), env.engineFactory);
     session->Open(mode);
     // The upgrade of the format is the program's: it keeps the old files and
@@ -15,6 +16,7 @@ std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvir
         throw CliError(kExitDamaged,
                        "the safe is of an earlier format; open it once in zafora, which "
                        "upgrades it, before changing it here (reading commands work as it is)");
+    session->Database().SetReplicaFileAtUnlock(replicaFile);
     secure::SecretText password;
     if (!env.readPassword || !env.readPassword("Password: ", password))
         throw CliError(kExitUsage,

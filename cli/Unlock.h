@@ -12,9 +12,12 @@
 namespace cli {
 
 // keep: when given, receives the password that opened the safe.
+// replicaFile: the unlock takes this copy's replica file, as the program's
+// does (SafeDatabase::SetReplicaFileAtUnlock).
 std::unique_ptr<SafeSession> OpenUnlocked(SafeSession::Mode mode, const CliEnvironment& env,
                                           const CommandLine& line,
-                                          secure::SecretText* keep = nullptr);
+                                          secure::SecretText* keep = nullptr,
+                                          bool replicaFile = false);
 
 // How a reading command ends once it is done: 0, or 2 with the report on
 // standard error when the safe is damaged (what could be read was used).

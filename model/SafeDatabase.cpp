@@ -358,6 +358,12 @@ bool SafeDatabase::ChangePassword(const char16_t* oldPassword, const char16_t* n
     return Rekey(newPassword, oldPassword);
 }
 
+bool SafeDatabase::AdoptPassword(const char16_t* newPassword) {
+    if (!engine_ || IsReadOnly() || !newPassword || !engine_->GetExtendedAccess())
+        return false;
+    return Rekey(newPassword, newPassword);
+}
+
 size_t SafeDatabase::RecordLengthLimit() const {
     // A record's blocks lie inside the data file, so no record is longer.
     struct stat info {};

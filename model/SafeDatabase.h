@@ -131,6 +131,11 @@ public:
     // old password still valid) when oldPassword is wrong or the change
     // failed before it was committed.
     bool ChangePassword(const char16_t* oldPassword, const char16_t* newPassword);
+    // Re-keys the unlocked safe under newPassword without the old one: for a
+    // password the user proved otherwise (it unwrapped the lineage's sync
+    // key, which another device wrapped under it). False (and the old
+    // password still valid) when the change failed before its commit.
+    bool AdoptPassword(const char16_t* newPassword);
 
     // Fills reader with the record's bytes; false for a missing or empty
     // record and for a length beyond kMaxRecordLength or the data file's size.

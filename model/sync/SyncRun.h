@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,13 @@ inline constexpr const char16_t* kDeviceNameSetting = u"SyncDeviceName";
 // A device name is at most this many UTF-8 bytes; a longer one is cut at a
 // character boundary when the bundle is written.
 inline constexpr size_t kMaxDeviceName = 64;
+// The cost of the key wraps: the engine's own for its keys.
+inline constexpr uint32_t kDefaultWrapPasses = 2;
+inline constexpr uint32_t kDefaultWrapMemoryKiB = 256 * 1024;
+
+// The device name as a bundle carries it: characters a name may not hold
+// left out, cut to kMaxDeviceName UTF-8 bytes at a character boundary.
+std::u16string BundleDeviceName(const std::u16string& name);
 
 // The newest bundle read from another device ("last seen").
 struct LastSeen {
@@ -59,10 +66,10 @@ public:
 
 enum class SyncStatus {
     kDone,
-    kNotFormat3,  // a safe of the earlier format, or without a meta record: nothing to sync by
-    kNoReplica,   // the safe was unlocked without its replica file (SetReplicaFileAtUnlock)
-    kReadOnly,    // the safe is damaged and read-only
-    kDamagedSafe, // the safe's own records cannot all be read (merge::LoadResult::kDamaged)
+    kNotFormat3,    // a safe of the earlier format, or without a meta record: nothing to sync by
+    kNoReplica,     // the safe was unlocked without its replica file (SetReplicaFileAtUnlock)
+    kReadOnly,      // the safe is damaged and read-only
+    kDamagedSafe,   // the safe's own records cannot all be read (merge::LoadResult::kDamaged)
     kFolderFailed,  // the folder cannot be listed, or our bundle cannot be written there;
                     // the safe is as before and our old bundle in place
     kNoKeyWrap,     // our bundle needs the key wrapped under our password, and no password
@@ -74,16 +81,16 @@ enum class SyncStatus {
 struct SyncReport {
     merge::MergeReport merge;        // what the merged bundles changed here
     std::vector<LastSeen> lastSeen;  // per other device, in order of replica
-    size_t merged = 0;        // bundles merged
-    size_t notNewer = 0;      // skipped: number not above the last merged of their replica
-    size_t otherLineage = 0;  // skipped: bundles of another safe
-    size_t damaged = 0;       // skipped: cut, altered, or not a bundle
-    size_t locked = 0;        // skipped: sealed with a key this copy could not unwrap
-    bool replicaRenewed = false;   // another device shared our replica: we took a new one
-    bool keyAdopted = false;       // a newer sync key of another device is ours now
-    bool passwordChanged = false;  // UseItHereToo said yes and the password was changed
-    bool written = false;          // our bundle was written
-    uint64_t bundleNumber = 0;     // its number, when written
+    size_t merged = 0;               // bundles merged
+    size_t notNewer = 0;             // skipped: number not above the last merged of their replica
+    size_t otherLineage = 0;         // skipped: bundles of another safe
+    size_t damaged = 0;              // skipped: cut, altered, or not a bundle
+    size_t locked = 0;               // skipped: sealed with a key this copy could not unwrap
+    bool replicaRenewed = false;     // another device shared our replica: we took a new one
+    bool keyAdopted = false;         // a newer sync key of another device is ours now
+    bool passwordChanged = false;    // UseItHereToo said yes and the password was changed
+    bool written = false;            // our bundle was written
+    uint64_t bundleNumber = 0;       // its number, when written
 };
 
 class SyncRun {
@@ -99,6 +106,9 @@ public:
     void SetDeviceName(std::u16string name) { deviceName_ = std::move(name); }
     // The clock the bundle's written-at comes from (UTC ms); unset: the host's.
     void SetClock(std::function<uint64_t()> utcMillis) { clock_ = std::move(utcMillis); }
+    // The Argon2id cost of the key wraps this run makes (kDefaultWrapPasses,
+    // kDefaultWrapMemoryKiB unless set; tests set a cheap one).
+    void SetWrapCost(uint32_t passes, uint32_t memoryKiB);
 
     // Merges every other bundle of the folder into the safe, in one batch
     // with the raised bundle numbers and an adopted key (at the unlock, and
@@ -106,6 +116,8 @@ public:
     // unlock's run), else null; it is used for this call only. asker may be
     // null (nothing is asked). Whatever the status, report holds what was
     // found; on a status other than kDone nothing was written to the safe.
+    // After kDone with report.merged > 0 the safe's records changed: the
+    // caller loads its folder list again.
     SyncStatus Merge(const char16_t* ourPassword, SyncAsker* asker, SyncReport& report);
 
     // Writes our bundle (number: the replica file's last + 1) from the
@@ -122,11 +134,14 @@ public:
 
 private:
     struct State;
+    SyncStatus Check() const;
+    uint64_t Now() const;
+
     SafeDatabase& safe_;
     BundleFolder& folder_;
     std::u16string deviceName_;
     std::function<uint64_t()> clock_;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace safesync

@@ -5,6 +5,7 @@
 
 #include "localization/Localizer.h"
 #include "model/SafeDatabase.h"
+#include "model/sync/PasswordChange.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/ScopedGdi.h"
@@ -154,7 +155,9 @@ void ChangePasswordDialog::Complete() {
     DestroyWindow(passwordEdit);
     DestroyWindow(confirmEdit);
     oldPasswordEdit = passwordEdit = confirmEdit = nullptr;
-    const bool changed = safe->ChangePassword(oldPasswordText, passwordText);
+    // A new password also makes a new sync key, which the other devices
+    // take with this password.
+    const bool changed = safesync::ChangePasswordAndSyncKey(*safe, oldPasswordText, passwordText);
     WipeOld();
     if (changed) {
         ShowMessage(window, "IDS_PASSWORD_CHANGED", "IDS_MESSAGE_INFO", kMessageInfo);

@@ -136,6 +136,8 @@ CliRun Device::Run(const std::vector<std::string>& args, const std::string& pass
         return true;
     };
     env.engineFactory = factory ? factory : &CheapEngine;
+    env.syncWrapPasses = 1;
+    env.syncWrapMemoryKiB = 8;
     run.code = cli::RunCli(args, env);
     run.out = out.str();
     run.err = err.str();
