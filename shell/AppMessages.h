@@ -41,6 +41,11 @@ constexpr UINT MSG_ORIENTATION_CHANGED = 2407;
 // tells the main window that the sync folder changed.
 constexpr UINT MSG_SYNC_FOLDER_CHANGED = 0x0740;
 
+// The password change (screens/access/ChangePasswordDialog.h), to its
+// parent once the password changed: lParam the new password, during the
+// call only.
+constexpr UINT MSG_PASSWORD_CHANGED = 0x0741;
+
 namespace app_messages {
 
 constexpr UINT kAll[] = {
@@ -48,7 +53,7 @@ constexpr UINT kAll[] = {
     MSG_LIST_ENTER,          MSG_LIST_EDITOR_ARROW,   MSG_LIST_CONTEXT_MENU,
     MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,   MSG_ICON_CHOSEN,
     MSG_ICON_SELECTED,       MSG_ORIENTATION_CHANGED, MSG_LIST_CHAR,
-    MSG_LIST_EDITOR_CHANGED, MSG_SYNC_FOLDER_CHANGED,
+    MSG_LIST_EDITOR_CHANGED, MSG_SYNC_FOLDER_CHANGED, MSG_PASSWORD_CHANGED,
 };
 
 constexpr bool AllDistinct() {

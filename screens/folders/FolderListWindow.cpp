@@ -574,6 +574,9 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 TouchActivity();
             }
             return 1;
+        case MSG_PASSWORD_CHANGED:
+            sync->PasswordChanged(reinterpret_cast<const char16_t*>(lParam));
+            return 1;
         case MSG_SYNC_FOLDER_CHANGED:
             if (renameIndex < 0)
                 ReloadAfterSync(sync->OnFolderChanged());

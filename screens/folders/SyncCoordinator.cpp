@@ -230,6 +230,11 @@ void SyncCoordinator::OnTimer() {
         Write(false, nullptr);
 }
 
+void SyncCoordinator::PasswordChanged(const char16_t* password) {
+    if (run && password)
+        Write(false, password);
+}
+
 bool SyncCoordinator::SyncNow() {
     askedThisUnlock = false;  // the user asked: a password may be asked again
     if (!run && !Start()) {

@@ -61,6 +61,9 @@ public:
     bool OnFolderListInFront();
     // The timer: our bundle 30 s after the last change.
     void OnTimer();
+    // The master password changed, and with it the sync key: our bundle is
+    // written at once with the new key wrapped under the new password.
+    void PasswordChanged(const char16_t* password);
     // "Sync now": merge, then write, and tell the user either way. True as above.
     bool SyncNow();
     // A sync that found the safe refusing its writes closed the safe: the

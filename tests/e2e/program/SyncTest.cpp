@@ -57,6 +57,11 @@ const Lines kAwayAndBack = {"away", "return", "expect Enter the password"};
 
 const std::string kMerged = "Changes from the other devices";
 
+// The password typed at the lock screen; what follows may cover the folders.
+Lines Unlock(const std::string& password) {
+    return {"expect Enter the password", "type " + password, "key enter"};
+}
+
 class SyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,7 +109,7 @@ TEST_F(SyncTest, ChangesOnOneDeviceShowOnTheOtherAfterItsUnlockAndWhileUnlocked)
     EXPECT_EQ(Bundles().size(), 2u) << "one bundle per device";
 
     // The desk sees the handheld's folder at its unlock.
-    run = Run(desk, e2e::Login("pw") + Lines{"expect " + kMerged, "key enter", "expect Garden"});
+    run = Run(desk, Unlock("pw") + Lines{"expect " + kMerged, "key enter", "expect Garden"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     // While the desk stays unlocked, the handheld adds a folder; its bundle
@@ -146,7 +151,7 @@ TEST_F(SyncTest, AnotherDevicesNewPasswordIsAskedOnceAndMayBeTakenOver) {
 
     // The desk's own password does not open the handheld's new key: the
     // handheld's password is asked, then whether to use it here too.
-    run = Run(desk, e2e::Login("pw") +
+    run = Run(desk, Unlock("pw") +
                         Lines{"expect The password was changed on 'handheld'",
                               "shot " + desk.Path("asked.png"), "type pw2", "key enter",
                               "expect Use it here too?", "key left-soft",
