@@ -68,7 +68,9 @@ expect Enter the password
 EOS
 run handheld $dev/b.txt
 cat > $dev/c.txt <<EOS
-$login
+expect Enter the password
+type pw
+key enter
 expect The password was changed on 'handheld'
 shot $out/sync-password-$size.png
 type pw2
