@@ -296,7 +296,9 @@ void SyncCoordinator::Tell(SyncStatus status, const SyncReport& report, Trigger 
     std::u16string text;
     if (!report.merge.Empty())
         text = ReportText(report.merge);
-    const size_t skipped = report.damaged + report.otherLineage + report.locked;
+    // Another safe's bundles may share the folder for good: told on request only.
+    const size_t skipped =
+        report.damaged + report.locked + (trigger == Trigger::kNow ? report.otherLineage : 0);
     if (skipped && trigger != Trigger::kFolder)
         text += (text.empty() ? u"" : u"\n\n") +
                 AppLocalizer().TextWith("IDS_SYNC_SKIPPED", Number(skipped));

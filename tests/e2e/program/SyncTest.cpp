@@ -163,4 +163,40 @@ TEST_F(SyncTest, AnotherDevicesNewPasswordIsAskedOnceAndMayBeTakenOver) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 }
 
+// "Sync now" says what it did, or why it could not: no storage card, sync
+// off, nothing new, a damaged bundle skipped (the rest still synced).
+TEST_F(SyncTest, SyncNowSaysWhatItDidOrWhyNot) {
+    // No card: sync may be turned on, and waits for one.
+    auto run =
+        desk.Run(e2e::Login("pw") + Menu("Sync now") + Lines{"expect Sync is off", "key enter"} +
+                 Menu("Sync…") +
+                 Lines{"expect no storage card", "key right", "key left-soft", "expect Folders"} +
+                 Menu("Sync now") + Lines{"expect no storage card", "key enter"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    // With the card the unlock writes the first bundle (the password just typed wraps the key).
+    run = Run(desk, e2e::Login("pw") + Menu("Sync now") + Lines{"expect Nothing new", "key enter"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(Bundles().size(), 1u);
+
+    std::ofstream(card.Path() + "/Zafora Sync/0123456789abcdef0123456789abcdef.zbundle")
+        << "ZBND but nothing more";
+    run = Run(desk, Unlock("pw") +
+                        Lines{"expect could not be opened: 1", "key enter", "expect Folders"} +
+                        Menu("Sync now") +
+                        Lines{"expect could not be opened: 1", "key enter", "expect Folders"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// A device folder inside a sync tool's shared folder is told at the unlock
+// and on the Sync screen, with sync on or off.
+TEST_F(SyncTest, ADeviceFolderInsideASyncedFolderIsWarnedAbout) {
+    std::ofstream(desk.Folder() + "/.stfolder");
+    const auto run =
+        Run(desk, Unlock("pw") +
+                      Lines{"expect lies in a synced folder", "key enter", "expect Folders"} +
+                      Menu("Sync…") + Lines{"expect lies in a synced folder"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
 }  // namespace
