@@ -565,6 +565,8 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 CancelName();
             else if (wParam == kEditStarting)
                 MakeEditBar();
+            if (renameIndex < 0 && sync->MergeWaiting())
+                PostMessage(window, MSG_SYNC_FOLDER_CHANGED, 0, 0);
             return 1;
         case MSG_LIST_CHAR:
             // On a device with a keyboard, typing on the folders starts Find.
@@ -578,8 +580,11 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             sync->PasswordChanged(reinterpret_cast<const char16_t*>(lParam));
             return 1;
         case MSG_SYNC_FOLDER_CHANGED:
+            // Not under a name being typed: the merge waits for the name.
             if (renameIndex < 0)
                 ReloadAfterSync(sync->OnFolderChanged());
+            else
+                sync->MergeLater();
             return 1;
         case WM_CLOSE:
             // Leaving: what this device changed goes to the others.
@@ -625,8 +630,10 @@ int FolderListWindow::OnActivate(int active, LPARAM) {
     }
     if (!locked && active && renameIndex >= 0)
         list.FocusEditor();
-    if (!locked && active && renameIndex < 0 && sync)
-        ReloadAfterSync(sync->OnFolderListInFront());
+    // A merge that waited runs once the screen that closed has unwound
+    // (it may still hold the folders that a merge reads anew).
+    if (!locked && active && renameIndex < 0 && sync && sync->MergeWaiting())
+        PostMessage(window, MSG_SYNC_FOLDER_CHANGED, 0, 0);
     return 1;
 }
 

@@ -211,12 +211,6 @@ bool SyncCoordinator::OnFolderChanged() {
     return Merge(Trigger::kFolder, nullptr);
 }
 
-bool SyncCoordinator::OnFolderListInFront() {
-    if (!run || !mergeWaiting)
-        return false;
-    return Merge(Trigger::kFolder, nullptr);
-}
-
 void SyncCoordinator::OnTimer() {
     if (!run || !Shared().safe)
         return;

@@ -57,8 +57,10 @@ public:
 
     // The folder changed (the watch's message). True when the safe's content changed.
     bool OnFolderChanged();
-    // The folder list came to the front: a waiting merge runs. True as above.
-    bool OnFolderListInFront();
+    // A merge waits for the folder list to come to the front (the caller
+    // then hands on a folder change).
+    bool MergeWaiting() const { return run && mergeWaiting; }
+    void MergeLater() { mergeWaiting = true; }
     // The timer: our bundle 30 s after the last change.
     void OnTimer();
     // The master password changed, and with it the sync key: our bundle is

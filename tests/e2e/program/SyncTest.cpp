@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,49 @@ TEST_F(SyncTest, ADeviceFolderInsideASyncedFolderIsWarnedAbout) {
                       Lines{"expect lies in a synced folder", "key enter", "expect Folders"} +
                       Menu("Sync…") + Lines{"expect lies in a synced folder"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// A bundle that arrives while a card screen is open is merged only once the
+// folder list is in front again (the open screen holds the folders that a
+// merge reads anew).
+TEST_F(SyncTest, AChangeUnderAnOpenScreenWaitsForTheFolderList) {
+    auto run = Run(desk, e2e::Login("pw") + TurnSyncOn("desk") + kAwayAndBack);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::vector<std::string> desks = Bundles();
+    run = Run(handheld,
+              e2e::Login("pw") + TurnSyncOn("handheld") + NewFolder("Garden") + kAwayAndBack);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    // The handheld's bundle is held back until the desk shows a folder's cards.
+    const std::string folder = card.Path() + "/Zafora Sync/";
+    std::string held;
+    for (const std::string& name : Bundles())
+        if (std::find(desks.begin(), desks.end(), name) == desks.end())
+            held = name;
+    ASSERT_FALSE(held.empty());
+    std::filesystem::rename(folder + held, card.Path() + "/" + held);
+
+    const std::string script = desk.Path("open.txt");
+    {
+        std::ofstream out(script);
+        for (const std::string& line : e2e::Login("pw"))
+            out << line << "\n";
+        out << "tap-text Samples\nexpect Gym locker\ntexts " << desk.Path("ready.txt") << "\n";
+        // Still the cards after the bundle came; the merge follows the way back.
+        out << "sleep 3\nexpect Gym locker\nkey back\nawait 30 " << kMerged
+            << "\nkey enter\nexpect Garden\n";
+    }
+    std::map<std::string, std::string> openEnv = env;
+    openEnv.insert({{"ZAFORA_BACKEND", "headless"},
+                    {"ZAFORA_DEVICE_DIR", desk.Folder() + "/device"},
+                    {"ZAFORA_TIMEZONE", "Europe/Berlin"},
+                    {"ZAFORA_SCRIPT", script}});
+    testkit::ChildProcess open(ZAFORA_PROGRAM, {}, openEnv, desk.Path("open.err"));
+    for (int i = 0; i < 600 && !std::filesystem::exists(desk.Path("ready.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(desk.Path("ready.txt")))
+        << testkit::ReadFile(desk.Path("open.err"));
+    std::filesystem::rename(card.Path() + "/" + held, folder + held);
+    EXPECT_EQ(open.Wait(60), 0) << testkit::ReadFile(desk.Path("open.err"));
 }
 
 }  // namespace
