@@ -216,6 +216,11 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
     }
     watch->Start(window, -1);
     watch->SetAwayHandler([this] {
+        if (sync->Busy()) {
+            sync->CancelQuestion();
+            awayAfterSync = true;
+            return;
+        }
         sync->End();
         ScrubForLock();
         Shared().safe->Close();
@@ -244,6 +249,17 @@ void FolderListWindow::BeginSync() {
 }
 
 void FolderListWindow::ReloadAfterSync(bool changed) {
+    if (awayAfterSync) {
+        awayAfterSync = false;
+        sync->End();
+        ScrubForLock();
+        Shared().safe->Close();
+        return;
+    }
+    if (lockAfterSync) {
+        Lock();
+        return;
+    }
     if (!changed)
         return;
     if (sync->SafeClosed()) {
@@ -307,6 +323,12 @@ bool FolderListWindow::LoadFolders() {
 }
 
 void FolderListWindow::Lock() {
+    if (sync->Busy()) {
+        sync->CancelQuestion();
+        lockAfterSync = true;
+        return;
+    }
+    lockAfterSync = false;
     HWND focus = watch->SavedFocus();
     watch->Stop();
     sync->End();
@@ -353,6 +375,12 @@ void FolderListWindow::RestoreAfterUnlock() {
     // and the first load's clean-ups do not run again.
     if (Shared().folders && !Shared().safe->ReloadFolders(*Shared().folders))
         LoadingError();
+    // Opening the safe anew left out its meta record (the lineage and sync
+    // key, what Attention was told): a reading of every record brings it.
+    if (!Shared().safe->Meta()) {
+        FolderList records;
+        Shared().safe->LoadFolders(records);
+    }
     RestoreLockHolders();
 }
 

@@ -119,6 +119,10 @@ private:
         size_t cards = 0;
     } attentionCount;
     std::unique_ptr<SyncCoordinator> sync;
+    // A lock or going away that came while a sync run asked the user: done
+    // once the run returned (the safe stays open under a run).
+    bool lockAfterSync = false;
+    bool awayAfterSync = false;
     int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/FolderWatch.h"
 #include "platform/window/WindowApi.h"
 #include "screens/access/MessageDialog.h"
@@ -96,7 +97,9 @@ void SyncCoordinator::KeepUnlockPassword(const char16_t* password) {
 }
 
 bool SyncCoordinator::FolderListInFront() const {
-    return GetActiveWindow() == owner || GetForegroundWindow() == owner;
+    // Every screen runs modally over the main window, which is disabled
+    // while one is open.
+    return IsWindowEnabled(owner);
 }
 
 bool SyncCoordinator::Start() {
@@ -153,6 +156,10 @@ bool SyncCoordinator::Begin() {
 }
 
 void SyncCoordinator::End() {
+    if (busy) {
+        CancelQuestion();
+        return;
+    }
     if (run && !safeClosed)
         Write(false, nullptr);
     Stop();
@@ -178,6 +185,8 @@ bool SyncCoordinator::SettingsChanged() {
         return false;
     secure::SecretText password;
     const bool given = AskOwnPassword(password);
+    if (!run)
+        return false;  // locked meanwhile: the unlock merged
     const bool changed = Merge(Trigger::kUnlock, given ? password.c_str() : nullptr);
     if (run && !safeClosed)
         Write(false, given ? password.c_str() : nullptr);
@@ -188,6 +197,8 @@ bool SyncCoordinator::AskOwnPassword(secure::SecretText& password) {
     for (;;) {
         SyncPasswordDialog dialog(AppLocalizer().Text("IDS_SYNC_CONFIRM_PASSWORD"));
         if (dialog.DoModal(owner, kScreenTemplate) != IDOK)
+            return false;
+        if (!run)
             return false;
         if (Shared().safe->CheckPassword(dialog.Password().c_str())) {
             password = dialog.Password();
@@ -244,10 +255,13 @@ bool SyncCoordinator::SyncNow() {
 
 bool SyncCoordinator::Merge(Trigger trigger, const char16_t* password) {
     mergeWaiting = false;
+    interrupted = false;
     SafeDatabase* safe = Shared().safe;
     const uint64_t before = safe->Changes();
     SyncReport report;
+    busy = true;
     const SyncStatus status = run->Merge(password, this, report);
+    busy = false;
     Remember(report.lastSeen);
     if (status == SyncStatus::kSafeFailed) {
         // The engine forgot the unfinished batch and the safe is closed.
@@ -260,7 +274,9 @@ bool SyncCoordinator::Merge(Trigger trigger, const char16_t* password) {
 
 void SyncCoordinator::Write(bool tellUser, const char16_t* password) {
     SyncReport report;
+    busy = true;
     const SyncStatus status = run->Write(password, report);
+    busy = false;
     if (status == SyncStatus::kDone)
         writtenChanges = Shared().safe->Changes();
     if (tellUser && status != SyncStatus::kDone)
@@ -272,6 +288,9 @@ void SyncCoordinator::Write(bool tellUser, const char16_t* password) {
 }
 
 void SyncCoordinator::Tell(SyncStatus status, const SyncReport& report, Trigger trigger) {
+    // The lock came during a question: the next unlock tells (and asks) again.
+    if (interrupted && status == SyncStatus::kDone && report.merge.Empty())
+        return;
     const std::u16string caption = AppLocalizer().Text("IDS_SYNC");
     if (status != SyncStatus::kDone) {
         // An automatic run fails quietly unless the safe itself is affected;
@@ -350,14 +369,28 @@ bool SyncCoordinator::OtherPassword(const std::u16string& device, uint64_t chang
         return false;
     askedThisUnlock = true;
     SyncPasswordDialog dialog(PasswordChangeText("IDS_SYNC_OTHER_PASSWORD", device, changedAt));
-    if (dialog.DoModal(owner, kScreenTemplate) != IDOK)
+    passwordQuestion = &dialog;
+    const INT_PTR answer = dialog.DoModal(owner, kScreenTemplate);
+    passwordQuestion = nullptr;
+    if (answer != IDOK)
         return false;
     password = dialog.Password();
     return true;
 }
 
 bool SyncCoordinator::UseItHereToo(const std::u16string& device, uint64_t changedAt) {
-    const std::u16string question = PasswordChangeText("IDS_SYNC_USE_HERE", device, changedAt);
-    return ShowMessageText(owner, question.c_str(), AppLocalizer().Text("IDS_SYNC").c_str(),
-                           kMessageQuestion | kMessageDoneCancel) == IDOK;
+    MessageDialog question(PasswordChangeText("IDS_SYNC_USE_HERE", device, changedAt),
+                           AppLocalizer().Text("IDS_SYNC"), kMessageQuestion | kMessageDoneCancel);
+    useQuestion = &question;
+    const INT_PTR answer = question.Run(owner);
+    useQuestion = nullptr;
+    return answer == IDOK;
+}
+
+void SyncCoordinator::CancelQuestion() {
+    interrupted = true;
+    if (passwordQuestion && passwordQuestion->Window())
+        EndDialog(passwordQuestion->Window(), IDCANCEL);
+    if (useQuestion && useQuestion->Window())
+        EndDialog(useQuestion->Window(), IDCANCEL);
 }

@@ -29,6 +29,9 @@ class DiskBundleFolder;
 
 constexpr UINT kSyncTimer = 668;
 
+class MessageDialog;
+class SyncPasswordDialog;
+
 class SyncCoordinator : public safesync::SyncAsker {
 public:
     // A written bundle waits this long after the last change.
@@ -71,6 +74,11 @@ public:
     // A sync that found the safe refusing its writes closed the safe: the
     // caller locks (and reads the folders again).
     bool SafeClosed() const { return safeClosed; }
+    // A run is under way (it may be asking the user): the safe must stay
+    // open and the run in place until it returns. A lock or going away
+    // meanwhile ends the question (as if cancelled) and waits for the run.
+    bool Busy() const { return busy; }
+    void CancelQuestion();
 
     // The other devices as last seen, newest first.
     std::vector<SeenDevice> Seen() const;
@@ -107,6 +115,10 @@ private:
     bool askedThisUnlock = false;
     bool warned = false;
     bool safeClosed = false;
+    bool busy = false;
+    bool interrupted = false;                        // a question of this run was ended by a lock
+    SyncPasswordDialog* passwordQuestion = nullptr;  // while shown during a run
+    MessageDialog* useQuestion = nullptr;            // likewise
     secure::SecretText unlockPassword;
     uint64_t seenChanges = 0;     // the safe's change count at the last tick
     uint64_t writtenChanges = 0;  // ... when our bundle was last written (or found current)

@@ -152,10 +152,12 @@ TEST_F(SyncTest, AnotherDevicesNewPasswordIsAskedOnceAndMayBeTakenOver) {
 
     // The desk's own password does not open the handheld's new key: the
     // handheld's password is asked, then whether to use it here too.
+    // The idle lock while the question is open ends it; the next unlock asks again.
     run = Run(desk, Unlock("pw") +
-                        Lines{"expect The password was changed on 'handheld'",
-                              "shot " + desk.Path("asked.png"), "type pw2", "key enter",
-                              "expect Use it here too?", "key left-soft",
+                        Lines{"expect The password was changed on 'handheld'", "wait 61",
+                              "expect Enter the password", "type pw", "key enter",
+                              "expect The password was changed on 'handheld'", "type pw2",
+                              "key enter", "expect Use it here too?", "key left-soft",
                               "expect Your password has been changed", "key left-soft",
                               "expect " + kMerged, "key enter", "expect Garden"} +
                         kAwayAndBack + Lines{"type pw", "key enter", "expect not correct"});
