@@ -25,6 +25,11 @@ public:
     // the characters little-endian; an empty string is the single byte 0.
     bool WriteString(std::u16string_view text);
 
+    // Empties the writer for the next record, keeping its buffer. The old
+    // bytes stay in it until overwritten: a caller that wrote secrets wipes
+    // Data() for Length() bytes first.
+    void Clear() { bytes_.clear(); }
+
     const uint8_t* Data() const { return bytes_.data(); }
     size_t Length() const { return bytes_.size(); }
 

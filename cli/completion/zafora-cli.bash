@@ -8,7 +8,7 @@ _zafora_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
         COMPREPLY=($(compgen -W "list show search export import check backup add edit rm mv
-            mkdir rmdir passwd create generate clip estimate merge code health history restore deleted
+            mkdir rmdir passwd create generate clip estimate merge sync code health history restore deleted
             undelete help" -- "$cur"))
         return
     fi

@@ -109,9 +109,9 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
         // A folder that became an alias keeps nothing of its own: a copy
         // that still holds it adds no name to the survivor.
         if (std::any_of(sides.begin(), sides.end(),
-                        [&](const ImageFolder* f) { return f->body.identity == identity; }))
-            std::erase_if(sides,
-                          [&](const ImageFolder* f) { return f->body.identity != identity; });
+                        [&id = identity](const ImageFolder* f) { return f->body.identity == id; }))
+            std::erase_if(
+                sides, [&id = identity](const ImageFolder* f) { return f->body.identity != id; });
         // Of ours, the record that held the surviving identity (or any).
         ImageFolder merged = *sides.front();
         for (size_t i = 1; i < sides.size(); ++i)
@@ -176,8 +176,8 @@ MergeResult Merge(const SafeImage& ours, const SafeImage& theirs) {
             deletedSinceNamed.insert(identity);
         const bool stays =
             !deleted || deleted->stamp <= folder.body.nameStamp || liveFolders.count(identity);
-        std::erase_if(result.deletions.deleted, [&](const DeletedObject& entry) {
-            return entry.identity == identity && entry.kind == kKindFolder;
+        std::erase_if(result.deletions.deleted, [&id = identity](const DeletedObject& entry) {
+            return entry.identity == id && entry.kind == kKindFolder;
         });
         if (stays && deleted)
             result.deletions.Add(DeletedObject{identity, kKindFolder, deleted->stamp});

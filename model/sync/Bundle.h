@@ -61,7 +61,7 @@ std::optional<std::vector<uint8_t>> SealBundle(const BundleHeader& header, const
 enum class OpenResult {
     kOpened,
     kDamaged,   // anything that does not read back whole: no image is given
-    kOtherKey,  // a good header sealed under another key id than key's
+    kOtherKey,  // a good header sealed under another key id than key's (or key unset)
 };
 
 // Opens a whole bundle with key. image (not null) is replaced only when the

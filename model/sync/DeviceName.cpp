@@ -1,6 +1,7 @@
 #include "model/sync/DeviceName.h"
 
 #include "model/sync/Bundle.h"
+#include "platform/gfx/Utf.h"
 
 namespace bundles {
 
@@ -8,32 +9,55 @@ bool DeviceNameChar(char32_t c) {
     return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
 }
 
+namespace {
+
+// The code point at name[i] and its units; nothing for an unpaired surrogate.
+bool CodePoint(const std::u16string& name, size_t i, char32_t& c, int& units) {
+    c = platform::CodePointAt(name, i, &units);
+    return !(units == 1 && name[i] >= 0xD800 && name[i] <= 0xDFFF);
+}
+
+size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+}  // namespace
+
 bool DeviceNameToUtf8(const std::u16string& name, std::string& out) {
     out.clear();
-    for (size_t i = 0; i < name.size(); ++i) {
-        char32_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
-        if (!DeviceNameChar(c))
+    size_t bytes = 0;
+    for (size_t i = 0; i < name.size();) {
+        char32_t c = 0;
+        int units = 1;
+        if (!CodePoint(name, i, c, units) || !DeviceNameChar(c))
             return false;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        bytes += Utf8Length(c);
+        if (bytes > kMaxDeviceBytes)
+            return false;
+        i += units;
     }
-    return out.size() <= kMaxDeviceBytes;
+    out = platform::Utf16ToUtf8(name);
+    return true;
+}
+
+std::u16string FitDeviceName(const std::u16string& name) {
+    std::u16string fitted;
+    size_t bytes = 0;
+    for (size_t i = 0; i < name.size();) {
+        char32_t c = 0;
+        int units = 1;
+        const bool kept = CodePoint(name, i, c, units) && DeviceNameChar(c);
+        const size_t length = kept ? Utf8Length(c) : 1;  // a space in its place
+        if (bytes + length > kMaxDeviceBytes)
+            break;
+        bytes += length;
+        if (kept)
+            fitted.append(name, i, static_cast<size_t>(units));
+        else
+            fitted += u' ';
+        i += static_cast<size_t>(units);
+    }
+    return fitted;
 }
 
 bool DeviceNameFromUtf8(const char* bytes, size_t size, std::u16string& out) {

@@ -20,4 +20,10 @@ bool DeviceNameToUtf8(const std::u16string& name, std::string& out);
 // characters, too many bytes).
 bool DeviceNameFromUtf8(const char* bytes, size_t size, std::u16string& out);
 
+// The name as a bundle can carry it, for a name from a setting or the host:
+// each character DeviceNameChar refuses and each unpaired surrogate becomes
+// a space, then the name is cut after the last whole character that fits in
+// kMaxDeviceBytes UTF-8 bytes. DeviceNameToUtf8 takes what it gives.
+std::u16string FitDeviceName(const std::u16string& name);
+
 }  // namespace bundles

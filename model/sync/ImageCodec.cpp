@@ -11,10 +11,14 @@ namespace bundles {
 namespace {
 
 constexpr size_t kMinCardEntry = 16 + 4 + 4;  // folder identity, two lengths
+constexpr size_t kReserveBase = 64 * 1024;
+constexpr size_t kReservePerObject = 1024;
 
 class PayloadWriter {
 public:
     std::vector<uint8_t> bytes;
+
+    ~PayloadWriter() { WipeBody(); }
 
     void U32(uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -30,13 +34,19 @@ public:
     // A uint32 length, then the body as written.
     template <typename T>
     bool Body(const T& body) {
-        RecordWriter writer;
-        bool ok = body.Write(writer) && Count(writer.Length());
-        if (ok)
-            Raw(writer.Data(), writer.Length());
-        secure::Wipe(const_cast<uint8_t*>(writer.Data()), writer.Length());
-        return ok;
+        WipeBody();
+        writer_.Clear();
+        if (!body.Write(writer_) || !Count(writer_.Length()))
+            return false;
+        Raw(writer_.Data(), writer_.Length());
+        return true;
     }
+
+private:
+    void WipeBody() { secure::Wipe(const_cast<uint8_t*>(writer_.Data()), writer_.Length()); }
+
+    // One buffer for every body, each wiped before the next.
+    RecordWriter writer_;
 };
 
 class PayloadReader {
@@ -112,19 +122,37 @@ bool ReadMeta(PayloadReader& in, MetaRecord& meta) {
     return true;
 }
 
-bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
-    if (!WriteMeta(image.meta, out) || !out.Body(image.deletions) ||
-        !out.Count(image.folders.size()))
+// Folders and templates: a count, then each body.
+template <typename Map>
+bool WriteBodies(const Map& entries, PayloadWriter& out) {
+    if (!out.Count(entries.size()))
         return false;
-    for (const auto& [identity, folder] : image.folders)
-        if (folder.body.identity != identity || !out.Body(folder.body))
-            return false;
-    if (!out.Count(image.templates.size()))
-        return false;
-    for (const auto& [identity, entry] : image.templates)
+    for (const auto& [identity, entry] : entries)
         if (entry.body.identity != identity || !out.Body(entry.body))
             return false;
-    if (!out.Count(image.cards.size()))
+    return true;
+}
+
+template <typename Map>
+bool ReadBodies(PayloadReader& in, Map& entries) {
+    uint32_t count = 0;
+    if (!in.Count(count, 4))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        typename Map::mapped_type entry;
+        if (!in.Body(entry.body))
+            return false;
+        const Identity identity = entry.body.identity;
+        if (!entries.emplace(identity, std::move(entry)).second)
+            return false;
+    }
+    return true;
+}
+
+bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
+    if (!WriteMeta(image.meta, out) || !out.Body(image.deletions) ||
+        !WriteBodies(image.folders, out) || !WriteBodies(image.templates, out) ||
+        !out.Count(image.cards.size()))
         return false;
     for (const auto& [identity, card] : image.cards) {
         if (card.body.identity != identity)
@@ -143,26 +171,9 @@ bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
 
 bool Decode(PayloadReader& in, merge::SafeImage& image) {
     uint32_t count = 0;
-    if (!ReadMeta(in, image.meta) || !in.Body(image.deletions) || !in.Count(count, 4))
+    if (!ReadMeta(in, image.meta) || !in.Body(image.deletions) || !ReadBodies(in, image.folders) ||
+        !ReadBodies(in, image.templates))
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        merge::ImageFolder folder;
-        if (!in.Body(folder.body))
-            return false;
-        const Identity identity = folder.body.identity;
-        if (!image.folders.emplace(identity, std::move(folder)).second)
-            return false;
-    }
-    if (!in.Count(count, 4))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        merge::ImageTemplate entry;
-        if (!in.Body(entry.body))
-            return false;
-        const Identity identity = entry.body.identity;
-        if (!image.templates.emplace(identity, std::move(entry)).second)
-            return false;
-    }
     if (!in.Count(count, kMinCardEntry))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -188,6 +199,12 @@ bool Decode(PayloadReader& in, merge::SafeImage& image) {
 std::optional<std::vector<uint8_t>> EncodeImage(const merge::SafeImage& image) {
     try {
         PayloadWriter out;
+        // Generously: pages reserved and never written cost nothing, while
+        // every doubling of a payload of megabytes copies it and faults in
+        // fresh pages.
+        out.bytes.reserve(kReserveBase +
+                          kReservePerObject *
+                              (image.cards.size() + image.folders.size() + image.templates.size()));
         if (!Encode(image, out)) {
             secure::Wipe(out.bytes.data(), out.bytes.size());
             return std::nullopt;

@@ -70,29 +70,6 @@ struct Found {
 
 }  // namespace
 
-std::u16string BundleDeviceName(const std::u16string& name) {
-    std::u16string out;
-    size_t bytes = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char32_t c = name[i];
-        size_t units = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-            units = 2;
-        }
-        if (bundles::DeviceNameChar(c)) {
-            const size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-            if (bytes + length > kMaxDeviceName)
-                break;
-            bytes += length;
-            out.append(name, i, units);
-        }
-        i += units - 1;
-    }
-    return out;
-}
-
 struct SyncRun::State {
     // The current key's wrap under our password (or, when our password was
     // not at hand after an adoption, the wrap the key came with).
@@ -416,6 +393,21 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
     }
     if (clashOpened || adopt || ourClockLearnt)
         (void)safe_.SetReplicaState(state);
+
+    // Our password is at hand only now: the writes to come (at the lock,
+    // without it) need our key wrapped under it, unless our last bundle
+    // carries that wrap already (a first sync, or a key made here since).
+    if (ourPassword && !adopt) {
+        const uint64_t clock = keys.at(ourId).clock;
+        bool atHand = state_->wrap && state_->wrapKeyId == ourId && state_->wrapKeyClock == clock;
+        for (const Found& f : found)
+            atHand = atHand || (!clashOpened && f.ours && f.name == BundleName(us) &&
+                                f.header.keyId == ourId && f.header.keyClock == clock);
+        if (!atHand)
+            if (std::optional<WrappedKey> wrap = bundles::WrapKey(
+                    meta.syncKey, ourId, clock, ourPassword, state_->passes, state_->memoryKiB))
+                state_->KeepWrap(*wrap, ourId, clock);
+    }
     return SyncStatus::kDone;
 }
 
@@ -447,6 +439,15 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     const std::optional<Digest> content = ContentDigest(image);
     if (!content)
         return SyncStatus::kDamagedSafe;
+    // What our last bundle holds: known from this run, else read back from it.
+    if (ownIsLast && !state_->written && own->keyId == id) {
+        merge::SafeImage last;
+        if (bundles::OpenBundle(current.data(), current.size(), meta.syncKey, &last) ==
+            bundles::OpenResult::kOpened) {
+            last.meta.lineage = meta.lineage;
+            state_->written = ContentDigest(last);
+        }
+    }
     if (ownIsLast && state_->written == content && own->keyId == id)
         return SyncStatus::kDone;
 
@@ -472,7 +473,7 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     header.keyId = id;
     header.keyClock = clock;
     header.wrap = *state_->wrap;
-    header.device = BundleDeviceName(deviceName_);
+    header.device = bundles::FitDeviceName(deviceName_);
     const std::optional<std::vector<uint8_t>> bytes =
         bundles::SealBundle(header, meta.syncKey, image);
     if (!bytes)

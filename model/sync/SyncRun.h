@@ -28,16 +28,9 @@ class BundleFolder;
 // The name of the device's setting that names it to the other devices
 // (a REG_SZ value under the program's settings key); unset: the host name.
 inline constexpr const char16_t* kDeviceNameSetting = u"SyncDeviceName";
-// A device name is at most this many UTF-8 bytes; a longer one is cut at a
-// character boundary when the bundle is written.
-inline constexpr size_t kMaxDeviceName = 64;
 // The cost of the key wraps: the engine's own for its keys.
 inline constexpr uint32_t kDefaultWrapPasses = 2;
 inline constexpr uint32_t kDefaultWrapMemoryKiB = 256 * 1024;
-
-// The device name as a bundle carries it: characters a name may not hold
-// left out, cut to kMaxDeviceName UTF-8 bytes at a character boundary.
-std::u16string BundleDeviceName(const std::u16string& name);
 
 // The newest bundle read from another device ("last seen").
 struct LastSeen {
@@ -102,7 +95,8 @@ public:
     SyncRun(const SyncRun&) = delete;
     SyncRun& operator=(const SyncRun&) = delete;
 
-    // The name shown to the other devices (cut to kMaxDeviceName bytes).
+    // The name shown to the other devices (bundles::FitDeviceName makes it
+    // one a bundle carries).
     void SetDeviceName(std::u16string name) { deviceName_ = std::move(name); }
     // The clock the bundle's written-at comes from (UTC ms); unset: the host's.
     void SetClock(std::function<uint64_t()> utcMillis) { clock_ = std::move(utcMillis); }
@@ -117,7 +111,9 @@ public:
     // null (nothing is asked). Whatever the status, report holds what was
     // found; on a status other than kDone nothing was written to the safe.
     // After kDone with report.merged > 0 the safe's records changed: the
-    // caller loads its folder list again.
+    // caller loads its folder list again. With ourPassword, the key's wrap
+    // that later writes need is made here when no bundle of ours carries it
+    // (one stretch, at a first sync or after a key change).
     SyncStatus Merge(const char16_t* ourPassword, SyncAsker* asker, SyncReport& report);
 
     // Writes our bundle (number: the replica file's last + 1) from the
@@ -125,7 +121,9 @@ public:
     // report.written false) when the content, the bookkeeping of bundle
     // numbers aside, is what our last bundle in the folder holds.
     // ourPassword as for Merge: needed only when no wrap of the current key
-    // under our password is at hand.
+    // under our password is at hand (kNoKeyWrap otherwise): after the
+    // unlock's Merge it is, and after a password change
+    // (ChangePasswordAndSyncKey) the caller writes with the new password.
     SyncStatus Write(const char16_t* ourPassword, SyncReport& report);
 
     // Merge, then Write (zafora-cli sync, "Sync now"): stops at the first

@@ -13,6 +13,8 @@
 
 #include "CliFixture.h"
 #include "TempFolder.h"
+#include "model/ReplicaFile.h"
+#include "model/sync/BundleFolder.h"
 #include "model/sync/SyncRun.h"
 #include "platform/system/ProgramLock.h"
 #include "platform/system/Registry.h"
@@ -99,12 +101,15 @@ TEST_F(SyncCommand, TwoDevicesTakeEachOthersChangesThroughTheFolder) {
     const CliRun again = here.Run({"sync", Dir()});
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_NE(again.out.find("skipped 1 bundle not newer"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("nothing new to write"), std::string::npos) << again.out;
     EXPECT_EQ(here.Files(), files);
-    // Our bundle is written once a run, as a new run cannot know it is current.
-    const CliRun there2 = there.Run({"sync", Dir()});
-    ASSERT_EQ(there2.code, 0) << there2.err;
-    EXPECT_NE(there2.out.find("merged 1 bundle"), std::string::npos) << there2.out;
-    (void)listing;
+    EXPECT_EQ(Listing(Dir()), listing);
+    // The other device takes this one's bundle; it holds nothing new for it.
+    const CliRun back = there.Run({"sync", Dir()});
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_NE(back.out.find("merged 1 bundle: 0 created, 0 changed"), std::string::npos)
+        << back.out;
+    EXPECT_NE(back.out.find("nothing new to write"), std::string::npos) << back.out;
 }
 
 TEST_F(SyncCommand, RefusalsChangeNeitherTheSafeNorTheFolder) {
@@ -113,8 +118,13 @@ TEST_F(SyncCommand, RefusalsChangeNeitherTheSafeNorTheFolder) {
     for (const char* ext : {".ind", ".dat"})
         fs::copy_file(std::string(TEST_DATA_DIR) + "/oldscheme/Safe" + ext,
                       earlier.SafeBase() + ext);
+    // A folder where our bundle cannot be written: its temporary name is taken.
     testkit::TempFolder locked;
-    fs::permissions(locked.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string rep = clitest::ReadBytes(there.SafeBase() + ".rep");
+    const auto replica =
+        ReplicaFile::Decode(reinterpret_cast<const uint8_t*>(rep.data()), rep.size());
+    ASSERT_TRUE(replica);
+    fs::create_directory(locked.Path() + "/." + safesync::BundleName(replica->replica) + ".tmp");
     struct Case {
         const char* what;
         const Device* device;
@@ -141,7 +151,6 @@ TEST_F(SyncCommand, RefusalsChangeNeitherTheSafeNorTheFolder) {
         EXPECT_EQ(c.device->Files(), files) << c.what;
         EXPECT_EQ(Listing(Dir()), listing) << c.what;
     }
-    fs::permissions(locked.Path(), fs::perms::owner_all);
 
     // A program holding the safe: exit 3 before the password is read.
     const std::string lock = platform::ProgramLock::PathFor(here.Folder());

@@ -39,11 +39,13 @@ TEST(ChangePassword, RefusalsThenSuccessAndOnlyTheNewPasswordOpensTheSafe) {
                        "expect Your password has been changed", "key left-soft", "expect Folders"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     // A new salt and data key: the data file is enciphered anew, so an old
-    // copy of the index with the old password no longer reads it.
+    // copy of the index with the old password no longer reads it. The one
+    // record written besides is the new sync key's (one block).
     EXPECT_NE(Header(device).substr(0xB0, 16), saltBefore);
     const std::string dataAfter = testkit::ReadFile(device.ProgramFolder() + "/Safe.dat");
-    EXPECT_EQ(dataAfter.size(), dataBefore.size());
-    EXPECT_NE(dataAfter, dataBefore);
+    ASSERT_GE(dataAfter.size(), dataBefore.size());
+    EXPECT_LE(dataAfter.size() - dataBefore.size(), 256u);
+    EXPECT_NE(dataAfter.substr(0, dataBefore.size()), dataBefore);
 
     const auto again = device.Run({"expect Enter the password", "type old", "key enter",
                                    "expect The password is not correct", "key left-soft",

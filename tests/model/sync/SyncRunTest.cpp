@@ -103,14 +103,28 @@ TEST_F(SyncRunTest, TwoDevicesTakeEachOthersEditsAndSeeEachOther) {
     EXPECT_FALSE(a->Report().merge.Empty()) << "the report says what B's bundle changed";
     ExpectSame(*a, *b, "after one exchange each way");
 
-    // Across a lock: the replica file keeps the number and the wrap comes
-    // from our last bundle (no password needed).
+    // Across a lock: the replica file keeps the number, and our last bundle
+    // what it holds and the key's wrap (no password needed).
     a->Lock();
     ASSERT_TRUE(a->Unlock());
-    a->Edit(random, 1);
+    safesync::SyncReport unchanged;
+    ASSERT_EQ(a->Run().Write(nullptr, unchanged), SyncStatus::kDone);
+    EXPECT_FALSE(unchanged.written) << "our last bundle, read back, holds all of it";
+    const merge::SafeImage before = a->Image();
+    a->Edit(random, 4);
+    ASSERT_FALSE(merge::SameContent(before, a->Image())) << "the edits changed nothing";
     safesync::SyncReport report;
     ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone);
     EXPECT_EQ(report.bundleNumber, 3u);
+}
+
+TEST_F(SyncRunTest, TheUnlocksMergeLeavesTheWrapThatTheLocksWriteNeeds) {
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_TRUE(a->folder.files.empty());
+    ASSERT_EQ(a->Run().Merge(kPassword, nullptr, report), SyncStatus::kDone);
+    ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone);
+    EXPECT_TRUE(report.written);
 }
 
 TEST_F(SyncRunTest, DevicesThatAgreeStopWritingBundles) {
@@ -227,6 +241,28 @@ TEST_F(SyncRunTest, AFailureWritesNothingAndLeavesOurBundle) {
     EXPECT_EQ(b->folder.files, ownBefore);
     ASSERT_EQ(b->Sync(), SyncStatus::kDone);
     EXPECT_TRUE(b->Report().written);
+}
+
+TEST_F(SyncRunTest, APasswordChangeMakesANewKeyAndARefusedOneKeepsTheOld) {
+    ASSERT_EQ(a->Sync(), SyncStatus::kDone);
+    const bundles::KeyId before = KeyOf(*a);
+    const ReplicaFile state = *a->Safe().ReplicaState();
+    EXPECT_FALSE(safesync::ChangePasswordAndSyncKey(a->Safe(), u"wrong", u"new"));
+    EXPECT_EQ(KeyOf(*a), before);
+    EXPECT_EQ(*a->Safe().ReplicaState(), state);
+
+    ASSERT_TRUE(safesync::ChangePasswordAndSyncKey(a->Safe(), kPassword, u"new"));
+    EXPECT_NE(KeyOf(*a), before);
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    EXPECT_GT(a->Safe().ReplicaState()->keyClock, 0u);
+    // Kept across a lock; our last bundle's wrap (another key) is not reused.
+    a->Lock();
+    ASSERT_TRUE(a->Unlock(u"new"));
+    EXPECT_EQ(a->Safe().ReplicaState()->keyId, KeyOf(*a));
+    a->Edit(random, 4);
+    safesync::SyncReport report;
+    EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
+    EXPECT_EQ(a->Run().Write(u"new", report), SyncStatus::kDone);
 }
 
 TEST_F(SyncRunTest, ANewKeyUnderTheSamePasswordIsTakenSilentlyAndKeptByBoth) {

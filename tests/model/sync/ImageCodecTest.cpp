@@ -1,0 +1,130 @@
+// The payload of a bundle: a body, a length or a count that does not fit the
+// bytes is refused before anything is allocated for it, and the payload says
+// nothing the encoder would not write.
+#include <gtest/gtest.h>
+
+#include "BundleFixture.h"
+#include "model/sync/ImageCodec.h"
+
+namespace {
+
+using bundles::DecodeImage;
+using bundles::EncodeImage;
+using merge::SafeImage;
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+class ImageCodecTest : public ::testing::Test {
+protected:
+    ImageCodecTest() : image(bundletest::RichImage(5, 0)) {
+        // One card with history, so that the history ends the payload.
+        while (image.cards.size() > 1 || image.cards.begin()->second.history.versions.empty()) {
+            auto it = image.cards.begin();
+            if (image.cards.size() > 1 && it->second.history.versions.empty() == false)
+                ++it;
+            image.cards.erase(it);
+        }
+        image.meta.changedOnTwoDevices.clear();
+        image.meta.doNotWarn.clear();
+        payload = *EncodeImage(image);
+        folderCount = 4 + U32At(payload, 0);
+        folderCount += 4 + U32At(payload, folderCount);
+    }
+    bool Decodes(const std::vector<uint8_t>& bytes) {
+        SafeImage out;
+        return DecodeImage(bytes.data(), bytes.size(), out);
+    }
+
+    SafeImage image;
+    std::vector<uint8_t> payload;
+    size_t folderCount = 0;  // where the folders' count lies
+};
+
+TEST_F(ImageCodecTest, RoundTripAndEveryCut) {
+    SafeImage out;
+    ASSERT_TRUE(DecodeImage(payload.data(), payload.size(), out));
+    EXPECT_TRUE(merge::SameContent(out, image));
+    for (size_t size = 0; size < payload.size(); ++size)
+        ASSERT_FALSE(DecodeImage(payload.data(), size, out)) << "cut at " << size;
+}
+
+TEST_F(ImageCodecTest, LiesAreRefused) {
+    auto withCount = [&](uint32_t count) {
+        auto bytes = payload;
+        PutU32At(bytes, folderCount, count);
+        return bytes;
+    };
+    auto duplicateFolder = [&] {
+        auto bytes = payload;
+        const size_t first = folderCount + 4;
+        const size_t length = 4 + U32At(bytes, first);
+        bytes.insert(bytes.begin() + first + length, payload.begin() + first,
+                     payload.begin() + first + length);
+        PutU32At(bytes, folderCount, U32At(payload, folderCount) + 1);
+        return bytes;
+    };
+    auto historyOfAnotherCard = [&] {
+        auto bytes = payload;
+        // The payload ends with the card's history: its length is the one
+        // whose body runs exactly to the end (format 3, then the card's
+        // identity).
+        size_t at = folderCount;
+        while (U32At(bytes, at) + at + 4 != bytes.size() || bytes[at + 4] != 3)
+            ++at;
+        bytes[at + 4 + 2] ^= 1;
+        return bytes;
+    };
+    auto withKey = [&] {
+        auto bytes = payload;
+        bytes[4 + 2 + 16] = 1;  // the meta body's first byte of the sync key
+        return bytes;
+    };
+    auto trailing = [&] {
+        auto bytes = payload;
+        bytes.push_back(0);
+        return bytes;
+    };
+    auto metaBeyond = [&] {
+        auto bytes = payload;
+        PutU32At(bytes, 0, static_cast<uint32_t>(bytes.size()));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a count of 2^32 - 1 folders", withCount(0xFFFFFFFF)},
+        {"one folder more than there are", withCount(U32At(payload, folderCount) + 1)},
+        {"a folder twice", duplicateFolder()},
+        {"a history naming another card", historyOfAnotherCard()},
+        {"a sync key in the meta record", withKey()},
+        {"a byte left over", trailing()},
+        {"a meta body beyond the payload", metaBeyond()},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(Decodes(c.bytes)) << c.what;
+}
+
+TEST_F(ImageCodecTest, TheEncoderRefusesWhatTheDecoderWould) {
+    SafeImage wrongKey = image;
+    auto node = wrongKey.cards.extract(wrongKey.cards.begin());
+    node.key().bytes[0] ^= 1;
+    wrongKey.cards.insert(std::move(node));
+    EXPECT_FALSE(EncodeImage(wrongKey)) << "a card filed under another identity";
+
+    SafeImage otherHistory = image;
+    otherHistory.cards.begin()->second.history.card.bytes[0] ^= 1;
+    EXPECT_FALSE(EncodeImage(otherHistory)) << "a history of another card";
+
+    SafeImage tooLong = image;
+    tooLong.cards.begin()->second.body.note.value.assign(65536, u'x');
+    EXPECT_FALSE(EncodeImage(tooLong)) << "a text beyond 65535 units";
+}
+
+}  // namespace
