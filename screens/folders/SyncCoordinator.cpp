@@ -231,8 +231,12 @@ void SyncCoordinator::OnTimer() {
         seenChanges = changes;
         lastChangeMs = now;
     }
-    if (changes != writtenChanges && now - lastChangeMs >= kQuietMs)
+    if (changes != writtenChanges && now - lastChangeMs >= kQuietMs) {
         Write(false, nullptr);
+        // Once per change: a folder that refuses the bundle (the card taken
+        // out) is tried again at the next change, "Sync now" or the lock.
+        writtenChanges = changes;
+    }
 }
 
 void SyncCoordinator::PasswordChanged(const char16_t* password) {
