@@ -73,6 +73,13 @@ std::string SyncFolder(const std::string& dir, const SafeLocation& ours) {
     return folder;
 }
 
+// Whether the device folder lies inside the sync folder: the sync tool
+// would then copy the safe's live files one at a time.
+bool Inside(const std::string& folder, const SafeLocation& ours) {
+    const std::string device = Resolved(ours.deviceFolder);
+    return !device.empty() && device.rfind(folder + "/", 0) == 0;
+}
+
 // The other device's password from the terminal or line 2; nothing asks
 // whether to take it as ours (passwd does that).
 class CliAsker : public safesync::SyncAsker {
@@ -128,7 +135,9 @@ void Print(std::ostream& out, const safesync::SyncReport& report, const CliAsker
         {report.notNewer, "not newer than the last merged"},
         {report.damaged, "damaged or cut (perhaps still being copied)"},
         {report.otherLineage, "of another safe"},
-        {report.locked, "sealed with a key this safe does not hold"},
+        {report.locked,
+         "sealed with a key this safe does not hold (that device's password opens them: "
+         "line 2 of standard input)"},
     };
     for (const auto& [count, why] : skipped)
         if (count > 0)
@@ -156,6 +165,10 @@ void Print(std::ostream& out, const safesync::SyncReport& report, const CliAsker
 int SyncCommand(const CommandLine& line, const CliEnvironment& env) {
     const SafeLocation ours = LocateSafe();
     const std::string dir = SyncFolder(line.operands.at(0), ours);
+    if (Inside(dir, ours))
+        *env.err << "warning: the device folder " << ours.deviceFolder << " lies inside " << dir
+                 << "; a sync tool must never copy the safe's own files (keep the device "
+                    "folder elsewhere, or make the tool ignore it)\n";
 
     SafeSession session(ours, env.engineFactory);
     session.Open(SafeSession::Mode::kWrite);

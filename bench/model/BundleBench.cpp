@@ -1,8 +1,8 @@
 // model_bundle_bench [rounds] [cards]: writing the sync bundle of a safe of
-// 10,000 cards (seal the image, write a temporary file, flush, rename, flush
-// the folder) against writing the same number of bytes once with one flush,
-// the rename and the folder's flush: what sealing and framing the payload
-// add to the plain write a bundle cannot avoid. The two alternate step by
+// 10,000 cards (seal the image, write a temporary file, flush, rename)
+// against writing the same number of bytes once with one flush and the
+// rename: what sealing and framing the payload add to the plain write a
+// bundle cannot avoid. The two alternate step by
 // step in $ZAFORA_BENCH_DIR (default: the working directory); medians and
 // spread are printed. The key's stretch is made once per password, never per
 // bundle: it is timed apart, at the engine's default cost.
@@ -73,7 +73,8 @@ merge::SafeImage Safe(int cards) {
     return image;
 }
 
-// bytes to temp, flushed, renamed over target, the folder flushed.
+// bytes to temp, flushed, renamed over target. (The sync folder's flush
+// after the rename is left out of both sides.)
 bool WriteDurably(const std::vector<uint8_t>& bytes, const std::string& folder,
                   const std::string& name) {
     const std::string temp = folder + "/." + name + ".tmp", target = folder + "/" + name;
@@ -82,12 +83,7 @@ bool WriteDurably(const std::vector<uint8_t>& bytes, const std::string& folder,
         return false;
     bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
               fsync(fd) == 0;
-    ok = close(fd) == 0 && ok && rename(temp.c_str(), target.c_str()) == 0;
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ok = ok && dir >= 0 && fsync(dir) == 0;
-    if (dir >= 0)
-        close(dir);
-    return ok;
+    return close(fd) == 0 && ok && rename(temp.c_str(), target.c_str()) == 0;
 }
 
 void Print(const bench::Series& s) {

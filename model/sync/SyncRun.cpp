@@ -479,9 +479,9 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     if (!bytes)
         return SyncStatus::kDamagedSafe;
 
-    // The replica file first: a bundle that is written is always one the
-    // file knows, so a crash between the two never looks like another
-    // device under our replica.
+    // The replica file first: a bundle number, once seen in the folder, is
+    // never handed out again (a crash between the two costs at most a new
+    // replica identity at the next merge).
     const ReplicaFile before = state;
     state.lastBundle = header.number;
     state.bundleDigest = DigestOf(*bytes);
@@ -491,8 +491,13 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
         (void)safe_.SetReplicaState(before);
         return SyncStatus::kFolderFailed;
     }
-    if (!folder_.Write(name, *bytes))
+    if (!folder_.Write(name, *bytes)) {
+        // Nobody saw that bundle (the write renames last): the file goes
+        // back to our old one, which would otherwise look like another
+        // device's under our replica at the next merge.
+        (void)safe_.SetReplicaState(before);
         return SyncStatus::kFolderFailed;
+    }
     state_->written = content;
     report.written = true;
     report.bundleNumber = header.number;

@@ -63,8 +63,9 @@ enum class SyncStatus {
     kNoReplica,     // the safe was unlocked without its replica file (SetReplicaFileAtUnlock)
     kReadOnly,      // the safe is damaged and read-only
     kDamagedSafe,   // the safe's own records cannot all be read (merge::LoadResult::kDamaged)
-    kFolderFailed,  // the folder cannot be listed, or our bundle cannot be written there;
-                    // the safe is as before and our old bundle in place
+    kFolderFailed,  // the folder cannot be listed (nothing was done), or our bundle (or the
+                    // replica file before it) cannot be written: our old bundle stays (in
+                    // Sync, the merge before it stands)
     kNoKeyWrap,     // our bundle needs the key wrapped under our password, and no password
                     // was given (the first bundle after a key change, without the unlock's)
     kSafeFailed,    // the safe refused a write: nothing of the run was saved, and the safe

@@ -110,6 +110,12 @@ TEST_F(SyncCommand, TwoDevicesTakeEachOthersChangesThroughTheFolder) {
     EXPECT_NE(back.out.find("merged 1 bundle: 0 created, 0 changed"), std::string::npos)
         << back.out;
     EXPECT_NE(back.out.find("nothing new to write"), std::string::npos) << back.out;
+
+    // A sync folder that holds the device folder: warned about.
+    const CliRun around = here.Run({"sync", fs::path(here.Folder()).parent_path().string()});
+    EXPECT_EQ(around.code, 0) << around.err;
+    EXPECT_NE(around.err.find("lies inside"), std::string::npos) << around.err;
+    EXPECT_EQ(run.err.find("lies inside"), std::string::npos) << run.err;
 }
 
 TEST_F(SyncCommand, RefusalsChangeNeitherTheSafeNorTheFolder) {

@@ -43,8 +43,9 @@ TEST(BundleNames, BundlesAndConflictCopiesAreKnownByTheirNames) {
         const auto replica = BundleNameReplica(c.name);
         EXPECT_EQ(replica.has_value(), c.bundle) << c.name;
         EXPECT_EQ(IsConflictCopy(c.name), c.conflict) << c.name;
-        if (replica)
+        if (replica) {
             EXPECT_EQ(replica->Hex(), kHex) << c.name;
+        }
     }
     Identity identity;
     ASSERT_TRUE(Identity::FromHex(kHex, identity));

@@ -215,6 +215,12 @@ TEST_F(BundleTest, LyingLengthsAreRefused) {
     for (const Case& c : cases)
         EXPECT_EQ(OpenOver(c.bytes), OpenResult::kDamaged) << c.what;
 
+    // A file beyond the limit is refused before anything past the header is
+    // read (the size given here is far more than the buffer holds).
+    SafeImage held;
+    EXPECT_EQ(OpenBundle(bytes.data(), bundles::kMaxBundleSize + 1, *key, &held),
+              OpenResult::kDamaged);
+
     // The device name's length byte.
     for (uint8_t length : {uint8_t{0}, uint8_t{16}, uint8_t{65}, uint8_t{255}}) {
         auto altered = Seal(*small);

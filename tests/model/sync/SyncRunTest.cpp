@@ -234,13 +234,20 @@ TEST_F(SyncRunTest, AFailureWritesNothingAndLeavesOurBundle) {
     EXPECT_TRUE(merge::SameContent(b->Image(), before));
     EXPECT_EQ(b->folder.files, ownBefore);
 
-    // Our bundle cannot be written: the merge stands, our old bundle stays.
+    // Our bundle cannot be written: the merge stands, our old bundle stays,
+    // and it is still ours at the next run.
+    const Identity replica = b->Safe().Replica();
+    const uint64_t number = b->Safe().ReplicaState()->lastBundle;
     b->folder.failWrite = true;
     EXPECT_EQ(b->Sync(), SyncStatus::kFolderFailed);
     b->folder.failWrite = false;
     EXPECT_EQ(b->folder.files, ownBefore);
+    EXPECT_EQ(b->Safe().ReplicaState()->lastBundle, number);
     ASSERT_EQ(b->Sync(), SyncStatus::kDone);
     EXPECT_TRUE(b->Report().written);
+    EXPECT_FALSE(b->Report().replicaRenewed);
+    EXPECT_EQ(b->Safe().Replica(), replica);
+    EXPECT_EQ(b->Report().bundleNumber, number + 1);
 }
 
 TEST_F(SyncRunTest, APasswordChangeMakesANewKeyAndARefusedOneKeepsTheOld) {
@@ -337,8 +344,9 @@ TEST_F(SyncRunTest, ANewPasswordIsAskedForOnceAndUsedHereOnlyWhenTheUserSaysSo) 
 
         b->Lock();
         EXPECT_EQ(b->Unlock(kPassword), !use);
-        if (use)
+        if (use) {
             EXPECT_TRUE(b->Unlock(u"new"));
+        }
     }
 }
 
