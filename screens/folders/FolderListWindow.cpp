@@ -614,10 +614,6 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             else
                 sync->MergeLater();
             return 1;
-        case WM_CLOSE:
-            // Leaving: what this device changed goes to the others.
-            sync->End();
-            break;
         case MSG_SAFE_OPENED:
             sync->KeepUnlockPassword(reinterpret_cast<const char16_t*>(lParam));
             if (foldersPending && !LoadFolders()) {
@@ -636,6 +632,13 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+int FolderListWindow::OnClose() {
+    // Leaving: what this device changed goes to the others.
+    if (sync)
+        sync->End();
+    return CustomControl::OnClose();
 }
 
 void FolderListWindow::OnMouse(int, int, int kind) {

@@ -59,6 +59,7 @@ public:
     int OnInitMenuPopup(int index, HMENU menu) override;
     int OnActivate(int active, LPARAM lParam) override;
     int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnClose() override;
     int OnSize() override;
     void OnMouse(int x, int y, int kind) override;
 

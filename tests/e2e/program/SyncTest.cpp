@@ -245,4 +245,14 @@ TEST_F(SyncTest, AChangeUnderAnOpenScreenWaitsForTheFolderList) {
     EXPECT_EQ(open.Wait(60), 0) << testkit::ReadFile(desk.Path("open.err"));
 }
 
+// Leaving the program (Exit) writes what changed since the last bundle.
+TEST_F(SyncTest, ExitWritesTheBundle) {
+    auto run =
+        Run(desk, e2e::Login("pw") + TurnSyncOn("desk") + NewFolder("Travel") + Menu("Exit"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    run = Run(handheld, e2e::Login("pw") + TurnSyncOn("handheld") +
+                            Lines{"expect " + kMerged, "key enter", "expect Travel"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+}
+
 }  // namespace
