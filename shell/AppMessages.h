@@ -22,7 +22,8 @@ constexpr UINT MSG_LIST_CHAR = 0x0802;            // a character typed on the li
 constexpr UINT MSG_LIST_EDITOR_CHANGED = 0x0803;  // the open editor's text changed
 
 // The password screen (screens/access/PasswordDialog.h): to its parent once
-// the safe is open, and posted to itself when a new safe would replace
+// the safe is open (lParam the typed password, during the call only), and
+// posted to itself when a new safe would replace
 // files whose index is lost.
 constexpr UINT MSG_SAFE_OPENED = 0x0735;
 constexpr UINT MSG_TELL_ORPHAN_FILES = 0x0739;
@@ -36,13 +37,23 @@ constexpr UINT MSG_ICON_SELECTED = 2117;  // to the grid: select wParam
 // parent up to the main window.
 constexpr UINT MSG_ORIENTATION_CHANGED = 2407;
 
+// The sync coordinator (screens/folders/SyncCoordinator.h): the folder watch
+// tells the main window that the sync folder changed.
+constexpr UINT MSG_SYNC_FOLDER_CHANGED = 0x0740;
+
+// The password change (screens/access/ChangePasswordDialog.h), to its
+// parent once the password changed: lParam the new password, during the
+// call only.
+constexpr UINT MSG_PASSWORD_CHANGED = 0x0741;
+
 namespace app_messages {
 
 constexpr UINT kAll[] = {
-    MSG_LIST_TAPPED,         MSG_LIST_BACKGROUND,   MSG_LIST_EDIT,           MSG_LIST_ENTER,
-    MSG_LIST_EDITOR_ARROW,   MSG_LIST_CONTEXT_MENU, MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,
-    MSG_ICON_CHOSEN,         MSG_ICON_SELECTED,     MSG_ORIENTATION_CHANGED, MSG_LIST_CHAR,
-    MSG_LIST_EDITOR_CHANGED,
+    MSG_LIST_TAPPED,         MSG_LIST_BACKGROUND,     MSG_LIST_EDIT,
+    MSG_LIST_ENTER,          MSG_LIST_EDITOR_ARROW,   MSG_LIST_CONTEXT_MENU,
+    MSG_SAFE_OPENED,         MSG_TELL_ORPHAN_FILES,   MSG_ICON_CHOSEN,
+    MSG_ICON_SELECTED,       MSG_ORIENTATION_CHANGED, MSG_LIST_CHAR,
+    MSG_LIST_EDITOR_CHANGED, MSG_SYNC_FOLDER_CHANGED, MSG_PASSWORD_CHANGED,
 };
 
 constexpr bool AllDistinct() {

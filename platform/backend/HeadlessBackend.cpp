@@ -12,6 +12,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
+#include "platform/window/FolderWatch.h"
 #include "platform/window/InstanceLink.h"
 #include "secure/Wipe.h"
 
@@ -104,21 +105,33 @@ bool HeadlessBackend::RunStep(ScriptStep& step) {
             Clock::Advance(until_ - now);
             return true;
         }
-        case ScriptStep::Kind::Sleep: {
+        case ScriptStep::Kind::Sleep:
+        case ScriptStep::Kind::Await: {
             const int64_t now = RealMs();
             if (!waiting_) {
                 waiting_ = true;
                 until_ = now + step.ms;
             }
-            if (now >= until_)
+            if (step.kind == ScriptStep::Kind::Await) {
+                for (const auto& m : wm.Compose()->TextMarks())
+                    if (Contains(m, step.text))
+                        return true;
+                if (now >= until_)
+                    Fail(step, "the text did not appear in time");
+            } else if (now >= until_) {
                 return true;
-            const int fd = InstanceLink::ListenFd();
-            if (fd >= 0) {
-                pollfd p{fd, POLLIN, 0};
-                poll(&p, 1, static_cast<int>(std::min<int64_t>(until_ - now, 50)));
-            } else {
-                usleep(static_cast<useconds_t>(std::min<int64_t>(until_ - now, 50)) * 1000);
             }
+            // Other copies and watched folders wake the wait early.
+            pollfd p[2];
+            nfds_t count = 0;
+            for (int fd : {InstanceLink::ListenFd(), FolderWatch::Fd()})
+                if (fd >= 0)
+                    p[count++] = pollfd{fd, POLLIN, 0};
+            const int ms = static_cast<int>(std::min<int64_t>(until_ - now, 50));
+            if (count > 0)
+                poll(p, count, ms);
+            else
+                usleep(static_cast<useconds_t>(ms) * 1000);
             return false;
         }
         case ScriptStep::Kind::Away:

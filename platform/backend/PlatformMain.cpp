@@ -108,6 +108,10 @@ int RunPlatformMain(int argc, char** argv, AppMain appMain, const ProgramInfo& i
         std::fprintf(stderr, "zafora: %s\n", error.c_str());
         return kExitBadSettings;
     }
+    if (!SetStorageCard(config.storageCard, &error)) {
+        std::fprintf(stderr, "zafora: %s\n", error.c_str());
+        return kExitBadSettings;
+    }
     RegistryStore::Instance().SetFile(DeviceFolder() + "/registry.dat");
     SeedRegistry(config, info);
     SetModuleSearchFolder(FromUtf8(DeviceToHostPath(ProgramFolderDevicePath())).c_str());

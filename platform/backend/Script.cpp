@@ -132,6 +132,15 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::s
                 return fail("expected a number of seconds");
             s.kind = command == "wait" ? ScriptStep::Kind::Wait : ScriptStep::Kind::Sleep;
             steps->push_back(s);
+        } else if (command == "await") {
+            // await SECONDS TEXT
+            const size_t space = args.find(' ');
+            if (space == std::string::npos || !ParseSeconds(args.substr(0, space), &s.ms) ||
+                space + 1 >= args.size())
+                return fail("expected a number of seconds and a text");
+            s.kind = ScriptStep::Kind::Await;
+            s.text = FromUtf8(args.substr(space + 1));
+            steps->push_back(s);
         } else if (command == "away" || command == "return" || command == "rotate") {
             if (!args.empty())
                 return fail("takes no arguments");

@@ -18,6 +18,7 @@ struct ScriptStep {
         Key,     // key press or release
         Wait,    // virtual time passes: ms
         Sleep,   // real time passes, serving other copies of the program: ms
+        Await,   // real time passes as for Sleep until `text` is drawn; fails after ms
         Away,
         Return,
         Rotate,

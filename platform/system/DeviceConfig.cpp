@@ -104,6 +104,11 @@ bool DeviceConfig::FromGetter(Getter get, DeviceConfig* out, std::string* error)
             return fail(std::string("ZAFORA_DEVICE_DIR must be an absolute path: ") + d);
         c.deviceDir = d;
     }
+    if (const char* d = get("ZAFORA_STORAGE_CARD"); d && *d) {
+        if (d[0] != '/')
+            return fail(std::string("ZAFORA_STORAGE_CARD must be an absolute path: ") + d);
+        c.storageCard = d;
+    }
     if (const char* z = get("ZAFORA_TIMEZONE"); z && *z) {
         std::string why;
         if (!IsKnownTimeZone(z, &why))

@@ -18,9 +18,10 @@ struct DeviceConfig {
     int zoom = 2;                  // SDL window pixels per device pixel
     std::string locale = "en-US";  // default and user locale
     std::string systemFont = "DejaVu Sans";
-    std::string deviceDir;  // empty: the per-user default
-    std::string script;     // headless only
-    std::string timeZone;   // an IANA zone name; empty: the host's zone
+    std::string deviceDir;    // empty: the per-user default
+    std::string storageCard;  // host folder of "\\Storage Card"; empty: no card
+    std::string script;       // headless only
+    std::string timeZone;     // an IANA zone name; empty: the host's zone
     bool hasStartTime = false;
     int64_t startTime = 0;  // local seconds since 1970, read in timeZone
     uint64_t seed = 1;      // the pseudo-random generator's seed

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,9 @@ namespace platform {
 namespace {
 
 std::string g_deviceFolder;
+std::string g_storageCard;
+
+constexpr char kStorageCardName[] = "Storage Card";
 
 }  // namespace
 
@@ -48,6 +52,58 @@ void SetDeviceFolder(const std::string& hostPath) {
     g_deviceFolder = hostPath;
     while (g_deviceFolder.size() > 1 && g_deviceFolder.back() == '/')
         g_deviceFolder.pop_back();
+}
+
+std::string StorageCardFolder() {
+    return g_storageCard;
+}
+
+bool SetStorageCard(const std::string& hostPath, std::string* error) {
+    g_storageCard.clear();
+    if (hostPath.empty())
+        return true;
+    if (hostPath[0] != '/') {
+        if (error)
+            *error = "the storage card must be an absolute path: " + hostPath;
+        return false;
+    }
+    std::error_code ec;
+    if (fs::exists(hostPath, ec) && !CheckOwnFolder(hostPath, "the storage card", error))
+        return false;
+    std::string folder = hostPath;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    g_storageCard = folder;
+    return true;
+}
+
+std::string SyncedFolderHoldingDevice(const std::string& syncFolder) {
+    std::error_code ec;
+    const fs::path device = fs::weakly_canonical(DeviceFolder(), ec);
+    if (ec)
+        return std::string();
+    if (!syncFolder.empty()) {
+        fs::path sync = fs::weakly_canonical(syncFolder, ec);
+        if (!ec && sync.has_relative_path() && sync.filename().empty())
+            sync = sync.parent_path();  // a trailing slash
+        if (!ec) {
+            // Component by component: "/a/sync2" is not inside "/a/sync".
+            auto [end, at] = std::mismatch(sync.begin(), sync.end(), device.begin(), device.end());
+            if (end == sync.end())
+                return sync.string();
+        }
+    }
+    for (fs::path folder = device; !folder.empty(); folder = folder.parent_path()) {
+        if (fs::exists(folder / ".stfolder", ec))
+            return folder.string();
+        if (folder == folder.root_path())
+            break;
+    }
+    return std::string();
+}
+
+const char16_t* StorageCardDevicePath() {
+    return u"\\Storage Card";
 }
 
 const char16_t* ProgramFolderDevicePath() {
@@ -85,8 +141,16 @@ std::string DeviceToHostPath(const std::u16string& devicePath) {
     }
     flush();
     std::string path = DeviceFolder();
+    size_t first = 0;
+    // The card's own name is matched without regard to case, as every name.
+    if (!g_storageCard.empty() && !parts.empty() &&
+        !strcasecmp(parts[0].c_str(), kStorageCardName)) {
+        path = g_storageCard;
+        first = 1;
+    }
     bool exists = true;
-    for (const std::string& name : parts) {
+    for (size_t i = first; i < parts.size(); ++i) {
+        const std::string& name = parts[i];
         std::string next = path + "/" + name;
         std::error_code ec;
         if (exists && !fs::exists(next, ec)) {

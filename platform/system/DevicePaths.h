@@ -9,6 +9,13 @@
 // "\Program Files\Zafora\Safe") lies inside the device folder. Names are
 // found without regard to case, as on the device; ".." never leaves the
 // device folder.
+//
+// "\Storage Card" is the one exception: when the device has a storage card
+// (ZAFORA_STORAGE_CARD names a host folder), device paths below it lie in
+// that folder instead, so that a folder another program keeps in step
+// (a sync tool's folder, a network share) is reachable from the device.
+// Without a card, "\Storage Card" is an ordinary name inside the device
+// folder (on a device without a card it does not exist).
 #pragma once
 
 #include <string>
@@ -22,6 +29,26 @@ std::string DeviceFolder();
 void SetDeviceFolder(const std::string& hostPath);
 // The per-user default, from XDG_DATA_HOME or HOME.
 std::string DefaultDeviceFolder();
+
+// The storage card's host folder, or empty when the device has none.
+std::string StorageCardFolder();
+// Inserts the storage card at `hostPath` (empty: removes it). The path must
+// be absolute; a folder that exists must pass the device folder's rule (the
+// user's own, writable by no other user), since the safe's bundles are
+// read from it. A folder that does not exist is a card not yet mounted:
+// accepted, and device paths below "\Storage Card" then do not exist.
+// False with a message (and no card) when the path is refused.
+bool SetStorageCard(const std::string& hostPath, std::string* error);
+// "\Storage Card"
+const char16_t* StorageCardDevicePath();
+
+// The synced folder the device folder lies in, or empty: a file-sync tool
+// copies a folder's files one at a time, so the safe's live files would
+// reach another device out of step with each other. Found by the host
+// paths (links resolved): the device folder inside `syncFolder` (the host
+// folder the bundles go to; may be empty or missing), or inside a folder
+// that holds a ".stfolder" marker (a sync tool's shared folder).
+std::string SyncedFolderHoldingDevice(const std::string& syncFolder);
 
 // The program's folder and module file on the device.
 const char16_t* ProgramFolderDevicePath();  // u"\\Program Files\\Zafora"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/system/Clock.h"
+#include "platform/window/FolderWatch.h"
 #include "platform/window/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
@@ -90,6 +91,7 @@ namespace {
 bool WaitForSomething() {
     auto& wm = WindowManager::Instance();
     platform::InstanceLink::Poll();
+    platform::FolderWatch::Poll();
     if (platform::IdleHandler* idle = wm.Idle()) {
         idle->OnIdle(wm.NextTimerDue());
         return true;
@@ -167,6 +169,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     if (!msg)
         return FALSE;
     platform::InstanceLink::Poll();
+    platform::FolderWatch::Poll();
     if (!wm.TakeMessage(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0))
         return FALSE;
     if (removeFlags & PM_REMOVE)

@@ -158,6 +158,9 @@ void ChangePasswordDialog::Complete() {
     // A new password also makes a new sync key, which the other devices
     // take with this password.
     const bool changed = safesync::ChangePasswordAndSyncKey(*safe, oldPasswordText, passwordText);
+    if (changed)
+        SendMessage(GetParent(window), MSG_PASSWORD_CHANGED, 0,
+                    reinterpret_cast<LPARAM>(passwordText));
     WipeOld();
     if (changed) {
         ShowMessage(window, "IDS_PASSWORD_CHANGED", "IDS_MESSAGE_INFO", kMessageInfo);

@@ -1,7 +1,10 @@
 // Replaces the master password of the open safe: current password, new
 // password, new password again. Run from the main menu over the main
 // window (DoModal(owner, kScreenTemplate)); result 1 when the password was
-// changed (the user has been told), 2 when cancelled. When the safe refuses
+// changed (the user has been told), 2 when cancelled. Once changed, the
+// parent is sent MSG_PASSWORD_CHANGED with the new password in lParam (a
+// const char16_t*, wiped right after the call): the sync wraps the new key
+// for the other devices under it. When the safe refuses
 // the change the user is told and the old password stays valid.
 #pragma once
 

@@ -269,7 +269,8 @@ void PasswordDialog::OnFieldEnter(HWND field) {
             return;
         }
         if (safe->Open(safePath.c_str()) && safe->CheckPassword(passwordText)) {
-            SendMessage(GetParent(window), MSG_SAFE_OPENED, 0, 0);
+            SendMessage(GetParent(window), MSG_SAFE_OPENED, 0,
+                        reinterpret_cast<LPARAM>(passwordText));
             DestroyWindow(passwordEdit);
             passwordEdit = nullptr;
             contentVisible = true;
@@ -325,7 +326,7 @@ void PasswordDialog::Complete() {
     Wipe();
     if (ok) {
         safe->SeedSamples(SafeDatabase::kSampleRecords);
-        SendMessage(GetParent(window), MSG_SAFE_OPENED, 0, 0);
+        SendMessage(GetParent(window), MSG_SAFE_OPENED, 0, reinterpret_cast<LPARAM>(passwordText));
         EndDialog(window, IDOK);
         return;
     }

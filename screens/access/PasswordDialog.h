@@ -2,7 +2,9 @@
 // every lock. Enter-password mode (a safe exists) opens the safe and checks
 // the password; new-safe mode asks for the password twice, creates the safe
 // and seeds it with the samples. On success the parent window is sent
-// MSG_SAFE_OPENED before the dialog ends with 1.
+// MSG_SAFE_OPENED before the dialog ends with 1; its lParam points to the
+// typed password (a const char16_t*, wiped right after the call), for a
+// parent that needs it once more at the unlock (the sync's key).
 //
 // The caller creates the object, sets the safe path, runs DoModal(parent,
 // kScreenTemplate) and deletes the object. Results: 1 the safe is open;

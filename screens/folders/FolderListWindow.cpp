@@ -29,6 +29,8 @@
 #include "screens/access/PasswordDialog.h"
 #include "screens/folders/NameCollation.h"
 #include "screens/folders/SettingsDialog.h"
+#include "screens/folders/SyncCoordinator.h"
+#include "screens/folders/SyncScreen.h"
 #include "screens/shared/OpenFolder.h"
 #include "screens/shared/SharedObjects.h"
 #include "shell/ActivityWatch.h"
@@ -44,6 +46,8 @@ const MenuEntry kMainMenu[] = {{kCommandFind, "IDS_CAP_FIND"},
                                {kCommandRename, "IDS_POPUP_MENU_RENAME"},
                                {kCommandDelete, "IDS_POPUP_MENU_DELETE"},
                                {kCommandRecentlyDeleted, "IDS_RECENTLY_DELETED"},
+                               {kCommandSyncNow, "IDS_SYNC_NOW"},
+                               {kCommandSync, "IDS_SYNC_MENU"},
                                {kCommandChangePassword, "IDS_CAP_CHANGE_PASS"},
                                {kCommandSettings, "IDS_CAP_SETTINGS"},
                                {kCommandAbout, "IDS_CAP_ABOUT"},
@@ -84,6 +88,7 @@ size_t CardsNeedingAttention(const FolderList& folders, const SafeDatabase* safe
 FolderListWindow::FolderListWindow() : CustomControl(u"Zafora") {}
 
 FolderListWindow::~FolderListWindow() {
+    sync.reset();
     if (list.Handle())
         DestroyWindow(list.Handle());
     if (window)
@@ -184,6 +189,7 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
         return false;
     }
     Shared().mainWindow = window;
+    sync = std::make_unique<SyncCoordinator>(window);
     SetTimer(window, kIconPreloadTimer, 1500, nullptr);
     preloadIndex = 0;
     SetWaitCursor(false);
@@ -210,6 +216,12 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
     }
     watch->Start(window, -1);
     watch->SetAwayHandler([this] {
+        if (sync->Busy()) {
+            sync->CancelQuestion();
+            awayAfterSync = true;
+            return;
+        }
+        sync->End();
         ScrubForLock();
         Shared().safe->Close();
     });
@@ -225,9 +237,52 @@ bool FolderListWindow::CreateMain(ActivityWatch* activityWatch, int* exitCode) {
     list.SetSelection(attentionRows);
     list.Redraw(true);
     list.Focus();
+    BeginSync();
     watch->Touch();
     *exitCode = 0;
     return true;
+}
+
+void FolderListWindow::BeginSync() {
+    sync->WarnOnceAboutSyncedFolder();
+    ReloadAfterSync(sync->Begin());
+}
+
+void FolderListWindow::ReloadAfterSync(bool changed) {
+    if (awayAfterSync) {
+        awayAfterSync = false;
+        sync->End();
+        ScrubForLock();
+        Shared().safe->Close();
+        return;
+    }
+    if (lockAfterSync) {
+        Lock();
+        return;
+    }
+    if (!changed)
+        return;
+    if (sync->SafeClosed()) {
+        Lock();
+        return;
+    }
+    // Cards may have come, gone or moved: the folders are read anew.
+    Shared().findIndex.reset();
+    if (!LoadFolders())
+        return;
+    const int selected = list.Selection();
+    FillList();
+    list.SetSelection(std::min(std::max(selected, 0), list.Count() - 1));
+    list.Repaint();
+    Invalidate(nullptr, true);
+}
+
+void FolderListWindow::OpenSyncScreen() {
+    SyncScreen screen(sync->Seen(), sync->SyncedFolderWarning());
+    if (screen.DoModal(window, kScreenTemplate) == IDOK)
+        ReloadAfterSync(sync->SettingsChanged());
+    list.Repaint();
+    TouchActivity();
 }
 
 bool FolderListWindow::LoadFolders() {
@@ -268,8 +323,15 @@ bool FolderListWindow::LoadFolders() {
 }
 
 void FolderListWindow::Lock() {
+    if (sync->Busy()) {
+        sync->CancelQuestion();
+        lockAfterSync = true;
+        return;
+    }
+    lockAfterSync = false;
     HWND focus = watch->SavedFocus();
     watch->Stop();
+    sync->End();
     platform::ForgetCopiedText();  // a copied value does not outlive the lock
     contentVisible = false;
     ScrubForLock();
@@ -290,6 +352,7 @@ void FolderListWindow::Lock() {
     // While locked the screens were laid out but not drawn (the screen may
     // have turned): draw every window again rather than wait for a key.
     InvalidateRect(nullptr, nullptr, TRUE);
+    BeginSync();
     watch->Touch();
 }
 
@@ -312,6 +375,12 @@ void FolderListWindow::RestoreAfterUnlock() {
     // and the first load's clean-ups do not run again.
     if (Shared().folders && !Shared().safe->ReloadFolders(*Shared().folders))
         LoadingError();
+    // Opening the safe anew left out its meta record (the lineage and sync
+    // key, what Attention was told): a reading of every record brings it.
+    if (!Shared().safe->Meta()) {
+        FolderList records;
+        Shared().safe->LoadFolders(records);
+    }
     RestoreLockHolders();
 }
 
@@ -434,6 +503,14 @@ int FolderListWindow::OnCommand(int id, int) {
             list.Repaint();
             TouchActivity();
             return 1;
+        case kCommandSyncNow:
+            ReloadAfterSync(sync->SyncNow());
+            list.Repaint();
+            TouchActivity();
+            return 1;
+        case kCommandSync:
+            OpenSyncScreen();
+            return 1;
         case kCommandFind:
             OpenFind(window, 0);
             list.Repaint();
@@ -477,6 +554,10 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                     pack->Icon(preloadIndex++);
                 return 0;
             }
+            if (wParam == kSyncTimer) {
+                sync->OnTimer();
+                return 0;
+            }
             Lock();
             return 0;
         case MSG_LIST_TAPPED:
@@ -512,6 +593,8 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 CancelName();
             else if (wParam == kEditStarting)
                 MakeEditBar();
+            if (renameIndex < 0 && sync->MergeWaiting())
+                PostMessage(window, MSG_SYNC_FOLDER_CHANGED, 0, 0);
             return 1;
         case MSG_LIST_CHAR:
             // On a device with a keyboard, typing on the folders starts Find.
@@ -521,7 +604,18 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 TouchActivity();
             }
             return 1;
+        case MSG_PASSWORD_CHANGED:
+            sync->PasswordChanged(reinterpret_cast<const char16_t*>(lParam));
+            return 1;
+        case MSG_SYNC_FOLDER_CHANGED:
+            // Not under a name being typed: the merge waits for the name.
+            if (renameIndex < 0)
+                ReloadAfterSync(sync->OnFolderChanged());
+            else
+                sync->MergeLater();
+            return 1;
         case MSG_SAFE_OPENED:
+            sync->KeepUnlockPassword(reinterpret_cast<const char16_t*>(lParam));
             if (foldersPending && !LoadFolders()) {
                 loadFailed = true;
                 foldersPending = false;
@@ -538,6 +632,13 @@ LRESULT FolderListWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+int FolderListWindow::OnClose() {
+    // Leaving: what this device changed goes to the others.
+    if (sync)
+        sync->End();
+    return CustomControl::OnClose();
 }
 
 void FolderListWindow::OnMouse(int, int, int kind) {
@@ -560,6 +661,10 @@ int FolderListWindow::OnActivate(int active, LPARAM) {
     }
     if (!locked && active && renameIndex >= 0)
         list.FocusEditor();
+    // A merge that waited runs once the screen that closed has unwound
+    // (it may still hold the folders that a merge reads anew).
+    if (!locked && active && renameIndex < 0 && sync && sync->MergeWaiting())
+        PostMessage(window, MSG_SYNC_FOLDER_CHANGED, 0, 0);
     return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/IconSet.h"
 
 class ActivityWatch;
+class SyncCoordinator;
 
 constexpr int kCommandOpen = 40025;
 constexpr int kCommandNewFolder = 40020;
@@ -31,6 +32,8 @@ constexpr int kCommandSettings = 40023;
 constexpr int kCommandChangePassword = 40108;
 constexpr int kCommandFind = 40110;
 constexpr int kCommandRecentlyDeleted = 40151;
+constexpr int kCommandSyncNow = 40160;
+constexpr int kCommandSync = 40161;
 constexpr UINT kIconPreloadTimer = 667;
 
 class FolderListWindow : public CustomControl {
@@ -56,6 +59,7 @@ public:
     int OnInitMenuPopup(int index, HMENU menu) override;
     int OnActivate(int active, LPARAM lParam) override;
     int OnBackKey(WPARAM wParam, LPARAM lParam) override;
+    int OnClose() override;
     int OnSize() override;
     void OnMouse(int x, int y, int kind) override;
 
@@ -95,6 +99,12 @@ private:
     void RestoreAfterUnlock();
     void ScrubOwnTexts();
     void RestoreOwnTexts();
+    // The unlocked time begins: the sync merges the other devices' bundles.
+    void BeginSync();
+    // A sync changed the safe: the folders are read anew (no screen is
+    // open above the list), or the safe was closed and the lock follows.
+    void ReloadAfterSync(bool changed);
+    void OpenSyncScreen();
 
     CustomList list;
     IconPack folderPack;
@@ -109,6 +119,11 @@ private:
         int day = 0;
         size_t cards = 0;
     } attentionCount;
+    std::unique_ptr<SyncCoordinator> sync;
+    // A lock or going away that came while a sync run asked the user: done
+    // once the run returned (the safe stays open under a run).
+    bool lockAfterSync = false;
+    bool awayAfterSync = false;
     int renameIndex = -1;  // a list row
     bool renameIsNew = false;
     HWND bar = nullptr;

@@ -196,6 +196,83 @@ TEST_F(DeviceFileTest, DevicePathsStayInsideTheDeviceFolder) {
     EXPECT_EQ(shortBuffer[4], 0);
 }
 
+// The storage card is another host folder: device paths below it go there
+// (its name matched without regard to case), ".." never leaves the card or
+// the device folder for the host, and a card others may write to is refused.
+TEST_F(DeviceFileTest, TheStorageCardMapsToItsOwnCheckedFolder) {
+    testkit::TempFolder card;
+    std::filesystem::create_directories(card.Path() + "/Zafora Sync");
+    std::string error;
+    ASSERT_TRUE(platform::SetStorageCard(card.Path() + "/", &error)) << error;
+    EXPECT_EQ(platform::StorageCardFolder(), card.Path());
+    struct Case {
+        const char16_t* device;
+        std::string host;
+    } cases[] = {
+        {u"\\Storage Card\\Zafora Sync\\a.zbundle", card.Path() + "/Zafora Sync/a.zbundle"},
+        {u"\\storage card\\ZAFORA SYNC", card.Path() + "/Zafora Sync"},
+        {u"\\Storage Card", card.Path()},
+        {u"\\Storage Card\\..\\..\\etc\\passwd", dir.Path() + "/etc/passwd"},
+        {u"\\Storage Card\\..\\Windows", dir.Path() + "/Windows"},
+        {u"\\Storage Cards\\x", dir.Path() + "/Storage Cards/x"},
+        {u"\\Windows\\Storage Card", dir.Path() + "/Windows/Storage Card"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::DeviceToHostPath(c.device), c.host)
+            << platform::ToUtf8(std::u16string(c.device));
+
+    // Files on the card are reached through the device's file calls.
+    HANDLE f = CreateFile(u"\\Storage Card\\Zafora Sync\\note.txt", GENERIC_WRITE, 0, nullptr,
+                          CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    EXPECT_TRUE(std::filesystem::exists(card.Path() + "/Zafora Sync/note.txt"));
+
+    // A card not mounted yet is accepted and simply not there.
+    ASSERT_TRUE(platform::SetStorageCard(card.Path() + "/absent", &error)) << error;
+    EXPECT_EQ(GetFileAttributes(u"\\Storage Card"), INVALID_FILE_ATTRIBUTES);
+
+    // Refused: a relative path, a card other users may write to. No card is left in place.
+    std::filesystem::permissions(card.Path(), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    for (const std::string& bad : {std::string("relative/card"), card.Path()}) {
+        error.clear();
+        EXPECT_FALSE(platform::SetStorageCard(bad, &error)) << bad;
+        EXPECT_NE(error.find("storage card"), std::string::npos) << error;
+        EXPECT_EQ(platform::StorageCardFolder(), "");
+    }
+    EXPECT_EQ(platform::DeviceToHostPath(u"\\Storage Card\\x"), dir.Path() + "/Storage Card/x");
+    ASSERT_TRUE(platform::SetStorageCard("", &error));
+}
+
+// A device folder inside the bundles' folder or inside a sync tool's shared
+// folder is found (its live files would be copied one at a time); a
+// neighbour whose name only starts alike is not.
+TEST(SyncedFolderTest, TheDeviceFolderInsideASyncedFolderIsFound) {
+    testkit::TempFolder root;
+    const std::string r = root.Path();
+    for (const char* d : {"/sync/device", "/sync2/device", "/shared/deep/device", "/plain/device"})
+        std::filesystem::create_directories(r + d);
+    std::ofstream(r + "/shared/.stfolder");  // a marker file (the tool makes a folder or a file)
+    std::filesystem::create_directory_symlink(r + "/sync", r + "/link");
+    struct Case {
+        std::string device, syncFolder, found;
+    } cases[] = {
+        {r + "/sync/device", r + "/sync", r + "/sync"},
+        {r + "/sync/device", r + "/link/", r + "/sync"},
+        {r + "/link/device", r + "/sync", r + "/sync"},
+        {r + "/sync2/device", r + "/sync", ""},
+        {r + "/shared/deep/device", "", r + "/shared"},
+        {r + "/shared/deep/device", r + "/missing", r + "/shared"},
+        {r + "/plain/device", r + "/sync", ""},
+        {r + "/plain/device", "", ""},
+    };
+    for (const auto& c : cases) {
+        platform::SetDeviceFolder(c.device);
+        EXPECT_EQ(platform::SyncedFolderHoldingDevice(c.syncFolder), c.found) << c.device;
+    }
+}
+
 TEST_F(DeviceFileTest, PreparingCopiesTheInstallationAndRestoresWhatIsMissing) {
     testkit::TempFolder install;
     std::filesystem::create_directories(install.Path() + "/data");
@@ -326,6 +403,8 @@ TEST(DeviceConfigTest, SettingsAreReadOrRefusedClearly) {
         {{{"ZAFORA_LOCALE", "xx-YY"}}, false, "ZAFORA_LOCALE"},
         {{{"ZAFORA_START_TIME", "yesterday"}}, false, "ZAFORA_START_TIME"},
         {{{"ZAFORA_DEVICE_DIR", "relative/dir"}}, false, "ZAFORA_DEVICE_DIR"},
+        {{{"ZAFORA_STORAGE_CARD", "card"}}, false, "ZAFORA_STORAGE_CARD"},
+        {{{"ZAFORA_STORAGE_CARD", "/media/card"}}, true, ""},
         {{{"ZAFORA_BACKEND", "sdl"}, {"ZAFORA_SCRIPT", "a.txt"}}, false, "headless"},
         {{{"ZAFORA_ZOOM", "0"}}, false, "ZAFORA_ZOOM"},
         {{{"ZAFORA_TIMEZONE", "America/New_York"}}, true, ""},
@@ -399,16 +478,20 @@ TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
     std::vector<platform::ScriptStep> steps;
     std::string error;
     ASSERT_TRUE(platform::ParseScript(
-        "# comment\n\ntap 10 20\nkey back\ntype ab\nwait 0.5\r\nexpect Zafora safe\n", &steps,
-        &error))
+        "# comment\n\ntap 10 20\nkey back\ntype ab\nwait 0.5\r\nexpect Zafora safe\n"
+        "await 2.5 New card\n",
+        &steps, &error))
         << error;
-    // tap: down, pause, up; key: down, up; type: two keys of two steps; wait; expect.
-    ASSERT_EQ(steps.size(), 3u + 2u + 4u + 1u + 1u);
+    // tap: down, pause, up; key: down, up; type: two keys of two steps; wait; expect; await.
+    ASSERT_EQ(steps.size(), 3u + 2u + 4u + 1u + 1u + 1u);
     EXPECT_EQ(steps[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
     EXPECT_EQ(steps[3].virtualKey, static_cast<UINT>(VK_ESCAPE));
     EXPECT_EQ(steps[5].character, u'a');
     EXPECT_EQ(steps[9].ms, 500);
     EXPECT_EQ(steps[10].text, u"Zafora safe");
+    EXPECT_EQ(steps[11].kind, platform::ScriptStep::Kind::Await);
+    EXPECT_EQ(steps[11].ms, 2500);
+    EXPECT_EQ(steps[11].text, u"New card");
     struct Bad {
         const char* text;
         const char* part;
@@ -421,7 +504,9 @@ TEST(ScriptTest, LinesBecomeStepsOrNameTheirFault) {
                {"away now", "no arguments"},
                {"memory-lacks-text", "hexadecimal"},
                {"memory-lacks-text 4g", "hexadecimal"},
-               {"memory-holds-text 414", "hexadecimal"}};
+               {"memory-holds-text 414", "hexadecimal"},
+               {"await New card", "seconds"},
+               {"await 5", "a text"}};
     for (const auto& b : bad) {
         steps.clear();
         EXPECT_FALSE(platform::ParseScript(b.text, &steps, &error)) << b.text;
