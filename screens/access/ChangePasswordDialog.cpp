@@ -34,17 +34,7 @@ void ChangePasswordDialog::WipeOld() {
 }
 
 int ChangePasswordDialog::OnInitDialog() {
-    passwordText = new char16_t[kTextCapacity]();
-    confirmText = new char16_t[kTextCapacity]();
-    SHINITDLGINFO info;
-    info.dwMask = SHIDIM_FLAGS;
-    info.hDlg = window;
-    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-    SHInitDialog(&info);
-    softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, true);
-    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
-    SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", IDCANCEL);
-    OverrideBackKey();
+    BeginPasswordScreen("IDS_CAP_CANCEL", IDCANCEL, kBarTwoKeys);
     passwordEdit = CreatePasswordField(kPasswordEditId);
     confirmEdit = CreatePasswordField(kConfirmEditId);
     oldPasswordEdit = CreatePasswordField(kOldPasswordEditId);

@@ -96,24 +96,28 @@ HWND PasswordDialog::CreatePasswordField(int id) {
     return field;
 }
 
-int PasswordDialog::OnInitDialog() {
+void PasswordDialog::BeginPasswordScreen(const char* rightKey, int rightCommand, int barKind) {
     passwordText = new char16_t[kTextCapacity]();
     confirmText = new char16_t[kTextCapacity]();
-    // A repair or an upgrade of the format that was interrupted after the
-    // old index was set aside.
-    FinishRepairSwitch(safePath, RepairedSafePath(safePath));
-    FinishRepairSwitch(safePath, UpgradedSafePath(safePath), kPreUpgradeSuffix);
-    safeExists = SafeDatabase::Exists(safePath.c_str());
     SHINITDLGINFO info;
     info.dwMask = SHIDIM_FLAGS;
     info.hDlg = window;
     info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
     SHInitDialog(&info);
-    softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, true);
+    softKeyBar = CreateSoftKeyBar(window, barKind, true);
     SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
-    SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", 0);
-    newSafeMenu = !safeExists;
+    SetRightSoftKey(softKeyBar, true, rightKey, rightCommand);
     OverrideBackKey();
+}
+
+int PasswordDialog::OnInitDialog() {
+    // A repair or an upgrade of the format that was interrupted after the
+    // old index was set aside.
+    FinishRepairSwitch(safePath, RepairedSafePath(safePath));
+    FinishRepairSwitch(safePath, UpgradedSafePath(safePath), kPreUpgradeSuffix);
+    safeExists = SafeDatabase::Exists(safePath.c_str());
+    BeginPasswordScreen("IDS_CAP_MENU", 0, kBarMenuKey);
+    newSafeMenu = !safeExists;
     passwordEdit = CreatePasswordField(kPasswordEditId);
     SetFocus(passwordEdit);
     if (!safeExists)

@@ -58,6 +58,10 @@ public:
     virtual void Complete();
 
 protected:
+    // The screen's start as every password screen has it: the text buffers,
+    // a full screen with a Done button, Done on the left soft key and
+    // rightKey (Cancel or Menu) on the right, the Back key taken over.
+    void BeginPasswordScreen(const char* rightKey, int rightCommand, int barKind);
     // A password field: subclassed with FieldProc, at most 50 characters,
     // shown as '*', in the last used input mode.
     HWND CreatePasswordField(int id);

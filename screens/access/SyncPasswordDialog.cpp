@@ -15,17 +15,7 @@ SyncPasswordDialog::SyncPasswordDialog(std::u16string question)
     : PasswordDialog(nullptr), question(std::move(question)) {}
 
 int SyncPasswordDialog::OnInitDialog() {
-    passwordText = new char16_t[kTextCapacity]();
-    confirmText = new char16_t[kTextCapacity]();
-    SHINITDLGINFO info;
-    info.dwMask = SHIDIM_FLAGS;
-    info.hDlg = window;
-    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
-    SHInitDialog(&info);
-    softKeyBar = CreateSoftKeyBar(window, kBarTwoKeys, true);
-    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", IDOK);
-    SetRightSoftKey(softKeyBar, true, "IDS_CAP_CANCEL", IDCANCEL);
-    OverrideBackKey();
+    BeginPasswordScreen("IDS_CAP_CANCEL", IDCANCEL, kBarTwoKeys);
     passwordEdit = CreatePasswordField(kPasswordEditId);
     SetFocus(passwordEdit);
     TouchActivity();

@@ -176,4 +176,12 @@ std::string ReadBytes(const std::string& path) {
     return text.str();
 }
 
+void CopySafe(const Device& from, const Device& to) {
+    namespace fs = std::filesystem;
+    for (const char* ext : {".ind", ".dat", ".tmp"})
+        if (fs::exists(from.SafeBase() + ext))
+            fs::copy_file(from.SafeBase() + ext, to.SafeBase() + ext,
+                          fs::copy_options::overwrite_existing);
+}
+
 }  // namespace clitest

@@ -76,6 +76,10 @@ private:
 
 std::string ReadBytes(const std::string& path);
 
+// A copy of `from`'s safe files in `to` (one lineage, as a device made by
+// copying another's safe).
+void CopySafe(const Device& from, const Device& to);
+
 // The folder of that name, or null.
 inline const FolderContent* FolderNamed(const std::vector<FolderContent>& folders,
                                         const std::u16string& name) {

@@ -17,20 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::CliRun;
+using clitest::CopySafe;
 using clitest::Device;
 using clitest::FolderContent;
 
 const std::vector<FolderContent> kSafe = {
     {u"Work", 0, {{0, {{0, u"Name", u"Mail"}, {0, u"Password", u"old"}}, u""}}},
 };
-
-// A copy of `from`'s safe in `to` (one lineage, as a device that copied it).
-void CopySafe(const Device& from, const Device& to) {
-    for (const char* ext : {".ind", ".dat", ".tmp"})
-        if (fs::exists(from.SafeBase() + ext))
-            fs::copy_file(from.SafeBase() + ext, to.SafeBase() + ext,
-                          fs::copy_options::overwrite_existing);
-}
 
 class MergeCommand : public ::testing::Test {
 protected:

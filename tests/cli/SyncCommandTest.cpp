@@ -25,19 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using clitest::CliRun;
+using clitest::CopySafe;
 using clitest::Device;
 using clitest::FolderContent;
 
 const std::vector<FolderContent> kSafe = {
     {u"Work", 0, {{0, {{0, u"Name", u"Mail"}, {0, u"Password", u"old"}}, u""}}},
 };
-
-void CopySafe(const Device& from, const Device& to) {
-    for (const char* ext : {".ind", ".dat", ".tmp"})
-        if (fs::exists(from.SafeBase() + ext))
-            fs::copy_file(from.SafeBase() + ext, to.SafeBase() + ext,
-                          fs::copy_options::overwrite_existing);
-}
 
 // The device's name in its settings, as the program's Settings keeps it.
 void NameDevice(const Device& device, const std::u16string& name) {

@@ -139,13 +139,7 @@ bool Scenario(uint32_t seed) {
 }
 
 TEST(MergeLaws, HoldOverRandomEditsOnThreeReplicas) {
-    if (const char* only = std::getenv("MERGE_SEED")) {
-        Scenario(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)));
-        return;
-    }
-    for (uint32_t seed = 1; seed <= kScenarios; ++seed)
-        if (!Scenario(seed))
-            return;
+    mergetest::RunSeeds("MERGE_SEED", kScenarios, Scenario);
 }
 
 }  // namespace

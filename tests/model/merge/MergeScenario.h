@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -64,5 +65,18 @@ merge::SafeImage CommonSafe(std::mt19937& random, int cards = 4);
 // history version or an object of input that the merged image holds
 // neither as current nor in the history; empty when nothing is missing.
 std::string WhatWasLost(const merge::SafeImage& input, const merge::SafeImage& merged);
+
+// Runs scenario(seed) for seeds 1..count, stopping at the first that fails
+// (it prints its seed), or only the seed the environment variable `env`
+// names, to run one failure again.
+inline void RunSeeds(const char* env, uint32_t count, bool (*scenario)(uint32_t)) {
+    if (const char* only = std::getenv(env)) {
+        scenario(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)));
+        return;
+    }
+    for (uint32_t seed = 1; seed <= count; ++seed)
+        if (!scenario(seed))
+            return;
+}
 
 }  // namespace mergetest

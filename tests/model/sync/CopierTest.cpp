@@ -194,13 +194,7 @@ bool Scenario(uint32_t seed) {
 }
 
 TEST(SyncCopier, EveryDeviceEndsWithTheSameContentAndNothingLost) {
-    if (const char* only = std::getenv("SYNC_SEED")) {
-        Scenario(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)));
-        return;
-    }
-    for (uint32_t seed = 1; seed <= kScenarios; ++seed)
-        if (!Scenario(seed))
-            return;
+    mergetest::RunSeeds("SYNC_SEED", kScenarios, Scenario);
 }
 
 }  // namespace
