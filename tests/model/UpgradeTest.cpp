@@ -286,7 +286,13 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
             }
             auto upgraded = open(true);
             ASSERT_NE(upgraded, nullptr);
-            EXPECT_EQ(upgraded->Format(), 3);
+            // When the upgrade did not happen, what the folder held tells why.
+            std::string names;
+            for (const std::string& name : Files())
+                names += name + " ";
+            EXPECT_EQ(upgraded->Format(), 3)
+                << "files: " << names << "read-only: " << upgraded->IsReadOnly()
+                << ", problems: " << upgraded->Damage().problems;
             FolderList list;
             ASSERT_TRUE(upgraded->LoadFolders(list));
             ExpectUpgradedContent(Read(list));
