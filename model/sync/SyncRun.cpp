@@ -256,7 +256,11 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
     });
     secure::SecretText other;
     bool asked = false;
-    for (const auto& [id, clock] : foreign) {
+    for (const auto& entry : foreign) {
+        // A plain reference, not a structured binding: the lambdas below take
+        // it, which clang 14 refuses for a binding.
+        const KeyId& id = entry.first;
+        const uint64_t clock = entry.second;
         // Each writer of that key wrapped it under its own password.
         std::vector<const BundleHeader*> wraps;
         for (const Found* f : wanted)
