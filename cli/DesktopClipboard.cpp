@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -42,12 +43,12 @@ sigset_t EndingSignals() {
     return set;
 }
 
-// Starts the tool with its standard input on a pipe; standard output and
-// error go to /dev/null (a tool left behind must not hold the caller's
-// pipes). It runs in a process group of its own (the terminal's Ctrl-C
-// reaches this process, which clears), and ends with this process even when
-// that is killed: no value is left on the clipboard by a killed command.
-pid_t Start(const std::vector<std::string>& args, int* input) {
+// Starts the tool with its standard input on a pipe; standard output goes
+// to /dev/null and standard error to `errors`, a file in memory (a tool
+// left behind must not hold the caller's pipes). It runs in a process group of its own (the
+// terminal's Ctrl-C reaches this process, which clears), and ends with this process even when that
+// is killed: no value is left on the clipboard by a killed command.
+pid_t Start(const std::vector<std::string>& args, int errors, int* input) {
     int data[2], failure[2];
     if (pipe2(data, O_CLOEXEC) != 0)
         throw CliError(kExitOutput, "cannot start " + args[0]);
@@ -70,7 +71,7 @@ pid_t Start(const std::vector<std::string>& args, int* input) {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         dup2(data[0], 0);
         dup2(null, 1);
-        dup2(null, 2);
+        dup2(errors >= 0 ? errors : null, 2);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -126,6 +127,21 @@ bool WriteAll(int fd, std::string_view value) {
     return ok;
 }
 
+// What the tool said on its standard error, on one line and cut short: it
+// says why it failed ("Can't open display", ...).
+std::string ToolSaid(int errors) {
+    if (errors < 0)
+        return {};
+    char text[240];
+    const ssize_t n = pread(errors, text, sizeof text, 0);
+    std::string said;
+    for (ssize_t i = 0; i < n; ++i)
+        said += static_cast<unsigned char>(text[i]) < 0x20 ? ' ' : text[i];
+    while (!said.empty() && said.back() == ' ')
+        said.pop_back();
+    return said.empty() ? said : ": " + said;
+}
+
 void Stop(pid_t pid) {
     kill(pid, SIGTERM);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -143,12 +159,15 @@ ClipboardEnd CopyForAWhile(std::string_view value, int seconds) {
     const sigset_t ending = EndingSignals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &ending, &previous);
+    const int errors = memfd_create("clipboard-tool-errors", MFD_CLOEXEC);
     int input = -1;
     pid_t pid = -1;
     try {
-        pid = Start(tool, &input);
+        pid = Start(tool, errors, &input);
     } catch (...) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (errors >= 0)
+            close(errors);
         throw;
     }
     const bool written = WriteAll(input, value);
@@ -156,7 +175,10 @@ ClipboardEnd CopyForAWhile(std::string_view value, int seconds) {
     if (!written) {
         Stop(pid);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        throw CliError(kExitOutput, tool[0] + " did not take the value");
+        const std::string said = ToolSaid(errors);
+        if (errors >= 0)
+            close(errors);
+        throw CliError(kExitOutput, tool[0] + " did not take the value" + said);
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -181,8 +203,14 @@ ClipboardEnd CopyForAWhile(std::string_view value, int seconds) {
         sigaction(signal, &fallback, nullptr);
         raise(signal);
     }
+    std::string said = ToolSaid(errors);
+    if (errors >= 0)
+        close(errors);
+    if (ended == pid && WIFSIGNALED(status))
+        said += " (ended by signal " + std::to_string(WTERMSIG(status)) + ")";
     if (ended == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        throw CliError(kExitOutput, tool[0] + " could not put the value on the desktop clipboard");
+        throw CliError(kExitOutput,
+                       tool[0] + " could not put the value on the desktop clipboard" + said);
     return ended == pid ? ClipboardEnd::kReplaced : ClipboardEnd::kCleared;
 }
 
