@@ -1,11 +1,12 @@
 // model_bundle_bench [rounds] [cards]: writing the sync bundle of a safe of
-// 10,000 cards (seal the image, write a temporary file, flush, rename)
-// against writing the same number of bytes once with one flush and the
-// rename: what sealing and framing the payload add to the plain write a
-// bundle cannot avoid. The two alternate step by
-// step in $ZAFORA_BENCH_DIR (default: the working directory); medians and
-// spread are printed. The key's stretch is made once per password, never per
-// bundle: it is timed apart, at the engine's default cost.
+// 10,000 cards as a sync writes it (sealed into a temporary file of the sync
+// folder while it is made, flushed, renamed, the folder flushed) against
+// writing the same number of bytes once with one flush, the rename and the
+// folder's flush: what sealing and framing the payload add to the plain write
+// a bundle cannot avoid. The two alternate step by step in $ZAFORA_BENCH_DIR
+// (default: the working directory); medians and spread are printed. The
+// seal alone (into memory) is timed apart, as is the key's stretch, made once
+// per password, never per bundle, at the engine's default cost.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "bench/arkstore/Series.h"
 #include "bench/model/BenchImage.h"
 #include "model/sync/Bundle.h"
+#include "model/sync/BundleFolder.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ merge::SafeImage Safe(int cards) {
     return image;
 }
 
-// bytes to temp, flushed, renamed over target. (The sync folder's flush
-// after the rename is left out of both sides.)
+// bytes to temp in one write, flushed, renamed over target, the folder
+// flushed.
 bool WriteDurably(const std::vector<uint8_t>& bytes, const std::string& folder,
                   const std::string& name) {
     const std::string temp = folder + "/." + name + ".tmp", target = folder + "/" + name;
@@ -66,7 +68,12 @@ bool WriteDurably(const std::vector<uint8_t>& bytes, const std::string& folder,
         return false;
     bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
               fsync(fd) == 0;
-    return close(fd) == 0 && ok && rename(temp.c_str(), target.c_str()) == 0;
+    ok = close(fd) == 0 && ok && rename(temp.c_str(), target.c_str()) == 0;
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0)
+        close(dir);
+    return ok;
 }
 
 void Print(const bench::Series& s) {
@@ -111,18 +118,28 @@ int main(int argc, char** argv) {
     if (!first)
         return 1;
     const std::vector<uint8_t> plain(first->size(), 0x5A);
-    bench::Series bundle{"seal + write + flush + rename", {}}, seal{"  of which the seal", {}},
-        raw{"same bytes: write + flush + rename", {}};
+    safesync::DiskBundleFolder sync(folder);
+    const std::string name = safesync::BundleName(header.replica);
+    bench::Series bundle{"bundle written as a sync does", {}},
+        seal{"the seal alone, in memory", {}}, raw{"same bytes: write + flush + rename", {}};
     for (int round = 0; round < rounds; ++round) {
         for (int step = 0; step < 2; ++step) {
             const auto start = bench::Clock::now();
             if ((round + step) % 2 == 0) {
                 header.number = static_cast<uint64_t>(round) + 1;
-                const auto bytes = bundles::SealBundle(header, key, image);
-                seal.ms.push_back(bench::Ms(start));
-                if (!bytes || !WriteDurably(*bytes, folder, "bundle.zbundle"))
-                    return 1;
+                const bool written = sync.Write(
+                    name,
+                    [&](const safesync::BundleFolder::Sink& sink) {
+                        return bundles::SealBundleTo(header, key, image, sink);
+                    },
+                    [] { return true; });
                 bundle.ms.push_back(bench::Ms(start));
+                if (!written)
+                    return 1;
+                const auto sealStart = bench::Clock::now();
+                if (!bundles::SealBundle(header, key, image))
+                    return 1;
+                seal.ms.push_back(bench::Ms(sealStart));
             } else {
                 if (!WriteDurably(plain, folder, "plain.bin"))
                     return 1;

@@ -176,41 +176,62 @@ std::optional<BundleHeader> ReadBundleHeader(const uint8_t* data, size_t size) {
     }
 }
 
-std::optional<std::vector<uint8_t>> SealBundle(const BundleHeader& header, const SyncKey& key,
-                                               const merge::SafeImage& image) {
+bool SealBundleTo(const BundleHeader& header, const SyncKey& key, const merge::SafeImage& image,
+                  const BundleSink& sink) {
     if (!key.IsSet() || header.keyId != KeyIdOf(key) || image.meta.lineage != header.lineage ||
         sodium_init() < 0)
-        return std::nullopt;
+        return false;
+    crypto_secretstream_xchacha20poly1305_state state;
     try {
-        auto bytes = HeaderBytes(header);
-        if (!bytes)
-            return std::nullopt;
-        auto payload = EncodeImage(image);
-        if (!payload)
-            return std::nullopt;
-        std::vector<uint8_t>& out = *bytes;
-        const size_t chunks = payload->empty() ? 1 : (payload->size() + kChunk - 1) / kChunk;
-        out.reserve(out.size() + kStreamHeader + payload->size() + chunks * (4 + kTagBytes));
-        crypto_secretstream_xchacha20poly1305_state state;
-        out.resize(out.size() + kStreamHeader);
+        auto clear = HeaderBytes(header);
+        if (!clear)
+            return false;
+        // The clear header with the stream header is the first message's
+        // additional data.
+        std::vector<uint8_t>& head = *clear;
+        head.resize(head.size() + kStreamHeader);
         crypto_secretstream_xchacha20poly1305_init_push(
-            &state, out.data() + out.size() - kStreamHeader, key.Data());
-        const size_t headerLength = out.size();
-        for (size_t i = 0; i < chunks; ++i) {
-            const size_t from = i * kChunk;
-            const size_t length = std::min(kChunk, payload->size() - from);
-            const bool last = i + 1 == chunks;
-            PutU32(out, static_cast<uint32_t>(length + kTagBytes));
-            const size_t at = out.size();
-            out.resize(at + length + kTagBytes);
-            crypto_secretstream_xchacha20poly1305_push(
-                &state, out.data() + at, nullptr, payload->data() + from, length,
-                i == 0 ? out.data() : nullptr, i == 0 ? headerLength : 0,
-                last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
-                     : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            &state, head.data() + head.size() - kStreamHeader, key.Data());
+        if (!sink(head.data(), head.size())) {
+            sodium_memzero(&state, sizeof state);
+            return false;
         }
+        std::vector<uint8_t> sealed(4 + kChunk + kTagBytes);
+        bool first = true;
+        const bool done = EncodeImageInPieces(
+            image, image.meta, kChunk, [&](const uint8_t* piece, size_t length, bool last) {
+                const uint32_t framed = static_cast<uint32_t>(length + kTagBytes);
+                for (int i = 0; i < 4; ++i)
+                    sealed[static_cast<size_t>(i)] = static_cast<uint8_t>(framed >> (8 * i));
+                crypto_secretstream_xchacha20poly1305_push(
+                    &state, sealed.data() + 4, nullptr, piece, length,
+                    first ? head.data() : nullptr, first ? head.size() : 0,
+                    last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                         : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+                first = false;
+                return sink(sealed.data(), 4 + length + kTagBytes);
+            });
         sodium_memzero(&state, sizeof state);
-        secure::Wipe(payload->data(), payload->size());
+        return done;
+    } catch (const std::bad_alloc&) {
+        sodium_memzero(&state, sizeof state);
+        return false;
+    }
+}
+
+std::optional<std::vector<uint8_t>> SealBundle(const BundleHeader& header, const SyncKey& key,
+                                               const merge::SafeImage& image) {
+    try {
+        std::vector<uint8_t> bytes;
+        // Roughly what the payload takes: a few growths at most.
+        bytes.reserve(64 * 1024 + 512 * (image.cards.size() + image.folders.size()));
+        const bool sealed =
+            SealBundleTo(header, key, image, [&bytes](const uint8_t* data, size_t size) {
+                bytes.insert(bytes.end(), data, data + size);
+                return true;
+            });
+        if (!sealed)
+            return std::nullopt;
         return bytes;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,17 @@ std::optional<BundleHeader> ReadBundleHeader(const uint8_t* data, size_t size);
 // encoded (ImageCodec.h), or memory runs out.
 std::optional<std::vector<uint8_t>> SealBundle(const BundleHeader& header, const SyncKey& key,
                                                const merge::SafeImage& image);
+
+// Takes a bundle's bytes in order, a message at a time; false stops the
+// sealing.
+using BundleSink = std::function<bool(const uint8_t* data, size_t size)>;
+
+// The same bytes as SealBundle, handed to sink while they are made (a
+// message of at most 64 KiB at a time), so that a file can be written, and
+// the disk be busy, while the rest is sealed. False for what SealBundle
+// refuses, or when sink returned false; sink may then have had a part.
+bool SealBundleTo(const BundleHeader& header, const SyncKey& key, const merge::SafeImage& image,
+                  const BundleSink& sink);
 
 enum class OpenResult {
     kOpened,

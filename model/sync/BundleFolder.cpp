@@ -140,7 +140,15 @@ bool DiskBundleFolder::Read(const std::string& name, std::vector<uint8_t>& bytes
     return true;
 }
 
-bool DiskBundleFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+bool BundleFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    return Write(
+        name, [&bytes](const Sink& sink) { return sink(bytes.data(), bytes.size()); },
+        [] { return true; });
+}
+
+bool DiskBundleFolder::Write(const std::string& name,
+                             const std::function<bool(const Sink&)>& produce,
+                             const std::function<bool()>& ready) {
     if (!PlainName(name))
         return false;
     const std::string target = path_ + "/" + name;
@@ -151,10 +159,24 @@ bool DiskBundleFolder::Write(const std::string& name, const std::vector<uint8_t>
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (fd.get() < 0)
             return false;
-        written =
-            WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0 && fd.Close();
+        // What is written goes to the disk while the rest is made: every
+        // megabyte's write-back starts at once, so the flush at the end
+        // waits only for the last of it.
+        constexpr off_t kStartEvery = off_t{1} << 20;
+        off_t size = 0, started = 0;
+        const Sink sink = [&](const uint8_t* data, size_t length) {
+            if (!WriteAll(fd.get(), data, length))
+                return false;
+            size += static_cast<off_t>(length);
+            if (size - started >= kStartEvery) {
+                (void)::sync_file_range(fd.get(), started, size - started, SYNC_FILE_RANGE_WRITE);
+                started = size;
+            }
+            return true;
+        };
+        written = produce(sink) && ::fsync(fd.get()) == 0 && fd.Close();
     }
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written || !ready() || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
@@ -191,10 +213,17 @@ bool MemoryBundleFolder::Read(const std::string& name, std::vector<uint8_t>& byt
     return true;
 }
 
-bool MemoryBundleFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    if (failWrite)
+bool MemoryBundleFolder::Write(const std::string& name,
+                               const std::function<bool(const Sink&)>& produce,
+                               const std::function<bool()>& ready) {
+    std::vector<uint8_t> bytes;
+    const bool made = produce([&bytes](const uint8_t* data, size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    });
+    if (!made || failWrite || !ready())
         return false;
-    files[name] = bytes;
+    files[name] = std::move(bytes);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,10 +45,18 @@ public:
     // The whole file; false when it is missing, unreadable, or larger than
     // kMaxFileSize.
     virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
-    // Replaces (or makes) the file name with bytes: written to
-    // "." + name + ".tmp", flushed, renamed over name, the folder flushed.
-    // False leaves the old file as it was and no temporary file.
-    virtual bool Write(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
+    // Takes a file's bytes in order; false stops the write.
+    using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+    // Replaces (or makes) the file name with what produce puts into its
+    // sink: written to "." + name + ".tmp" while produce runs, flushed; then
+    // ready is asked (the caller notes what it wrote; false gives up), the
+    // file is renamed over name and the folder flushed. False when produce,
+    // ready or the folder failed: the old file is then as it was and no
+    // temporary file is left.
+    virtual bool Write(const std::string& name, const std::function<bool(const Sink&)>& produce,
+                       const std::function<bool()>& ready) = 0;
+    // The same with bytes that are all there already.
+    bool Write(const std::string& name, const std::vector<uint8_t>& bytes);
     // False when the file is still there afterwards.
     virtual bool Remove(const std::string& name) = 0;
 };
@@ -60,7 +69,9 @@ public:
 
     bool List(std::vector<std::string>& names) override;
     bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
-    bool Write(const std::string& name, const std::vector<uint8_t>& bytes) override;
+    bool Write(const std::string& name, const std::function<bool(const Sink&)>& produce,
+               const std::function<bool()>& ready) override;
+    using BundleFolder::Write;
     bool Remove(const std::string& name) override;
 
 private:
@@ -77,7 +88,9 @@ public:
 
     bool List(std::vector<std::string>& names) override;
     bool Read(const std::string& name, std::vector<uint8_t>& bytes) override;
-    bool Write(const std::string& name, const std::vector<uint8_t>& bytes) override;
+    bool Write(const std::string& name, const std::function<bool(const Sink&)>& produce,
+               const std::function<bool()>& ready) override;
+    using BundleFolder::Write;
     bool Remove(const std::string& name) override;
 };
 

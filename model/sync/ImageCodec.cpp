@@ -14,39 +14,67 @@ constexpr size_t kMinCardEntry = 16 + 4 + 4;  // folder identity, two lengths
 constexpr size_t kReserveBase = 64 * 1024;
 constexpr size_t kReservePerObject = 1024;
 
+// The payload, written body by body straight into one buffer.
 class PayloadWriter {
 public:
-    std::vector<uint8_t> bytes;
-
-    ~PayloadWriter() { WipeBody(); }
-
-    void U32(uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-    void Raw(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+    void U32(uint32_t value) { ok_ = out_.WriteU32(value) && ok_; }
+    void Raw(const uint8_t* data, size_t size) { ok_ = out_.WriteBytes(data, size) && ok_; }
     bool Count(size_t count) {
         if (count > UINT32_MAX)
             return false;
         U32(static_cast<uint32_t>(count));
-        return true;
+        return ok_;
     }
     // A uint32 length, then the body as written.
     template <typename T>
     bool Body(const T& body) {
-        WipeBody();
-        writer_.Clear();
-        if (!body.Write(writer_) || !Count(writer_.Length()))
+        const size_t at = out_.Length();
+        if (!ok_ || !out_.WriteU32(0) || !body.Write(out_))
             return false;
-        Raw(writer_.Data(), writer_.Length());
+        const size_t length = out_.Length() - at - 4;
+        if (length > UINT32_MAX)
+            return false;
+        out_.PatchU32(at, static_cast<uint32_t>(length));
         return true;
     }
 
-private:
-    void WipeBody() { secure::Wipe(const_cast<uint8_t*>(writer_.Data()), writer_.Length()); }
+    // Hands whole pieces to put while more than a piece is held (the last
+    // piece must be known as last); all that is left when ending.
+    bool Drain(bool ending) {
+        if (!ok_)
+            return false;
+        if (!put_)
+            return true;
+        size_t from = 0;
+        while (out_.Length() - from > piece_) {
+            if (!(*put_)(out_.Data() + from, piece_, false))
+                return false;
+            from += piece_;
+        }
+        if (ending) {
+            if (!(*put_)(out_.Data() + from, out_.Length() - from, true))
+                return false;
+            from = out_.Length();
+        }
+        out_.Consume(from);
+        return true;
+    }
+    void PutInPieces(size_t piece, const PayloadPut* put) {
+        piece_ = piece;
+        put_ = put;
+    }
+    // Generously: room reserved and never written costs nothing, while every
+    // doubling of a payload of megabytes copies it.
+    bool Reserve(size_t size) { return out_.Reserve(size); }
+    std::vector<uint8_t> Bytes() const {
+        return std::vector<uint8_t>(out_.Data(), out_.Data() + out_.Length());
+    }
 
-    // One buffer for every body, each wiped before the next.
-    RecordWriter writer_;
+private:
+    RecordWriter out_;
+    bool ok_ = true;
+    size_t piece_ = 0;
+    const PayloadPut* put_ = nullptr;
 };
 
 class PayloadReader {
@@ -149,10 +177,9 @@ bool ReadBodies(PayloadReader& in, Map& entries) {
     return true;
 }
 
-bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
-    if (!WriteMeta(image.meta, out) || !out.Body(image.deletions) ||
-        !WriteBodies(image.folders, out) || !WriteBodies(image.templates, out) ||
-        !out.Count(image.cards.size()))
+bool Encode(const merge::SafeImage& image, const MetaRecord& meta, PayloadWriter& out) {
+    if (!WriteMeta(meta, out) || !out.Body(image.deletions) || !WriteBodies(image.folders, out) ||
+        !WriteBodies(image.templates, out) || !out.Drain(false) || !out.Count(image.cards.size()))
         return false;
     for (const auto& [identity, card] : image.cards) {
         if (card.body.identity != identity)
@@ -165,8 +192,10 @@ bool Encode(const merge::SafeImage& image, PayloadWriter& out) {
         } else if (card.history.card != identity || !out.Body(card.history)) {
             return false;
         }
+        if (!out.Drain(false))
+            return false;
     }
-    return true;
+    return out.Drain(true);
 }
 
 bool Decode(PayloadReader& in, merge::SafeImage& image) {
@@ -199,19 +228,29 @@ bool Decode(PayloadReader& in, merge::SafeImage& image) {
 std::optional<std::vector<uint8_t>> EncodeImage(const merge::SafeImage& image) {
     try {
         PayloadWriter out;
-        // Generously: pages reserved and never written cost nothing, while
-        // every doubling of a payload of megabytes copies it and faults in
-        // fresh pages.
-        out.bytes.reserve(kReserveBase +
-                          kReservePerObject *
-                              (image.cards.size() + image.folders.size() + image.templates.size()));
-        if (!Encode(image, out)) {
-            secure::Wipe(out.bytes.data(), out.bytes.size());
+        if (!out.Reserve(kReserveBase +
+                         kReservePerObject * (image.cards.size() + image.folders.size() +
+                                              image.templates.size())) ||
+            !Encode(image, image.meta, out))
             return std::nullopt;
-        }
-        return std::move(out.bytes);
+        return out.Bytes();
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+bool EncodeImageInPieces(const merge::SafeImage& image, const MetaRecord& meta, size_t piece,
+                         const PayloadPut& put) {
+    if (piece == 0)
+        return false;
+    try {
+        PayloadWriter out;
+        if (!out.Reserve(2 * piece + kReserveBase))
+            return false;
+        out.PutInPieces(piece, &put);
+        return Encode(image, meta, out);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace bundles {
 // encoded (a text beyond 65535 units, a count beyond its field), a card's
 // history names another card, or memory runs out.
 std::optional<std::vector<uint8_t>> EncodeImage(const merge::SafeImage& image);
+
+// Receives a payload in order: pieces of exactly the piece size, but the
+// last (last true), which holds 0 to piece bytes. The bytes are wiped once
+// it returns. False stops the encoding.
+using PayloadPut = std::function<bool(const uint8_t* data, size_t size, bool last)>;
+
+// The same payload as EncodeImage, in pieces, with meta in place of
+// image.meta; never more than about two pieces in memory. False when
+// EncodeImage gives nothing or put returned false.
+bool EncodeImageInPieces(const merge::SafeImage& image, const MetaRecord& meta, size_t piece,
+                         const PayloadPut& put);
 
 // Reads a payload into image (replaced whatever it held). False for anything
 // EncodeImage does not write: a body that does not read, a length or count

@@ -43,14 +43,24 @@ bool IsNone(const Digest& digest) {
 // is written again only when this changed, so that two devices do not
 // answer each other's bundles for ever.
 std::optional<Digest> ContentDigest(const merge::SafeImage& image) {
-    merge::SafeImage content = image;
-    content.meta.replicas.clear();
-    content.meta.highestClock = 0;
-    content.meta.lastMerge = 0;
-    const std::optional<std::vector<uint8_t>> payload = bundles::EncodeImage(content);
-    if (!payload)
+    MetaRecord meta = image.meta;
+    meta.replicas.clear();
+    meta.highestClock = 0;
+    meta.lastMerge = 0;
+    crypto_generichash_state hash;
+    Digest digest{};
+    if (sodium_init() < 0 || crypto_generichash_init(&hash, nullptr, 0, digest.size()) != 0)
         return std::nullopt;
-    return DigestOf(*payload);
+    constexpr size_t kPiece = 64 * 1024;
+    const bool encoded = bundles::EncodeImageInPieces(
+        image, meta, kPiece, [&hash](const uint8_t* data, size_t size, bool) {
+            return crypto_generichash_update(&hash, data, size) == 0;
+        });
+    const bool done = encoded && crypto_generichash_final(&hash, digest.data(), digest.size()) == 0;
+    sodium_memzero(&hash, sizeof hash);
+    if (!done)
+        return std::nullopt;
+    return digest;
 }
 
 // The newer of two sync keys: the higher key clock, then the lower key id.
@@ -478,29 +488,44 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     header.keyClock = clock;
     header.wrap = *state_->wrap;
     header.device = bundles::FitDeviceName(deviceName_);
-    const std::optional<std::vector<uint8_t>> bytes =
-        bundles::SealBundle(header, meta.syncKey, image);
-    if (!bytes)
-        return SyncStatus::kDamagedSafe;
-
     // The replica file first: a bundle number, once seen in the folder, is
     // never handed out again (a crash between the two costs at most a new
-    // replica identity at the next merge).
+    // replica identity at the next merge). The bundle's digest is known
+    // once it is written, before it is renamed into place.
     const ReplicaFile before = state;
-    state.lastBundle = header.number;
-    state.bundleDigest = DigestOf(*bytes);
-    state.keyId = id;
-    state.keyClock = clock;
-    if (!safe_.SetReplicaState(state)) {
-        (void)safe_.SetReplicaState(before);
-        return SyncStatus::kFolderFailed;
-    }
-    if (!folder_.Write(name, *bytes)) {
+    crypto_generichash_state hash;
+    if (sodium_init() < 0 || crypto_generichash_init(&hash, nullptr, 0, Digest{}.size()) != 0)
+        return SyncStatus::kDamagedSafe;
+    bool stored = true, noted = false;
+    bool sealed = true;
+    const bool written = folder_.Write(
+        name,
+        [&](const BundleFolder::Sink& sink) {
+            sealed = bundles::SealBundleTo(
+                header, meta.syncKey, image, [&](const uint8_t* data, size_t size) {
+                    stored = crypto_generichash_update(&hash, data, size) == 0 && sink(data, size);
+                    return stored;
+                });
+            return sealed;
+        },
+        [&] {
+            state.lastBundle = header.number;
+            if (crypto_generichash_final(&hash, state.bundleDigest.data(),
+                                         state.bundleDigest.size()) != 0)
+                state.bundleDigest.fill(0xFF);  // never a real bundle's, never "none"
+            state.keyId = id;
+            state.keyClock = clock;
+            noted = true;
+            return safe_.SetReplicaState(state);
+        });
+    sodium_memzero(&hash, sizeof hash);
+    if (!written) {
         // Nobody saw that bundle (the write renames last): the file goes
         // back to our old one, which would otherwise look like another
         // device's under our replica at the next merge.
-        (void)safe_.SetReplicaState(before);
-        return SyncStatus::kFolderFailed;
+        if (noted)
+            (void)safe_.SetReplicaState(before);
+        return sealed || !stored ? SyncStatus::kFolderFailed : SyncStatus::kDamagedSafe;
     }
     state_->written = content;
     report.written = true;

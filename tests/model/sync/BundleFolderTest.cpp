@@ -84,6 +84,36 @@ TEST(DiskBundleFolder, WritesWholeFilesAndLeavesNothingBehindOnFailure) {
     EXPECT_FALSE(folder.Write("b.zbundle", one));
     EXPECT_FALSE(fs::exists(path + "/.b.zbundle.tmp"));
 
+    // Written while it is made: a maker or a caller that gives up half way
+    // leaves the old file and no temporary one; ready is asked only once
+    // the bytes are all flushed, and never when the maker failed.
+    struct Case {
+        const char* what;
+        bool makes, isReady, written;
+    };
+    for (const Case c : {Case{"the maker fails", false, true, false},
+                         Case{"the caller is not ready", true, false, false},
+                         Case{"both go on", true, true, true}}) {
+        bool asked = false;
+        const bool done = folder.Write(
+            "a.zbundle",
+            [&](const safesync::BundleFolder::Sink& sink) {
+                const std::vector<uint8_t> half(3 << 20, 7);  // past the first write-back
+                return sink(half.data(), half.size()) && sink(half.data(), 5) && c.makes;
+            },
+            [&] {
+                asked = true;
+                EXPECT_EQ(fs::file_size(path + "/.a.zbundle.tmp"), (3u << 20) + 5) << c.what;
+                return c.isReady;
+            });
+        EXPECT_EQ(done, c.written) << c.what;
+        EXPECT_EQ(asked, c.makes) << c.what;
+        EXPECT_FALSE(fs::exists(path + "/.a.zbundle.tmp")) << c.what;
+        ASSERT_TRUE(folder.Read("a.zbundle", read));
+        EXPECT_EQ(read.size(), c.written ? (3u << 20) + 5 : two.size()) << c.what;
+    }
+    ASSERT_TRUE(folder.Write("a.zbundle", two));
+
     // Names never reach outside the folder.
     for (const std::string bad : {"", ".", "..", "../a.zbundle", "x/a.zbundle"}) {
         EXPECT_FALSE(folder.Write(bad, one)) << bad;

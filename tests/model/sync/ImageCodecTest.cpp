@@ -54,6 +54,38 @@ TEST_F(ImageCodecTest, RoundTripAndEveryCut) {
         ASSERT_FALSE(DecodeImage(payload.data(), size, out)) << "cut at " << size;
 }
 
+// In pieces, the payload is the same bytes: every piece but the last is
+// exactly the piece size, the last (0 to a piece) says so, whatever the
+// piece size against the payload's and its bodies' sizes.
+TEST_F(ImageCodecTest, PiecesAreThePayloadCutEvenly) {
+    SafeImage big = bundletest::RichImage(40, 0);
+    big.cards.begin()->second.body.note.value = std::u16string(30'000, u'n');  // 60 kB body
+    const std::vector<uint8_t> whole = *EncodeImage(big);
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65536}, whole.size() - 1,
+                               whole.size(), whole.size() + 1, whole.size() / 2}) {
+        std::vector<uint8_t> joined;
+        size_t lasts = 0;
+        bool cut = true;
+        ASSERT_TRUE(bundles::EncodeImageInPieces(big, big.meta, piece,
+                                                 [&](const uint8_t* data, size_t size, bool last) {
+                                                     cut = cut && lasts == 0 &&
+                                                           (last ? size <= piece : size == piece);
+                                                     lasts += last ? 1 : 0;
+                                                     joined.insert(joined.end(), data, data + size);
+                                                     return true;
+                                                 }))
+            << piece;
+        EXPECT_TRUE(cut) << piece;
+        EXPECT_EQ(lasts, 1u) << piece;
+        EXPECT_EQ(joined, whole) << piece;
+    }
+    // A receiver that stops ends the encoding.
+    size_t calls = 0;
+    EXPECT_FALSE(bundles::EncodeImageInPieces(
+        big, big.meta, 4096, [&](const uint8_t*, size_t, bool) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3u);
+}
+
 TEST_F(ImageCodecTest, LiesAreRefused) {
     auto withCount = [&](uint32_t count) {
         auto bytes = payload;
