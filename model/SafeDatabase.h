@@ -168,7 +168,8 @@ public:
     int32_t DeletedObjects() const { return deletedObjects_; }
     // Reads every folder and stored card of list again from its record, into
     // the same objects (their order and every pointer to them stay): the
-    // texts after a lock scrubbed them. False when a record could not be
+    // texts after a lock scrubbed them; and the meta record (Meta()), which
+    // the safe opened anew has not read. False when a record could not be
     // read or loaded (that object stays empty; the others are read).
     bool ReloadFolders(FolderList& list);
     // Templates stored in the safe, then the built-in ones of resourceId.
@@ -226,6 +227,9 @@ public:
     // Every live record's id, in the engine's order (deleted and unshown
     // records too): for code that works on the records themselves.
     bool ListRecords(std::vector<uint32_t>& ids);
+    // The meta record, found by the index's kinds; false when the records
+    // cannot be listed.
+    bool ReloadMeta();
 
     // The replica file's state as this copy keeps it (the save counter aside,
     // which is the engine's when the file is written): null unless the
@@ -244,6 +248,8 @@ public:
     MArkDatabase* Engine() const { return engine_; }
 
 private:
+    // The meta record among ids (of kinds): the first that reads.
+    void LoadMeta(const std::vector<uint32_t>& ids, const std::vector<uint16_t>& kinds);
     // The engine's clock: clock_'s time in the unit of the safe's format.
     static uint32_t ClockNow(void* context);
     bool NewEngine();

@@ -42,6 +42,44 @@ void SafeDatabase::CountUnshown(uint32_t id) {
     unshown_[id] = length;
 }
 
+void SafeDatabase::LoadMeta(const std::vector<uint32_t>& ids, const std::vector<uint16_t>& kinds) {
+    meta_.reset();
+    metaId_ = 0;
+    for (size_t i = 0; i < ids.size() && Format() == 3; ++i) {
+        if (kinds[i] != kKindMeta || meta_)
+            continue;
+        RecordReader reader;
+        auto meta = std::make_unique<MetaRecord>();
+        if (!ReadRecord(ids[i], reader) || !meta->Read(reader)) {
+            CountUnshown(ids[i]);
+            continue;
+        }
+        stampClock_.See(meta->highestClock);
+        meta_ = std::move(meta);
+        metaId_ = ids[i];
+    }
+}
+
+bool SafeDatabase::ReloadMeta() {
+    if (!engine_)
+        return false;
+    std::vector<uint32_t> ids;
+    std::vector<uint16_t> kinds;
+    try {
+        if (!ListRecords(ids))
+            return false;
+        kinds.assign(ids.size(), 0xFFFF);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The kinds are in the index: only the meta record itself is read.
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (engine_->GetRecordKind(ids[i], &kinds[i]) != 0)
+            kinds[i] = 0xFFFF;
+    LoadMeta(ids, kinds);
+    return true;
+}
+
 bool SafeDatabase::LoadFolders(FolderList& list) {
     if (!engine_)
         return false;
@@ -76,21 +114,7 @@ bool SafeDatabase::LoadFolders(FolderList& list) {
             histories.emplace(parent, ids[i]);
     }
     deletedObjects_ = 0;
-    meta_.reset();
-    metaId_ = 0;
-    for (size_t i = 0; i < ids.size() && format == 3; ++i) {
-        if (kinds[i] != kKindMeta || meta_)
-            continue;
-        RecordReader reader;
-        auto meta = std::make_unique<MetaRecord>();
-        if (!ReadRecord(ids[i], reader) || !meta->Read(reader)) {
-            CountUnshown(ids[i]);
-            continue;
-        }
-        stampClock_.See(meta->highestClock);
-        meta_ = std::move(meta);
-        metaId_ = ids[i];
-    }
+    LoadMeta(ids, kinds);
     for (size_t i = 0; i < ids.size(); ++i) {
         // Templates are LoadCustomTemplates' to count.
         if (!known(kinds[i]))

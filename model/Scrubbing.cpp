@@ -37,7 +37,7 @@ void FolderList::Scrub() {
 bool SafeDatabase::ReloadFolders(FolderList& list) {
     if (!engine_)
         return false;
-    bool all = true;
+    bool all = ReloadMeta();
     for (size_t f = 0; f < list.Count(); ++f) {
         Folder* folder = list.At(f);
         RecordReader reader;

@@ -372,15 +372,10 @@ void FolderListWindow::RestoreAfterUnlock() {
     if (!LockHoldersScrubbed())
         return;
     // Read into the same objects: every screen keeps its folder and card,
-    // and the first load's clean-ups do not run again.
+    // and the first load's clean-ups do not run again. The meta record (the
+    // lineage and sync key, what Attention was told) comes back with them.
     if (Shared().folders && !Shared().safe->ReloadFolders(*Shared().folders))
         LoadingError();
-    // Opening the safe anew left out its meta record (the lineage and sync
-    // key, what Attention was told): a reading of every record brings it.
-    if (!Shared().safe->Meta()) {
-        FolderList records;
-        Shared().safe->LoadFolders(records);
-    }
     RestoreLockHolders();
 }
 

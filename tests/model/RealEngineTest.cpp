@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "arkstore/Arkstore.h"
+#include "model/MetaRecord.h"
 #include "model/TemplateList.h"
 #include "resources/ProgramResources.h"
 #include "tests/model/ModelFixture.h"
@@ -59,9 +60,12 @@ TEST_F(RealEngineFormat2, SeedSamplesGivesThreeFoldersAndFourCardsAllWithTimeZer
 // The lock wipes every text in place; after the safe is opened again the
 // same objects get their texts back from their records, in the same order,
 // and a card without values is kept (only the first load removes those).
+// The meta record (lineage, sync key, marks) comes back with them.
 TEST_F(RealEngine, ScrubbedFoldersAreReadBackIntoTheSameObjects) {
     ASSERT_TRUE(safe->SeedSamples(SafeDatabase::kSampleRecords));
     Reopen();
+    ASSERT_NE(safe->Meta(), nullptr);
+    const Identity lineage = safe->Meta()->lineage;
     folders->Sort();
     Folder* samples = folders->At(2);
     Card* empty = AddCard(samples, {u""});
@@ -82,7 +86,10 @@ TEST_F(RealEngine, ScrubbedFoldersAreReadBackIntoTheSameObjects) {
     EXPECT_FALSE(safe->ReloadFolders(*folders));  // nothing open
     ASSERT_TRUE(safe->Open(path.c_str()));
     ASSERT_TRUE(safe->CheckPassword(kFakePassword));
+    EXPECT_EQ(safe->Meta(), nullptr) << "not read at the open";
     ASSERT_TRUE(safe->ReloadFolders(*folders));
+    ASSERT_NE(safe->Meta(), nullptr);
+    EXPECT_EQ(safe->Meta()->lineage, lineage);
     ASSERT_EQ(folders->At(2), samples);
     EXPECT_EQ(samples->Name(), u"Samples");
     ASSERT_EQ(samples->CardCount(), 5u);
