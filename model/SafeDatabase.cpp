@@ -259,6 +259,11 @@ bool SafeDatabase::NoteSaveCounter() {
     return ReadReplicaFile(file) == replica || WriteReplicaFile(file, replica);
 }
 
+uint32_t SafeDatabase::SaveCounter() const {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    return extended && Format() == 3 ? extended->GetSaveCounter() : 0;
+}
+
 const ReplicaFile* SafeDatabase::ReplicaState() const {
     return replicaAdopted_ ? replicaState_.get() : nullptr;
 }

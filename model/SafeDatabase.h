@@ -235,6 +235,9 @@ public:
     // which is the engine's when the file is written): null unless the
     // unlock took it from the replica file (SetReplicaFileAtUnlock).
     const ReplicaFile* ReplicaState() const;
+    // The engine's count of this safe's saves (format 3; 0 otherwise): it
+    // moves with every change written.
+    uint32_t SaveCounter() const;
     // Takes state (its replica identity too) and writes the replica file at
     // once; false when the file could not be written (the state is taken all
     // the same) or no replica file was taken at the unlock.

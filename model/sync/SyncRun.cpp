@@ -88,6 +88,10 @@ struct SyncRun::State {
     uint64_t wrapKeyClock = 0;
     // The content our last bundle of this run holds.
     std::optional<Digest> written;
+    // The safe's save counter when a write last found our bundle holding
+    // its content: while it stands and our bundle is still the last we
+    // wrote, nothing was saved since and there is nothing to write.
+    std::optional<uint32_t> writtenAtSave;
     uint32_t passes = kDefaultWrapPasses;
     uint32_t memoryKiB = kDefaultWrapMemoryKiB;
 
@@ -157,6 +161,9 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
     report = SyncReport{};
     if (const SyncStatus status = Check(); status != SyncStatus::kDone)
         return status;
+    // A merge may rewrite the safe through new files, whose save counter is
+    // not this one's.
+    state_->writtenAtSave.reset();
     ReplicaFile state = *safe_.ReplicaState();
     const Identity us = state.replica;
     const MetaRecord& meta = *safe_.Meta();
@@ -377,6 +384,7 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
         state.bundleDigest = Digest{};
         report.replicaRenewed = true;
         state_->written.reset();
+        state_->writtenAtSave.reset();
     }
     if (adopt) {
         const KeyFound& key = keys.at(newestId);
@@ -446,6 +454,12 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     const bool ownIsLast = own && !IsNone(state.bundleDigest) && own->number == state.lastBundle &&
                            DigestOf(current) == state.bundleDigest;
     const uint64_t clock = KeyClockOf(state, id, own ? &*own : nullptr);
+    // Nothing saved since our bundle was found up to date (a lock, the quiet
+    // time after an edit that was undone, a Sync now): the safe need not be
+    // read again.
+    if (ownIsLast && own->keyId == id && state_->writtenAtSave &&
+        *state_->writtenAtSave == safe_.SaveCounter())
+        return SyncStatus::kDone;
 
     merge::SafeImage image;
     if (const SyncStatus status = LoadOwnImage(safe_, image); status != SyncStatus::kDone)
@@ -462,8 +476,10 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
             state_->written = ContentDigest(last);
         }
     }
-    if (ownIsLast && state_->written == content && own->keyId == id)
+    if (ownIsLast && state_->written == content && own->keyId == id) {
+        state_->writtenAtSave = safe_.SaveCounter();
         return SyncStatus::kDone;
+    }
 
     // The key under our password: made once, then reused (our last bundle
     // carries it across runs).
@@ -528,6 +544,7 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
         return sealed || !stored ? SyncStatus::kFolderFailed : SyncStatus::kDamagedSafe;
     }
     state_->written = content;
+    state_->writtenAtSave = safe_.SaveCounter();
     report.written = true;
     report.bundleNumber = header.number;
     return SyncStatus::kDone;

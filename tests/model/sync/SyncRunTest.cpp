@@ -118,6 +118,35 @@ TEST_F(SyncRunTest, TwoDevicesTakeEachOthersEditsAndSeeEachOther) {
     EXPECT_EQ(report.bundleNumber, 3u);
 }
 
+// A write after nothing was saved reads nothing of the safe, but only while
+// our bundle is still the one we wrote: one that went is written again.
+TEST_F(SyncRunTest, NothingSavedIsNothingToWriteUnlessOurBundleWent) {
+    a->Edit(random, 2);
+    ASSERT_EQ(a->Sync(), SyncStatus::kDone);
+    ASSERT_TRUE(a->Report().written);
+    const std::string ours = safesync::BundleName(a->Safe().ReplicaState()->replica);
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool written;
+    };
+    const Step steps[] = {
+        {"nothing saved", [] {}, false},
+        {"our bundle removed", [&] { a->folder.files.erase(ours); }, true},
+        {"nothing saved again", [] {}, false},
+        {"our bundle replaced", [&] { a->folder.files[ours].back() ^= 1; }, true},
+        {"an edit", [&] { a->Edit(random, 1); }, true},
+        {"after the edit's bundle", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        safesync::SyncReport report;
+        ASSERT_EQ(a->Run().Write(nullptr, report), SyncStatus::kDone) << step.what;
+        EXPECT_EQ(report.written, step.written) << step.what;
+        ASSERT_EQ(a->folder.files.count(ours), 1u) << step.what;
+    }
+}
+
 TEST_F(SyncRunTest, TheUnlocksMergeLeavesTheWrapThatTheLocksWriteNeeds) {
     safesync::SyncReport report;
     EXPECT_EQ(a->Run().Write(nullptr, report), SyncStatus::kNoKeyWrap);
