@@ -11,6 +11,8 @@
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/MetaRecord.h"
+#include "cli/HistoryExport.h"
+#include "model/merge/SafeImage.h"
 
 namespace cli {
 
@@ -82,9 +84,44 @@ std::string JsonAttributes(const FieldAttributes& a) {
     return out;
 }
 
-std::string ExportJson(const FolderList& folders, const MetaRecord* meta) {
+void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
+               const std::string& tail) {
+    const std::string in = pad + "  ";
+    out += pad + "{\n" + in + "\"icon\": " + std::to_string(body.icon) + ",\n";
+    if (rich) {
+        out += in + "\"id\": \"" + body.identity.Hex() + "\",\n";
+        out += in + "\"iconStamp\": " + JsonStamp(body.iconStamp) +
+               ", \"folderStamp\": " + JsonStamp(body.folderStamp) +
+               ", \"layoutStamp\": " + JsonStamp(body.layoutStamp) +
+               ", \"noteStamp\": " + JsonStamp(body.note.stamp) + ",\n";
+        out += in + "\"nextFieldId\": " + std::to_string(body.nextFieldId) + ",\n";
+        out += in + "\"removedFields\": [";
+        for (size_t i = 0; i < body.removed.size(); ++i)
+            out += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(body.removed[i].id) +
+                   ", \"stamp\": " + JsonStamp(body.removed[i].stamp) + "}";
+        out += "],\n";
+    }
+    out += in + "\"fields\": [";
+    for (size_t i = 0; i < body.fields.size(); ++i) {
+        const FieldState& field = body.fields[i];
+        out += i ? ",\n" : "\n";
+        out += in + "  {\"kind\": " + JsonFieldKind(field.type) +
+               ", \"name\": " + JsonString(field.name) + ", \"value\": " + JsonString(field.value);
+        if (rich)
+            out += ", \"id\": " + std::to_string(field.id) + ", \"stamp\": " +
+                   JsonStamp(field.stamp) + ", \"attributes\": " + JsonAttributes(field.attributes);
+        out += "}";
+    }
+    out += body.fields.empty() ? "],\n" : "\n" + in + "],\n";
+    out += in + "\"note\": " + JsonString(body.note.value) + tail + "\n" + pad + "}";
+}
+
+std::string ExportJson(const FolderList& folders, const MetaRecord* meta,
+                       const merge::SafeImage* history) {
     std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": ";
     out += meta ? "2,\n  \"lineage\": \"" + meta->lineage.Hex() + "\",\n" : "1,\n";
+    if (!meta)
+        history = nullptr;
     out += "  \"folders\": [";
     for (size_t f = 0; f < folders.Count(); ++f) {
         const Folder* folder = folders.At(f);
@@ -96,43 +133,18 @@ std::string ExportJson(const FolderList& folders, const MetaRecord* meta) {
                    "\",\n      \"nameStamp\": " + JsonStamp(folder->NameStamp()) + ",\n";
         out += "      \"cards\": [";
         for (size_t c = 0; c < folder->CardCount(); ++c) {
-            const Card* card = folder->CardAt(c);
-            const CardBody body = card->ToBody();
+            const CardBody body = folder->CardAt(c)->ToBody();
             out += c ? ",\n" : "\n";
-            out += "        {\n          \"icon\": " + std::to_string(card->Icon()) + ",\n";
-            if (meta) {
-                out += "          \"id\": \"" + body.identity.Hex() + "\",\n";
-                out += "          \"iconStamp\": " + JsonStamp(body.iconStamp) +
-                       ", \"folderStamp\": " + JsonStamp(body.folderStamp) +
-                       ", \"layoutStamp\": " + JsonStamp(body.layoutStamp) +
-                       ", \"noteStamp\": " + JsonStamp(body.note.stamp) + ",\n";
-                out += "          \"nextFieldId\": " + std::to_string(body.nextFieldId) + ",\n";
-                out += "          \"removedFields\": [";
-                for (size_t i = 0; i < body.removed.size(); ++i)
-                    out += std::string(i ? ", " : "") +
-                           "{\"id\": " + std::to_string(body.removed[i].id) +
-                           ", \"stamp\": " + JsonStamp(body.removed[i].stamp) + "}";
-                out += "],\n";
-            }
-            out += "          \"fields\": [";
-            for (size_t i = 0; i < card->FieldCount(); ++i) {
-                const Field* field = card->FieldAt(i);
-                out += i ? ",\n" : "\n";
-                out += "            {\"kind\": " + JsonFieldKind(field->Type()) +
-                       ", \"name\": " + JsonString(field->Name()) +
-                       ", \"value\": " + JsonString(field->Value());
-                if (meta)
-                    out += ", \"id\": " + std::to_string(field->Id()) +
-                           ", \"stamp\": " + JsonStamp(field->LastChange()) +
-                           ", \"attributes\": " + JsonAttributes(field->Attributes());
-                out += "}";
-            }
-            out += card->FieldCount() ? "\n          ],\n" : "],\n";
-            out += "          \"note\": " + JsonString(card->Note()) + "\n        }";
+            WriteJsonCard(out, body, meta != nullptr, std::string(8, ' '),
+                      history ? JsonHistoryMember(*history, body.identity, std::string(10, ' '))
+                              : std::string());
         }
         out += folder->CardCount() ? "\n      ]\n    }" : "]\n    }";
     }
-    out += folders.Count() ? "\n  ]\n}\n" : "]\n}\n";
+    out += folders.Count() ? "\n  ]" : "]";
+    if (history)
+        out += JsonRemovedMembers(*history, *meta);
+    out += "\n}\n";
     return out;
 }
 

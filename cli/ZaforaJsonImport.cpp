@@ -1,7 +1,9 @@
 // Reads back what `export --format json` writes. Strict: unknown members,
 // wrong types and out-of-range numbers are refused, so that nothing in the
 // file is skipped without notice.
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <iterator>
 
 #include "cli/CardBuilder.h"
@@ -12,7 +14,10 @@
 #include "cli/TerminalText.h"
 #include "model/DateText.h"
 #include "model/Field.h"
+#include "model/RecordReader.h"
+#include "model/RecordWriter.h"
 #include "otp/OtpauthLink.h"
+#include "secure/Wipe.h"
 
 namespace cli {
 
@@ -22,6 +27,8 @@ using Type = JsonValue::Type;
 
 // What a field name holds; longer values continue in further fields, names cannot.
 constexpr size_t kMaxFieldName = 255;
+// 9999-12-31 23:59:59.999 UTC in milliseconds since 1970.
+constexpr uint64_t kLastMillis = 253402300799999ull;
 
 class Reader : public JsonInput {
 public:
@@ -98,6 +105,10 @@ public:
             else
                 stamp.replica = stamp.replica << 4 | static_cast<uint32_t>(d);
         }
+        // A clock past the year 9999 is no time of a device: taken in, it
+        // would leave the safe's clock nowhere to go.
+        if ((stamp.clock >> 16) > kLastMillis)
+            Fail(v, "a stamp whose clock lies after the year 9999");
         return stamp;
     }
     Stamp StampAt(const JsonValue& object, const char* key) const {
@@ -175,6 +186,89 @@ public:
         }
         return a;
     }
+
+    // A field's whole state in history: a field object without its id.
+    FieldState State(const JsonValue& object, uint16_t id) const {
+        Members(object, {"kind", "name", "value", "stamp", "attributes"});
+        FieldState state;
+        state.id = id;
+        state.type = Kind(object);
+        state.name = Need(object, "name", Type::String).text;
+        state.value = Need(object, "value", Type::String).text;
+        state.stamp = StampAt(object, "stamp");
+        state.attributes = Attributes(Need(object, "attributes", Type::Object));
+        return state;
+    }
+
+    HistoryChange Change(const JsonValue& object) const {
+        static const char16_t* const kWhat[] = {u"value",   u"name",     u"type",
+                                                u"attributes", u"added", u"removed",
+                                                u"position", u"icon",  u"folder"};
+        HistoryChange change;
+        change.fieldId = Word(object, "field");
+        const JsonValue& what = Need(object, "what", Type::String);
+        size_t kind = 0;
+        while (kind < std::size(kWhat) && what.text != kWhat[kind])
+            ++kind;
+        if (kind == std::size(kWhat))
+            Fail(what, "an unknown change \"" + TerminalText(what.text) + "\"");
+        change.what = static_cast<ChangeKind>(kind + 1);
+        const bool onCard = change.what >= ChangeKind::kPosition;
+        if (onCard != (change.fieldId == FieldState::kCardId))
+            Fail(object, onCard ? "a change of the card itself has \"field\" 65535"
+                                : "a change of a field names a field from 0 to 65534");
+        switch (change.what) {
+            case ChangeKind::kPosition:
+                Members(object, {"field", "what", "stamp", "order"});
+                change.earlier.stamp = StampAt(object, "stamp");
+                for (const JsonValue& id : Need(object, "order", Type::Array).items) {
+                    if (!id.Is(Type::Number) || id.number < 1 || id.number > 65534 ||
+                        id.number != static_cast<double>(static_cast<int>(id.number)))
+                        Fail(id, "a field id in \"order\" is a whole number from 1 to 65534");
+                    change.order.push_back(static_cast<uint16_t>(id.number));
+                }
+                break;
+            case ChangeKind::kIcon:
+                Members(object, {"field", "what", "stamp", "icon"});
+                change.earlier.stamp = StampAt(object, "stamp");
+                change.icon = Word(object, "icon");
+                break;
+            case ChangeKind::kFolder:
+                Members(object, {"field", "what", "stamp", "folder"});
+                change.earlier.stamp = StampAt(object, "stamp");
+                change.folder = Id(object, "folder");
+                break;
+            case ChangeKind::kRemoved:
+                Members(object, {"field", "what", "state", "index"});
+                change.earlier = State(Need(object, "state", Type::Object), change.fieldId);
+                change.position = Word(object, "index");
+                break;
+            default:
+                Members(object, {"field", "what", "state"});
+                change.earlier = State(Need(object, "state", Type::Object), change.fieldId);
+        }
+        return change;
+    }
+
+    CardHistory History(const JsonValue& card, const Identity& identity) const {
+        CardHistory history;
+        history.card = identity;
+        for (const JsonValue& version : Need(card, "history", Type::Array).items) {
+            Members(version, {"closed", "flags", "changes"});
+            HistoryVersion made;
+            made.closed = StampAt(version, "closed");
+            const uint16_t flags = Word(version, "flags");
+            if (flags > 255)
+                Fail(*version.Find("flags"), "\"flags\" must be from 0 to 255");
+            made.flags = static_cast<uint8_t>(flags);
+            for (const JsonValue& change : Need(version, "changes", Type::Array).items)
+                made.changes.push_back(Change(change));
+            if (made.changes.empty())
+                Fail(version, "a version without changes");
+            history.versions.push_back(std::move(made));
+        }
+        return history;
+    }
 };
 
 // An export of a safe of the earlier format (version 1) holds dates as the
@@ -194,6 +288,188 @@ void FromEarlierFormat(PlannedField& field) {
         field.kind = SeedColumnKind(field.value);
 }
 
+
+// Whether value encodes as a record and reads back as the same.
+template <typename Value>
+bool Stores(const Value& value) {
+    RecordWriter writer;
+    bool same = false;
+    if (value.Write(writer)) {
+        RecordReader reader(writer.Data(), writer.Length());
+        Value back;
+        same = back.Read(reader) && back == value;
+        secure::Wipe(reader.Data(), writer.Length());
+    }
+    secure::Wipe(const_cast<uint8_t*>(writer.Data()), writer.Length());
+    return same;
+}
+
+// A card and its history as the safe would store them: refused here, before
+// the safe is opened, when a record could not hold them or a change names
+// a field the card never had (field ids are never reused: every id it ever
+// had is below its next field id).
+void CheckStorable(const Reader& r, const JsonValue& at, const CardBody& body,
+                   const CardHistory& history) {
+    if (!Stores(body))
+        r.Fail(at,
+               "the card cannot be stored (a field id of 0, 65535 or given twice, or a value its "
+               "kind cannot hold)");
+    for (const HistoryVersion& version : history.versions)
+        for (const HistoryChange& change : version.changes) {
+            uint16_t highest = change.fieldId == FieldState::kCardId ? 0 : change.fieldId;
+            for (uint16_t id : change.order)
+                highest = std::max(highest, id);
+            if (highest >= body.nextFieldId)
+                r.Fail(at, "its history names field " + std::to_string(highest) +
+                               ", which the card never had (its next field id is " +
+                               std::to_string(body.nextFieldId) + ")");
+        }
+    if (!history.versions.empty() && !Stores(history))
+        r.Fail(at,
+               "its history cannot be stored (too many versions or changes, a note change "
+               "other than its value, or a value its kind cannot hold)");
+}
+
+// A card as a version 2 file holds it. deleted: an entry of "deletedCards",
+// whose folder and deletion the caller reads.
+PlannedCard ReadCard(const Reader& r, const JsonValue& card, bool rich, bool withHistory,
+                     bool deleted) {
+    if (deleted)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note", "folder", "deleted",
+                         "deletedFrom", "history"});
+    else if (withHistory)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note", "history"});
+    else if (rich)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note"});
+    else
+        r.Members(card, {"icon", "fields", "note"});
+    PlannedCard planned;
+    planned.line = card.line;
+    planned.icon = r.Word(card, "icon");
+    if (rich) {
+        planned.id = r.Id(card, "id");
+        planned.iconStamp = r.StampAt(card, "iconStamp");
+        planned.folderStamp = r.StampAt(card, "folderStamp");
+        planned.layoutStamp = r.StampAt(card, "layoutStamp");
+        planned.noteStamp = r.StampAt(card, "noteStamp");
+        planned.nextFieldId = r.Word(card, "nextFieldId");
+        for (const JsonValue& removed : r.Need(card, "removedFields", Type::Array).items) {
+            r.Members(removed, {"id", "stamp"});
+            planned.removed.push_back(
+                RemovedField{r.Word(removed, "id"), r.StampAt(removed, "stamp")});
+        }
+    }
+    for (const JsonValue& field : r.Need(card, "fields", Type::Array).items) {
+        if (rich)
+            r.Members(field, {"kind", "name", "value", "id", "stamp", "attributes"});
+        else
+            r.Members(field, {"kind", "name", "value"});
+        const JsonValue& name = r.Need(field, "name", Type::String);
+        if (name.text.size() > kMaxFieldName)
+            r.Fail(name, "a field name longer than 255 characters");
+        PlannedField made{r.Kind(field), name.text, r.Need(field, "value", Type::String).text};
+        if (rich) {
+            made.id = r.Word(field, "id");
+            made.stamp = r.StampAt(field, "stamp");
+            made.attributes = r.Attributes(r.Need(field, "attributes", Type::Object));
+        }
+        if (!rich)
+            FromEarlierFormat(made);
+        planned.fields.push_back(std::move(made));
+    }
+    planned.note = r.Need(card, "note", Type::String).text;
+    if (!rich)
+        return planned;
+    CardBody& body = planned.body;
+    body.identity = planned.id;
+    body.icon = planned.icon;
+    body.iconStamp = planned.iconStamp;
+    body.folderStamp = planned.folderStamp;
+    body.layoutStamp = planned.layoutStamp;
+    body.nextFieldId = planned.nextFieldId;
+    for (const PlannedField& f : planned.fields)
+        body.fields.push_back(FieldState{f.id, f.stamp, f.kind, f.attributes, f.name, f.value});
+    body.note = FieldState{FieldState::kNoteId, planned.noteStamp, kFieldText, {}, {}, planned.note};
+    body.removed = planned.removed;
+    if (deleted) {
+        body.deleted =
+            Deletion{r.StampAt(card, "deleted"), r.Id(card, "deletedFrom")};
+    }
+    if (withHistory || deleted)
+        planned.history = r.History(card, body.identity);
+    CheckStorable(r, card, body, planned.history);
+    return planned;
+}
+
+// The members an export with history adds at the top; all or none.
+constexpr const char* kHistoryMembers[] = {"deletedFolders", "deletedCards",
+                                           "deletions",      "folderAliases",
+                                           "changedOnTwoDevices", "doNotWarn"};
+
+void ReadRemoved(const Reader& r, const JsonValue& root, ImportPlan& plan,
+                 const std::set<Identity>& liveFolders) {
+    std::set<Identity> folders = liveFolders;
+    for (const JsonValue& folder : r.Need(root, "deletedFolders", Type::Array).items) {
+        r.Members(folder, {"name", "icon", "id", "nameStamp", "deleted"});
+        FolderBody body;
+        body.name = r.Need(folder, "name", Type::String).text;
+        if (body.name.empty() || body.name.size() > kMaxFieldName ||
+            body.name.find(u'\0') != std::u16string::npos)
+            r.Fail(folder, "a deleted folder's name must be 1 to 255 characters, without NUL");
+        body.icon = r.Word(folder, "icon");
+        body.identity = r.Id(folder, "id");
+        body.nameStamp = r.StampAt(folder, "nameStamp");
+        body.deleted = Deletion{r.StampAt(folder, "deleted"), {}};
+        if (!folders.insert(body.identity).second)
+            r.Fail(folder, "a folder id given twice");
+        plan.deletedFolders.push_back(std::move(body));
+    }
+    for (const JsonValue& card : r.Need(root, "deletedCards", Type::Array).items) {
+        PlannedCard read = ReadCard(r, card, true, true, true);
+        PlannedDeletedCard deleted{FiledCard{std::move(read.body), r.Id(card, "folder")},
+                                   std::move(read.history), card.line};
+        if (!folders.count(deleted.card.folder))
+            r.Fail(card, "a deleted card filed in a folder the file does not hold");
+        plan.deletedCards.push_back(std::move(deleted));
+    }
+    for (const JsonValue& entry : r.Need(root, "deletions", Type::Array).items) {
+        r.Members(entry, {"id", "kind", "stamp"});
+        DeletedObject object{r.Id(entry, "id"), 0, r.StampAt(entry, "stamp")};
+        const JsonValue* kind = entry.Find("kind");
+        if (kind && kind->Is(Type::String)) {
+            if (kind->text != u"card" && kind->text != u"folder" && kind->text != u"template")
+                r.Fail(*kind, "\"kind\" is card, folder, template or a number from 0 to 255");
+            object.kind = kind->text == u"card" ? 0 : kind->text == u"folder" ? 1 : 2;
+        } else {
+            const uint16_t number = r.Word(entry, "kind");
+            if (number > 255)
+                r.Fail(*kind, "\"kind\" is card, folder, template or a number from 0 to 255");
+            object.kind = static_cast<uint8_t>(number);
+        }
+        plan.deletions.Add(object);
+    }
+    for (const JsonValue& alias : r.Need(root, "folderAliases", Type::Array).items) {
+        r.Members(alias, {"alias", "survivor"});
+        plan.deletions.AddAlias(r.Id(alias, "alias"), r.Id(alias, "survivor"));
+    }
+    for (const JsonValue& card : r.Need(root, "changedOnTwoDevices", Type::Array).items) {
+        if (!card.Is(Type::String))
+            r.Fail(card, "a card id is 32 hexadecimal digits");
+        Identity id;
+        if (card.text.size() != 32 ||
+            !Identity::FromHex(std::string(card.text.begin(), card.text.end()), id))
+            r.Fail(card, "a card id is 32 hexadecimal digits");
+        plan.changedOnTwoDevices.push_back(id);
+    }
+    for (const JsonValue& entry : r.Need(root, "doNotWarn", Type::Array).items) {
+        r.Members(entry, {"card", "flags"});
+        plan.doNotWarn.push_back(NoWarning{r.Id(entry, "card"), r.Word(entry, "flags")});
+    }
+}
+
 }  // namespace
 
 ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& noteFieldName) {
@@ -205,13 +481,22 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
     if (version != 1 && version != 2)
         r.Fail(*root.Find("version"), "an export of a later version");
     const bool rich = version == 2;
-    if (rich)
+    ImportPlan plan;
+    plan.withHistory = rich && root.Find("deletions");
+    if (plan.withHistory)
+        r.Members(root, {"format", "version", "lineage", "folders", "deletedFolders",
+                         "deletedCards", "deletions", "folderAliases", "changedOnTwoDevices",
+                         "doNotWarn"});
+    else if (rich)
         r.Members(root, {"format", "version", "lineage", "folders"});
     else
         r.Members(root, {"format", "version", "folders"});
-    ImportPlan plan;
+    if (plan.withHistory)
+        for (const char* member : kHistoryMembers)
+            r.Need(root, member, Type::Array);
     if (rich)
         plan.lineage = r.Id(root, "lineage");
+    std::set<Identity> folderIds, cardIds;
     for (const JsonValue& folder : r.Need(root, "folders", Type::Array).items) {
         if (rich)
             r.Members(folder, {"name", "icon", "id", "nameStamp", "cards"});
@@ -223,55 +508,28 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
                 : source.folder;
         PlannedFolder& target = plan.FolderNamed(name);
         target.icon = r.Word(folder, "icon");
-        if (rich && target.id.IsZero()) {
-            target.id = r.Id(folder, "id");
-            target.nameStamp = r.StampAt(folder, "nameStamp");
+        if (rich) {
+            const Identity id = r.Id(folder, "id");
+            if (!folderIds.insert(id).second)
+                r.Fail(folder, "a folder id given twice");
+            if (target.id.IsZero()) {
+                target.id = id;
+                target.nameStamp = r.StampAt(folder, "nameStamp");
+            }
         }
         for (const JsonValue& card : r.Need(folder, "cards", Type::Array).items) {
-            if (rich)
-                r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp",
-                                 "noteStamp", "nextFieldId", "removedFields", "fields", "note"});
-            else
-                r.Members(card, {"icon", "fields", "note"});
-            PlannedCard planned;
-            planned.line = card.line;
-            planned.icon = r.Word(card, "icon");
-            if (rich) {
-                planned.id = r.Id(card, "id");
-                planned.iconStamp = r.StampAt(card, "iconStamp");
-                planned.folderStamp = r.StampAt(card, "folderStamp");
-                planned.layoutStamp = r.StampAt(card, "layoutStamp");
-                planned.noteStamp = r.StampAt(card, "noteStamp");
-                planned.nextFieldId = r.Word(card, "nextFieldId");
-                for (const JsonValue& removed : r.Need(card, "removedFields", Type::Array).items) {
-                    r.Members(removed, {"id", "stamp"});
-                    planned.removed.push_back(
-                        RemovedField{r.Word(removed, "id"), r.StampAt(removed, "stamp")});
-                }
-            }
-            for (const JsonValue& field : r.Need(card, "fields", Type::Array).items) {
-                if (rich)
-                    r.Members(field, {"kind", "name", "value", "id", "stamp", "attributes"});
-                else
-                    r.Members(field, {"kind", "name", "value"});
-                const JsonValue& name = r.Need(field, "name", Type::String);
-                if (name.text.size() > kMaxFieldName)
-                    r.Fail(name, "a field name longer than 255 characters");
-                PlannedField made{r.Kind(field), name.text,
-                                  r.Need(field, "value", Type::String).text};
-                if (rich) {
-                    made.id = r.Word(field, "id");
-                    made.stamp = r.StampAt(field, "stamp");
-                    made.attributes = r.Attributes(r.Need(field, "attributes", Type::Object));
-                }
-                if (!rich)
-                    FromEarlierFormat(made);
-                planned.fields.push_back(std::move(made));
-            }
-            planned.note = r.Need(card, "note", Type::String).text;
+            PlannedCard planned = ReadCard(r, card, rich, plan.withHistory, false);
+            if (rich && !cardIds.insert(planned.id).second)
+                r.Fail(card, "a card id given twice");
             FitCard(planned, noteFieldName);
             target.cards.push_back(std::move(planned));
         }
+    }
+    if (plan.withHistory) {
+        ReadRemoved(r, root, plan, folderIds);
+        for (const PlannedDeletedCard& card : plan.deletedCards)
+            if (!cardIds.insert(card.card.body.identity).second)
+                throw BadInput(source.file, card.line, "a card id given twice");
     }
     return plan;
 }
