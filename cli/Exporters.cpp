@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "cli/Csv.h"
+#include "cli/HistoryExport.h"
 #include "cli/Json.h"
 #include "model/Card.h"
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/MetaRecord.h"
-#include "cli/HistoryExport.h"
 #include "model/merge/SafeImage.h"
 
 namespace cli {
@@ -85,7 +85,7 @@ std::string JsonAttributes(const FieldAttributes& a) {
 }
 
 void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
-               const std::string& tail) {
+                   const std::string& tail) {
     const std::string in = pad + "  ";
     out += pad + "{\n" + in + "\"icon\": " + std::to_string(body.icon) + ",\n";
     if (rich) {
@@ -108,8 +108,9 @@ void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std:
         out += in + "  {\"kind\": " + JsonFieldKind(field.type) +
                ", \"name\": " + JsonString(field.name) + ", \"value\": " + JsonString(field.value);
         if (rich)
-            out += ", \"id\": " + std::to_string(field.id) + ", \"stamp\": " +
-                   JsonStamp(field.stamp) + ", \"attributes\": " + JsonAttributes(field.attributes);
+            out += ", \"id\": " + std::to_string(field.id) +
+                   ", \"stamp\": " + JsonStamp(field.stamp) +
+                   ", \"attributes\": " + JsonAttributes(field.attributes);
         out += "}";
     }
     out += body.fields.empty() ? "],\n" : "\n" + in + "],\n";
@@ -136,8 +137,8 @@ std::string ExportJson(const FolderList& folders, const MetaRecord* meta,
             const CardBody body = folder->CardAt(c)->ToBody();
             out += c ? ",\n" : "\n";
             WriteJsonCard(out, body, meta != nullptr, std::string(8, ' '),
-                      history ? JsonHistoryMember(*history, body.identity, std::string(10, ' '))
-                              : std::string());
+                          history ? JsonHistoryMember(*history, body.identity, std::string(10, ' '))
+                                  : std::string());
         }
         out += folder->CardCount() ? "\n      ]\n    }" : "]\n    }";
     }

@@ -12,7 +12,9 @@ namespace cli {
 
 namespace {
 
-std::string Quoted(const Identity& id) { return "\"" + id.Hex() + "\""; }
+std::string Quoted(const Identity& id) {
+    return "\"" + id.Hex() + "\"";
+}
 
 // A field's whole state: a field object without its id.
 std::string JsonState(const FieldState& state) {
@@ -71,8 +73,8 @@ std::string Stamped(const char* name, const Stamp& stamp) {
 }  // namespace
 
 const char* ChangeName(ChangeKind what) {
-    static const char* const kNames[] = {"value",   "name",    "type",     "attributes", "added",
-                                         "removed", "position", "icon",     "folder"};
+    static const char* const kNames[] = {"value",   "name",     "type", "attributes", "added",
+                                         "removed", "position", "icon", "folder"};
     const auto index = static_cast<size_t>(what) - 1;
     return index < std::size(kNames) ? kNames[index] : "unknown";
 }
@@ -98,8 +100,8 @@ std::string JsonRemovedMembers(const merge::SafeImage& image, const MetaRecord& 
         out += first ? "\n" : ",\n";
         first = false;
         out += "    {\"name\": " + JsonString(folder.body.name) +
-               ", \"icon\": " + std::to_string(folder.body.icon) + ", \"id\": " +
-               Quoted(identity) + ", " + Stamped("nameStamp", folder.body.nameStamp) + ", " +
+               ", \"icon\": " + std::to_string(folder.body.icon) + ", \"id\": " + Quoted(identity) +
+               ", " + Stamped("nameStamp", folder.body.nameStamp) + ", " +
                Stamped("deleted", folder.body.deleted->stamp) + "}";
     }
     out += first ? "]" : "\n  ]";

@@ -23,8 +23,8 @@ void LoadImageOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::s
     }
 }
 
-bool WriteMerged(SafeSession& session, const merge::SafeImage& mine,
-                 const merge::SafeImage& result, const Identity& lineage) {
+bool WriteMerged(SafeSession& session, const merge::SafeImage& mine, const merge::SafeImage& result,
+                 const Identity& lineage) {
     SafeDatabase& safe = session.Database();
     safe.BeginBatch();
     if ((lineage.IsZero() || safe.AdoptLineage(lineage)) && merge::ApplyImage(safe, mine, result) &&

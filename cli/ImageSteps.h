@@ -22,8 +22,8 @@ void LoadImageOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::s
 // nothing written: the session is closed before its batch ends, so the
 // engine forgets it) when a write was refused. A non-zero lineage is
 // adopted first in the same batch (an export restored into an empty safe).
-bool WriteMerged(SafeSession& session, const merge::SafeImage& mine,
-                 const merge::SafeImage& result, const Identity& lineage = {});
+bool WriteMerged(SafeSession& session, const merge::SafeImage& mine, const merge::SafeImage& result,
+                 const Identity& lineage = {});
 
 // The report's lines, then "merged: <counts>" ("would merge: ... (nothing
 // was written)" for a dry run).

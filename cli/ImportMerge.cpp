@@ -65,8 +65,7 @@ int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironme
         for (const auto& [identity, card] : result.image.cards)
             deleted += card.body.deleted ? 1 : 0;
         *env.out << "Restored " << plan.CardCount() << " cards into " << plan.folders.size()
-                 << " folders, with their history and " << deleted
-                 << " recently deleted cards.\n";
+                 << " folders, with their history and " << deleted << " recently deleted cards.\n";
     } else {
         PrintMerged(*env.out, result.report, false);
     }

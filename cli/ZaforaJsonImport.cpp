@@ -3,8 +3,8 @@
 // file is skipped without notice.
 #include <algorithm>
 #include <initializer_list>
-#include <set>
 #include <iterator>
+#include <set>
 
 #include "cli/CardBuilder.h"
 #include "cli/CliError.h"
@@ -201,9 +201,9 @@ public:
     }
 
     HistoryChange Change(const JsonValue& object) const {
-        static const char16_t* const kWhat[] = {u"value",   u"name",     u"type",
+        static const char16_t* const kWhat[] = {u"value",      u"name",  u"type",
                                                 u"attributes", u"added", u"removed",
-                                                u"position", u"icon",  u"folder"};
+                                                u"position",   u"icon",  u"folder"};
         HistoryChange change;
         change.fieldId = Word(object, "field");
         const JsonValue& what = Need(object, "what", Type::String);
@@ -287,7 +287,6 @@ void FromEarlierFormat(PlannedField& field) {
     if (field.kind == kFieldText && (otp::LooksLikeLink(field.value) || field.name == u"TOTP"))
         field.kind = SeedColumnKind(field.value);
 }
-
 
 // Whether value encodes as a record and reads back as the same.
 template <typename Value>
@@ -392,11 +391,11 @@ PlannedCard ReadCard(const Reader& r, const JsonValue& card, bool rich, bool wit
     body.nextFieldId = planned.nextFieldId;
     for (const PlannedField& f : planned.fields)
         body.fields.push_back(FieldState{f.id, f.stamp, f.kind, f.attributes, f.name, f.value});
-    body.note = FieldState{FieldState::kNoteId, planned.noteStamp, kFieldText, {}, {}, planned.note};
+    body.note =
+        FieldState{FieldState::kNoteId, planned.noteStamp, kFieldText, {}, {}, planned.note};
     body.removed = planned.removed;
     if (deleted) {
-        body.deleted =
-            Deletion{r.StampAt(card, "deleted"), r.Id(card, "deletedFrom")};
+        body.deleted = Deletion{r.StampAt(card, "deleted"), r.Id(card, "deletedFrom")};
     }
     if (withHistory || deleted)
         planned.history = r.History(card, body.identity);
@@ -405,9 +404,8 @@ PlannedCard ReadCard(const Reader& r, const JsonValue& card, bool rich, bool wit
 }
 
 // The members an export with history adds at the top; all or none.
-constexpr const char* kHistoryMembers[] = {"deletedFolders", "deletedCards",
-                                           "deletions",      "folderAliases",
-                                           "changedOnTwoDevices", "doNotWarn"};
+constexpr const char* kHistoryMembers[] = {"deletedFolders", "deletedCards",        "deletions",
+                                           "folderAliases",  "changedOnTwoDevices", "doNotWarn"};
 
 void ReadRemoved(const Reader& r, const JsonValue& root, ImportPlan& plan,
                  const std::set<Identity>& liveFolders) {
@@ -484,9 +482,9 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
     ImportPlan plan;
     plan.withHistory = rich && root.Find("deletions");
     if (plan.withHistory)
-        r.Members(root, {"format", "version", "lineage", "folders", "deletedFolders",
-                         "deletedCards", "deletions", "folderAliases", "changedOnTwoDevices",
-                         "doNotWarn"});
+        r.Members(root,
+                  {"format", "version", "lineage", "folders", "deletedFolders", "deletedCards",
+                   "deletions", "folderAliases", "changedOnTwoDevices", "doNotWarn"});
     else if (rich)
         r.Members(root, {"format", "version", "lineage", "folders"});
     else
