@@ -14,7 +14,7 @@
 namespace cli {
 
 bool ImportMerges(SafeDatabase& safe, FolderList& folders, const ImportPlan& plan) {
-    if (plan.lineage.IsZero() || safe.Format() != 3 || !safe.Meta())
+    if (plan.lineage.IsZero() || plan.oneFolder || safe.Format() != 3 || !safe.Meta())
         return false;
     return safe.Meta()->lineage == plan.lineage || (plan.withHistory && folders.Count() == 0);
 }

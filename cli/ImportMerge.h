@@ -17,7 +17,7 @@ struct CliEnvironment;
 // Whether the import of plan into this safe is a restore or merge (true)
 // or adds the plan's cards as new ones (false): a file of this safe's
 // lineage merges; a file with history restores into an empty safe of the
-// current format.
+// current format. An import --folder always adds new cards.
 bool ImportMerges(SafeDatabase& safe, FolderList& folders, const ImportPlan& plan);
 
 // The file as a copy of the safe: its folders, cards (as the file holds

@@ -65,6 +65,8 @@ struct ImportPlan {
     // An export with history: everything below comes with it (a plain
     // export has none of it, and deletes nothing when merged).
     bool withHistory = false;
+    // import --folder: every card into one named folder, as new cards.
+    bool oneFolder = false;
     std::vector<FolderBody> deletedFolders;
     std::vector<PlannedDeletedCard> deletedCards;
     DeletionsRecord deletions;

@@ -172,8 +172,10 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
     if (ImportMerges(session->Database(), session->Folders(), plan))
         return MergeImport(*session, plan, env);
     if (plan.withHistory)
-        *env.err << "zafora-cli: the file is an export of another safe: its cards are added as "
-                    "new ones, without their history, deleted cards and deletions\n";
+        *env.err << "zafora-cli: "
+                 << (plan.oneFolder ? "with --folder" : "the file is an export of another safe:")
+                 << " its cards are added as new ones, without their history, deleted cards "
+                    "and deletions\n";
     RefuseWithoutRoom(session->Database(), session->Folders(), plan);
     if (!ApplyPlan(session->Database(), session->Folders(), plan)) {
         session->Close();  // the batch was never committed: nothing is imported

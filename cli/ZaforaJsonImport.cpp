@@ -481,6 +481,7 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
     const bool rich = version == 2;
     ImportPlan plan;
     plan.withHistory = rich && root.Find("deletions");
+    plan.oneFolder = !source.folder.empty();
     if (plan.withHistory)
         r.Members(root,
                   {"format", "version", "lineage", "folders", "deletedFolders", "deletedCards",

@@ -184,6 +184,13 @@ TEST_F(WithHistory, AnotherSafeTakesTheCardsAsNewOnesWithoutHistory) {
     EXPECT_EQ(after.find(CardId(json, u"Mail")), std::string::npos) << "a new identity";
     EXPECT_EQ(after.find("\"theirs\""), std::string::npos) << "no history came with it";
     EXPECT_NE(after.find("\"mine\""), std::string::npos);
+    // Into its own safe with --folder, the cards are new ones too.
+    const std::string own = here.WriteFile("own.json", json);
+    const CliRun copied = here.Run({"import", "--format", "json", own, "--folder", "Copies"});
+    ASSERT_EQ(copied.code, 0) << copied.err;
+    EXPECT_NE(copied.err.find("with --folder its cards are added as new ones"), std::string::npos)
+        << copied.err;
+    EXPECT_NE(copied.out.find("Imported 4 cards into 1 folders"), std::string::npos) << copied.out;
 }
 
 // Each file is refused with its line and reason before the safe is opened
