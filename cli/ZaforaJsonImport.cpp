@@ -288,19 +288,20 @@ void FromEarlierFormat(PlannedField& field) {
         field.kind = SeedColumnKind(field.value);
 }
 
-// Whether value encodes as a record and reads back as the same.
+// Whether value encodes as a record that the safe's reader takes (a seed
+// link may come back in its canonical spelling).
 template <typename Value>
 bool Stores(const Value& value) {
     RecordWriter writer;
-    bool same = false;
+    bool reads = false;
     if (value.Write(writer)) {
         RecordReader reader(writer.Data(), writer.Length());
         Value back;
-        same = back.Read(reader) && back == value;
+        reads = back.Read(reader);
         secure::Wipe(reader.Data(), writer.Length());
     }
     secure::Wipe(const_cast<uint8_t*>(writer.Data()), writer.Length());
-    return same;
+    return reads;
 }
 
 // A card and its history as the safe would store them: refused here, before
@@ -394,12 +395,14 @@ PlannedCard ReadCard(const Reader& r, const JsonValue& card, bool rich, bool wit
     body.note =
         FieldState{FieldState::kNoteId, planned.noteStamp, kFieldText, {}, {}, planned.note};
     body.removed = planned.removed;
-    if (deleted) {
+    if (deleted)
         body.deleted = Deletion{r.StampAt(card, "deleted"), r.Id(card, "deletedFrom")};
-    }
-    if (withHistory || deleted)
+    // A plain file's card is checked as it is written: a merge that cannot
+    // store it writes nothing, and as a new card it gets new field ids.
+    if (withHistory || deleted) {
         planned.history = r.History(card, body.identity);
-    CheckStorable(r, card, body, planned.history);
+        CheckStorable(r, card, body, planned.history);
+    }
     return planned;
 }
 
