@@ -54,7 +54,7 @@ std::string JsonStamp(const Stamp& stamp) {
     return text;
 }
 
-std::string JsonAttributes(const FieldAttributes& a) {
+std::string JsonAttributes(const FieldAttributes& a, bool withUnknown) {
     static const char* const kWhat[] = {"other",       "password",  "pin",        "security-code",
                                         "expiry-date", "user-name", "web-address"};
     const auto what = static_cast<uint8_t>(a.what);
@@ -80,12 +80,24 @@ std::string JsonAttributes(const FieldAttributes& a) {
                ", \"separator\": " + JsonString(r.separator) +
                ", \"symbolSet\": " + JsonString(r.symbolSet) + "}";
     }
-    out += ", \"flags\": " + std::to_string(a.flags) + "}";
-    return out;
+    out += ", \"flags\": " + std::to_string(a.flags);
+    if (withUnknown && !a.unknown.empty()) {
+        static const char kHex[] = "0123456789abcdef";
+        out += ", \"unknown\": [";
+        for (size_t i = 0; i < a.unknown.size(); ++i) {
+            out += std::string(i ? ", " : "") + "{\"tag\": " + std::to_string(a.unknown[i].tag) +
+                   ", \"bytes\": \"";
+            for (uint8_t byte : a.unknown[i].bytes)
+                out += {kHex[byte >> 4], kHex[byte & 15]};
+            out += "\"}";
+        }
+        out += "]";
+    }
+    return out + "}";
 }
 
 void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
-                   const std::string& tail) {
+                   const std::string& tail, bool withUnknown) {
     const std::string in = pad + "  ";
     out += pad + "{\n" + in + "\"icon\": " + std::to_string(body.icon) + ",\n";
     if (rich) {
@@ -110,7 +122,7 @@ void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std:
         if (rich)
             out += ", \"id\": " + std::to_string(field.id) +
                    ", \"stamp\": " + JsonStamp(field.stamp) +
-                   ", \"attributes\": " + JsonAttributes(field.attributes);
+                   ", \"attributes\": " + JsonAttributes(field.attributes, withUnknown);
         out += "}";
     }
     out += body.fields.empty() ? "],\n" : "\n" + in + "],\n";
@@ -138,7 +150,8 @@ std::string ExportJson(const FolderList& folders, const MetaRecord* meta,
             out += c ? ",\n" : "\n";
             WriteJsonCard(out, body, meta != nullptr, std::string(8, ' '),
                           history ? JsonHistoryMember(*history, body.identity, std::string(10, ' '))
-                                  : std::string());
+                                  : std::string(),
+                          history != nullptr);
         }
         out += folder->CardCount() ? "\n      ]\n    }" : "]\n    }";
     }

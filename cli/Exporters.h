@@ -29,12 +29,15 @@ std::string ExportJson(const FolderList& folders, const MetaRecord* meta = nullp
                        const merge::SafeImage* history = nullptr);
 // One card object as ExportJson writes it, its braces indented by pad; rich:
 // with identity, stamps, field ids and attributes. tail: further members,
-// each starting with ",\n".
+// each starting with ",\n". withUnknown: see JsonAttributes.
 void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
-                   const std::string& tail);
+                   const std::string& tail, bool withUnknown = false);
 // "clock:replica" in 16 and 8 hexadecimal digits, quoted.
 std::string JsonStamp(const Stamp& stamp);
-std::string JsonAttributes(const FieldAttributes& attributes);
+// withUnknown (the export with history, which round-trips exactly): also
+// the attributes of tags this build does not know, as "unknown"; the plain
+// export keeps its layout and leaves them out.
+std::string JsonAttributes(const FieldAttributes& attributes, bool withUnknown = false);
 // A field kind as the JSON writers name it: "text", "number", "phone" or
 // "date" (quoted), or the number of a kind the program does not know.
 std::string JsonFieldKind(uint16_t kind);

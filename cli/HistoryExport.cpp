@@ -20,7 +20,7 @@ std::string Quoted(const Identity& id) {
 std::string JsonState(const FieldState& state) {
     return "{\"kind\": " + JsonFieldKind(state.type) + ", \"name\": " + JsonString(state.name) +
            ", \"value\": " + JsonString(state.value) + ", \"stamp\": " + JsonStamp(state.stamp) +
-           ", \"attributes\": " + JsonAttributes(state.attributes) + "}";
+           ", \"attributes\": " + JsonAttributes(state.attributes, true) + "}";
 }
 
 std::string JsonChange(const HistoryChange& change) {
@@ -118,7 +118,7 @@ std::string JsonRemovedMembers(const merge::SafeImage& image, const MetaRecord& 
                                  Stamped("deleted", card.body.deleted->stamp) +
                                  ", \"deletedFrom\": " + Quoted(card.body.deleted->origin) +
                                  JsonHistoryMember(image, identity, in);
-        WriteJsonCard(out, card.body, true, std::string(4, ' '), tail);
+        WriteJsonCard(out, card.body, true, std::string(4, ' '), tail, true);
     }
     out += first ? "]" : "\n  ]";
 

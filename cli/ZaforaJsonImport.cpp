@@ -27,6 +27,13 @@ using Type = JsonValue::Type;
 
 // What a field name holds; longer values continue in further fields, names cannot.
 constexpr size_t kMaxFieldName = 255;
+int HexDigit(char16_t c) {
+    return c >= u'0' && c <= u'9'   ? c - u'0'
+           : c >= u'a' && c <= u'f' ? c - u'a' + 10
+           : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                    : -1;
+}
+
 // 9999-12-31 23:59:59.999 UTC in milliseconds since 1970.
 constexpr uint64_t kLastMillis = 253402300799999ull;
 
@@ -93,11 +100,7 @@ public:
         for (size_t i = 0; i < 25; ++i) {
             if (i == 16)
                 continue;
-            const char16_t c = v.text[i];
-            const int d = c >= u'0' && c <= u'9'   ? c - u'0'
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                   : -1;
+            const int d = HexDigit(v.text[i]);
             if (d < 0)
                 Fail(v, "a stamp is \"clock:replica\" in 16 and 8 hexadecimal digits");
             if (i < 16)
@@ -126,7 +129,7 @@ public:
         static const char16_t* const kWhat[] = {u"other",         u"password",    u"pin",
                                                 u"security-code", u"expiry-date", u"user-name",
                                                 u"web-address"};
-        Members(object, {"what", "input", "rule", "flags"});
+        Members(object, {"what", "input", "rule", "flags", "unknown"});
         FieldAttributes a;
         const JsonValue* what = object.Find("what");
         bool known = false;
@@ -184,7 +187,35 @@ public:
                 Fail(*rule->Find("separator"), "a separator longer than 255 characters");
             a.rule = std::move(r);
         }
+        if (const JsonValue* unknown = object.Find("unknown"))
+            a.unknown = UnknownAttributes(*unknown);
         return a;
+    }
+
+    // Attributes of tags the program does not know, kept as read: the tag
+    // and its bytes in hexadecimal digits.
+    std::vector<FieldAttributes::Raw> UnknownAttributes(const JsonValue& list) const {
+        if (!list.Is(Type::Array))
+            Fail(list, "\"unknown\" is a list");
+        std::vector<FieldAttributes::Raw> raws;
+        for (const JsonValue& entry : list.items) {
+            Members(entry, {"tag", "bytes"});
+            const uint16_t tag = Word(entry, "tag");
+            if (tag < 5 || tag > 255)
+                Fail(entry, "an unknown attribute's \"tag\" is from 5 to 255");
+            const JsonValue& hex = Need(entry, "bytes", Type::String);
+            if (hex.text.size() % 2 != 0 || hex.text.size() > 2 * 0xFFFF)
+                Fail(hex, "\"bytes\" is an even number of hexadecimal digits");
+            FieldAttributes::Raw raw{static_cast<uint8_t>(tag), {}};
+            for (size_t i = 0; i < hex.text.size(); i += 2) {
+                const int high = HexDigit(hex.text[i]), low = HexDigit(hex.text[i + 1]);
+                if (high < 0 || low < 0)
+                    Fail(hex, "\"bytes\" is an even number of hexadecimal digits");
+                raw.bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+            }
+            raws.push_back(std::move(raw));
+        }
+        return raws;
     }
 
     // A field's whole state in history: a field object without its id.

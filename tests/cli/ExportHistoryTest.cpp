@@ -96,8 +96,9 @@ TEST_F(WithHistory, AnEmptySafeGetsEverythingBackAndExportsTheSameFile) {
     EXPECT_NE(json.find("\"first\""), std::string::npos);
     EXPECT_NE(json.find("\"deletedFrom\""), std::string::npos) << "Shop and Club";
     EXPECT_NE(json.find("{\"name\": \"Old\""), std::string::npos);
-    // What only a purge or another device makes: entries of the deletions
-    // record, a folder alias and a don't-warn flag, as the writer lays them out.
+    // What only a purge, another device or a later build makes: entries of
+    // the deletions record, a folder alias, a don't-warn flag and an unknown
+    // attribute, as the writer lays them out.
     const std::string stamp = FirstMatch(json, "\"nameStamp\": \"([0-9a-f:]+)\"");
     Replace(json, "\"deletions\": []",
             "\"deletions\": [\n    {\"id\": \"0000000000000000000000000000a001\", \"kind\": "
@@ -109,6 +110,8 @@ TEST_F(WithHistory, AnEmptySafeGetsEverythingBackAndExportsTheSameFile) {
     Replace(json, "\"folderAliases\": []",
             "\"folderAliases\": [\n    {\"alias\": \"ffffffffffffffffffffffffffffffff\", "
             "\"survivor\": \"00000000000000000000000000000001\"}\n  ]");
+    Replace(json, "\"input\": \"text\", \"flags\": 0}",
+            "\"input\": \"text\", \"flags\": 0, \"unknown\": [{\"tag\": 9, \"bytes\": \"00ff\"}]}");
     Replace(json, "\"doNotWarn\": []",
             "\"doNotWarn\": [{\"card\": \"" + mail + "\", \"flags\": 1}]");
 
