@@ -234,6 +234,8 @@ TEST_F(WithHistory, DamagedOrHostileFilesAreRefusedAndWriteNothing) {
         {"a history member missing", ",\n  \"doNotWarn\": []", "",
          "the member \"doNotWarn\" is missing"},
         {"a card without history", ",\n          \"history\": []", "", "\"history\" is missing"},
+        {"a card id given twice", "\"id\": \"" + CardId(json, u"Mail"),
+         "\"id\": \"" + CardId(json, u"Bank"), "a card id given twice"},
     };
     Device empty;
     empty.MakeSafe(u"pw", {});
