@@ -17,9 +17,9 @@
 namespace cli {
 
 // Identities, stamps and field ids come only from an export of zafora-cli
-// of a safe of the current format (version 2); they are kept only when the
-// import fills an empty safe (the same safe, brought back), else new ones
-// are made.
+// of a safe of the current format (version 2); they are kept when the
+// import fills an empty safe (the same safe, brought back) or merges into a
+// safe of the same lineage (cli/ImportMerge.h), else new ones are made.
 struct PlannedField {
     uint16_t kind = 0;  // FieldType, or any other value kept as it is
     std::u16string name;
