@@ -18,7 +18,7 @@ const char* const kUsage =
     "  show FOLDER CARD [N] [--json] [--show-secrets]\n"
     "                                a card's fields and note (N picks one of cards of one name)\n"
     "  search TEXT [--json]          cards whose names, values or notes hold TEXT\n"
-    "  export --format json|csv [-o FILE|-] [--no-formula-guard]\n"
+    "  export --format json|csv [-o FILE|-] [--no-formula-guard] [--with-history]\n"
     "  import --format json|keepassxc-csv|bitwarden-json FILE [--folder NAME]\n"
     "  check                         read everything and verify the safe; changes nothing\n"
     "  backup DIR                    copy the safe's files into DIR\n"
@@ -83,6 +83,7 @@ enum Takes : unsigned {
     kFieldName = 1u << 16,  // code: --field NAME
     kDays = 1u << 17,       // health: --days, --hibp
     kVersion = 1u << 18,    // restore: --version
+    kWithHistory = 1u << 19,
 };
 
 struct CommandShape {
@@ -103,7 +104,7 @@ const std::vector<CommandShape>& Shapes() {
         {"list", {}, 0, kJson, true, ListCommand},
         {"show", {"Folder", "Card", "N"}, 2, kJson | kShowSecrets, true, ShowCommand},
         {"search", {"Search text"}, 1, kJson, true, SearchCommand},
-        {"export", {}, 0, kFormat | kOutput | kNoFormulaGuard, false, ExportCommand},
+        {"export", {}, 0, kFormat | kOutput | kNoFormulaGuard | kWithHistory, false, ExportCommand},
         {"import", {"FILE"}, 1, kFormat | kFolder, false, ImportCommand},
         {"check", {}, 0, 0, false, CheckCommand},
         {"backup", {"DIR"}, 1, 0, false, BackupCommand},
@@ -191,6 +192,7 @@ const std::vector<std::pair<unsigned, std::vector<std::string>>>& OptionNames() 
         {kFieldName, {"--field"}},
         {kDays, {"--days", "--hibp"}},
         {kVersion, {"--version"}},
+        {kWithHistory, {"--with-history"}},
     };
     return names;
 }
@@ -319,6 +321,8 @@ CommandFunction ParseCommandLine(const std::vector<std::string>& args, CommandLi
         app.add_flag("--force", line.force);
     if (shape->takes & kDryRun)
         app.add_flag("--dry-run", line.dryRun);
+    if (shape->takes & kWithHistory)
+        app.add_flag("--with-history", line.withHistory);
     if (shape->takes & kLanguage)
         Single(app, "--language", line.language);
     if (shape->takes & kSeconds)

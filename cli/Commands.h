@@ -53,6 +53,7 @@ struct CommandLine {
     bool showSecrets = false;     // --show-secrets
     std::string language;         // --language
     bool noFormulaGuard = false;  // --no-formula-guard
+    bool withHistory = false;     // export --with-history
     // generate: the rule as its options give it (the parser checks the
     // shape, the command the bounds), and the word list's language.
     generator::Rule rule;

@@ -5,12 +5,14 @@
 #include <iterator>
 
 #include "cli/Csv.h"
+#include "cli/HistoryExport.h"
 #include "cli/Json.h"
 #include "model/Card.h"
 #include "model/Field.h"
 #include "model/Folder.h"
 #include "model/FolderList.h"
 #include "model/MetaRecord.h"
+#include "model/merge/SafeImage.h"
 
 namespace cli {
 
@@ -52,7 +54,7 @@ std::string JsonStamp(const Stamp& stamp) {
     return text;
 }
 
-std::string JsonAttributes(const FieldAttributes& a) {
+std::string JsonAttributes(const FieldAttributes& a, bool withUnknown) {
     static const char* const kWhat[] = {"other",       "password",  "pin",        "security-code",
                                         "expiry-date", "user-name", "web-address"};
     const auto what = static_cast<uint8_t>(a.what);
@@ -78,13 +80,61 @@ std::string JsonAttributes(const FieldAttributes& a) {
                ", \"separator\": " + JsonString(r.separator) +
                ", \"symbolSet\": " + JsonString(r.symbolSet) + "}";
     }
-    out += ", \"flags\": " + std::to_string(a.flags) + "}";
-    return out;
+    out += ", \"flags\": " + std::to_string(a.flags);
+    if (withUnknown && !a.unknown.empty()) {
+        static const char kHex[] = "0123456789abcdef";
+        out += ", \"unknown\": [";
+        for (size_t i = 0; i < a.unknown.size(); ++i) {
+            out += std::string(i ? ", " : "") + "{\"tag\": " + std::to_string(a.unknown[i].tag) +
+                   ", \"bytes\": \"";
+            for (uint8_t byte : a.unknown[i].bytes)
+                out += {kHex[byte >> 4], kHex[byte & 15]};
+            out += "\"}";
+        }
+        out += "]";
+    }
+    return out + "}";
 }
 
-std::string ExportJson(const FolderList& folders, const MetaRecord* meta) {
+void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
+                   const std::string& tail, bool withUnknown) {
+    const std::string in = pad + "  ";
+    out += pad + "{\n" + in + "\"icon\": " + std::to_string(body.icon) + ",\n";
+    if (rich) {
+        out += in + "\"id\": \"" + body.identity.Hex() + "\",\n";
+        out += in + "\"iconStamp\": " + JsonStamp(body.iconStamp) +
+               ", \"folderStamp\": " + JsonStamp(body.folderStamp) +
+               ", \"layoutStamp\": " + JsonStamp(body.layoutStamp) +
+               ", \"noteStamp\": " + JsonStamp(body.note.stamp) + ",\n";
+        out += in + "\"nextFieldId\": " + std::to_string(body.nextFieldId) + ",\n";
+        out += in + "\"removedFields\": [";
+        for (size_t i = 0; i < body.removed.size(); ++i)
+            out += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(body.removed[i].id) +
+                   ", \"stamp\": " + JsonStamp(body.removed[i].stamp) + "}";
+        out += "],\n";
+    }
+    out += in + "\"fields\": [";
+    for (size_t i = 0; i < body.fields.size(); ++i) {
+        const FieldState& field = body.fields[i];
+        out += i ? ",\n" : "\n";
+        out += in + "  {\"kind\": " + JsonFieldKind(field.type) +
+               ", \"name\": " + JsonString(field.name) + ", \"value\": " + JsonString(field.value);
+        if (rich)
+            out += ", \"id\": " + std::to_string(field.id) +
+                   ", \"stamp\": " + JsonStamp(field.stamp) +
+                   ", \"attributes\": " + JsonAttributes(field.attributes, withUnknown);
+        out += "}";
+    }
+    out += body.fields.empty() ? "],\n" : "\n" + in + "],\n";
+    out += in + "\"note\": " + JsonString(body.note.value) + tail + "\n" + pad + "}";
+}
+
+std::string ExportJson(const FolderList& folders, const MetaRecord* meta,
+                       const merge::SafeImage* history) {
     std::string out = "{\n  \"format\": \"zafora\",\n  \"version\": ";
     out += meta ? "2,\n  \"lineage\": \"" + meta->lineage.Hex() + "\",\n" : "1,\n";
+    if (!meta)
+        history = nullptr;
     out += "  \"folders\": [";
     for (size_t f = 0; f < folders.Count(); ++f) {
         const Folder* folder = folders.At(f);
@@ -96,43 +146,19 @@ std::string ExportJson(const FolderList& folders, const MetaRecord* meta) {
                    "\",\n      \"nameStamp\": " + JsonStamp(folder->NameStamp()) + ",\n";
         out += "      \"cards\": [";
         for (size_t c = 0; c < folder->CardCount(); ++c) {
-            const Card* card = folder->CardAt(c);
-            const CardBody body = card->ToBody();
+            const CardBody body = folder->CardAt(c)->ToBody();
             out += c ? ",\n" : "\n";
-            out += "        {\n          \"icon\": " + std::to_string(card->Icon()) + ",\n";
-            if (meta) {
-                out += "          \"id\": \"" + body.identity.Hex() + "\",\n";
-                out += "          \"iconStamp\": " + JsonStamp(body.iconStamp) +
-                       ", \"folderStamp\": " + JsonStamp(body.folderStamp) +
-                       ", \"layoutStamp\": " + JsonStamp(body.layoutStamp) +
-                       ", \"noteStamp\": " + JsonStamp(body.note.stamp) + ",\n";
-                out += "          \"nextFieldId\": " + std::to_string(body.nextFieldId) + ",\n";
-                out += "          \"removedFields\": [";
-                for (size_t i = 0; i < body.removed.size(); ++i)
-                    out += std::string(i ? ", " : "") +
-                           "{\"id\": " + std::to_string(body.removed[i].id) +
-                           ", \"stamp\": " + JsonStamp(body.removed[i].stamp) + "}";
-                out += "],\n";
-            }
-            out += "          \"fields\": [";
-            for (size_t i = 0; i < card->FieldCount(); ++i) {
-                const Field* field = card->FieldAt(i);
-                out += i ? ",\n" : "\n";
-                out += "            {\"kind\": " + JsonFieldKind(field->Type()) +
-                       ", \"name\": " + JsonString(field->Name()) +
-                       ", \"value\": " + JsonString(field->Value());
-                if (meta)
-                    out += ", \"id\": " + std::to_string(field->Id()) +
-                           ", \"stamp\": " + JsonStamp(field->LastChange()) +
-                           ", \"attributes\": " + JsonAttributes(field->Attributes());
-                out += "}";
-            }
-            out += card->FieldCount() ? "\n          ],\n" : "],\n";
-            out += "          \"note\": " + JsonString(card->Note()) + "\n        }";
+            WriteJsonCard(out, body, meta != nullptr, std::string(8, ' '),
+                          history ? JsonHistoryMember(*history, body.identity, std::string(10, ' '))
+                                  : std::string(),
+                          history != nullptr);
         }
         out += folder->CardCount() ? "\n      ]\n    }" : "]\n    }";
     }
-    out += folders.Count() ? "\n  ]\n}\n" : "]\n}\n";
+    out += folders.Count() ? "\n  ]" : "]";
+    if (history)
+        out += JsonRemovedMembers(*history, *meta);
+    out += "\n}\n";
     return out;
 }
 

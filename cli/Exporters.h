@@ -6,7 +6,13 @@
 #include <string>
 
 class FolderList;
+struct CardBody;
+struct FieldAttributes;
 struct MetaRecord;
+struct Stamp;
+namespace merge {
+struct SafeImage;
+}
 
 namespace cli {
 
@@ -14,8 +20,24 @@ namespace cli {
 // value, the note). ReadZaforaJson reads it back.
 // Version 1 for a safe of the earlier format; version 2, with the lineage,
 // identities, stamps, field ids and attributes, when meta is given (a safe
-// of the current format).
-std::string ExportJson(const FolderList& folders, const MetaRecord* meta = nullptr);
+// of the current format). With history (the safe's image, for a safe of the
+// current format) each card also carries its history, and the file the
+// deleted folders and cards, the deletions record and the card marks of the
+// meta record: members a reader of the plain file may ignore, which leave
+// the version at 2. Without it the output is the plain export.
+std::string ExportJson(const FolderList& folders, const MetaRecord* meta = nullptr,
+                       const merge::SafeImage* history = nullptr);
+// One card object as ExportJson writes it, its braces indented by pad; rich:
+// with identity, stamps, field ids and attributes. tail: further members,
+// each starting with ",\n". withUnknown: see JsonAttributes.
+void WriteJsonCard(std::string& out, const CardBody& body, bool rich, const std::string& pad,
+                   const std::string& tail, bool withUnknown = false);
+// "clock:replica" in 16 and 8 hexadecimal digits, quoted.
+std::string JsonStamp(const Stamp& stamp);
+// withUnknown (the export with history, which round-trips exactly): also
+// the attributes of tags this build does not know, as "unknown"; the plain
+// export keeps its layout and leaves them out.
+std::string JsonAttributes(const FieldAttributes& attributes, bool withUnknown = false);
 // A field kind as the JSON writers name it: "text", "number", "phone" or
 // "date" (quoted), or the number of a kind the program does not know.
 std::string JsonFieldKind(uint16_t kind);

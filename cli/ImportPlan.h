@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "model/CardBody.h"
+#include "model/CardHistory.h"
+#include "model/DeletionsRecord.h"
 #include "model/FieldAttributes.h"
 #include "model/Identity.h"
+#include "model/MetaRecord.h"
 #include "model/Stamp.h"
 
 namespace cli {
 
 // Identities, stamps and field ids come only from an export of zafora-cli
-// of a safe of the current format (version 2); they are kept only when the
-// import fills an empty safe (the same safe, brought back), else new ones
-// are made.
+// of a safe of the current format (version 2); they are kept when the
+// import fills an empty safe (the same safe, brought back) or merges into a
+// safe of the same lineage (cli/ImportMerge.h), else new ones are made.
 struct PlannedField {
     uint16_t kind = 0;  // FieldType, or any other value kept as it is
     std::u16string name;
@@ -35,6 +38,18 @@ struct PlannedCard {
     Stamp iconStamp, folderStamp, layoutStamp, noteStamp;
     uint16_t nextFieldId = 0;
     std::vector<RemovedField> removed;
+    // Version 2: the card exactly as the file holds it (before long values
+    // were split to fit fields), for a restore or a merge; with
+    // --with-history also its history.
+    CardBody body;
+    CardHistory history;
+};
+
+// A card of Recently deleted, from an export with history.
+struct PlannedDeletedCard {
+    FiledCard card;  // body.deleted is set
+    CardHistory history;
+    size_t line = 0;
 };
 
 struct PlannedFolder {
@@ -47,6 +62,16 @@ struct PlannedFolder {
 
 struct ImportPlan {
     Identity lineage;  // zero: not an export of a safe of the current format
+    // An export with history: everything below comes with it (a plain
+    // export has none of it, and deletes nothing when merged).
+    bool withHistory = false;
+    // import --folder: every card into one named folder, as new cards.
+    bool oneFolder = false;
+    std::vector<FolderBody> deletedFolders;
+    std::vector<PlannedDeletedCard> deletedCards;
+    DeletionsRecord deletions;
+    std::vector<Identity> changedOnTwoDevices;
+    std::vector<NoWarning> doNotWarn;
     std::vector<PlannedFolder> folders;
     // Things the user should know (a folder name that had to be shortened).
     std::vector<std::string> warnings;

@@ -11,7 +11,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Commands.h"
-#include "cli/MergeReportText.h"
+#include "cli/ImageSteps.h"
 #include "cli/SafeSession.h"
 #include "cli/TerminalText.h"
 #include "model/merge/ApplyImage.h"
@@ -22,8 +22,6 @@
 namespace cli {
 
 namespace {
-
-using merge::MergeReport;
 
 // Device paths resolve inside the current device folder: the other device's
 // while its safe is opened and unlocked, this one's again after.
@@ -58,26 +56,6 @@ SafeLocation LocateOther(const std::string& folder, const SafeLocation& ours) {
     if (!platform::CheckDeviceFolder(other.deviceFolder, &error))
         throw CliError(kExitDamaged, error);
     return other;
-}
-
-void Print(std::ostream& out, const MergeReport& report, bool dryRun) {
-    PrintMergeLines(out, report);
-    out << (dryRun ? "would merge: " : "merged: ");
-    PrintMergeCounts(out, report);
-    out << (dryRun ? " (nothing was written)" : "") << '\n';
-}
-
-void LoadOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::string& which) {
-    switch (merge::LoadImage(safe, image)) {
-        case merge::LoadResult::kLoaded:
-            return;
-        case merge::LoadResult::kDamaged:
-            throw CliError(kExitDamaged, which +
-                                             " has records that cannot be read; open it in zafora "
-                                             "to repair it first (nothing was merged)");
-        default:
-            throw CliError(kExitDamaged, which + " cannot be read (nothing was merged)");
-    }
 }
 
 }  // namespace
@@ -135,10 +113,11 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
                            DescribeDamage(us.Database().Damage()));
 
     merge::SafeImage mine, other;
-    LoadOrRefuse(us.Database(), mine, "this safe");
+    LoadImageOrRefuse(us.Database(), mine, "this safe", "nothing was merged");
     {
         OtherDevice device(theirs, ours);
-        LoadOrRefuse(them.Database(), other, "the safe in " + theirs.deviceFolder);
+        LoadImageOrRefuse(them.Database(), other, "the safe in " + theirs.deviceFolder,
+                          "nothing was merged");
     }
     them.Close();
     if (mine.meta.lineage != other.meta.lineage)
@@ -152,15 +131,9 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
         *env.out << "nothing to merge: this safe holds everything of the other\n";
         return kExitDone;
     }
-    if (!line.dryRun) {
-        us.Database().BeginBatch();
-        if (!merge::ApplyImage(us.Database(), mine, result.image) || !us.Database().EndBatch()) {
-            // Closed before its batch ended: the engine forgets the batch.
-            us.Close();
-            throw CliError(kExitDamaged, "the safe could not be written; nothing was changed");
-        }
-    }
-    Print(*env.out, result.report, line.dryRun);
+    if (!line.dryRun && !WriteMerged(us, mine, result.image))
+        throw CliError(kExitDamaged, "the safe could not be written; nothing was changed");
+    PrintMerged(*env.out, result.report, line.dryRun);
     return kExitDone;
 }
 

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/DesktopClipboard.h"
 #include "cli/Exporters.h"
+#include "cli/ImageSteps.h"
 #include "cli/OutputFile.h"
 #include "cli/TerminalText.h"
 #include "cli/Text.h"
@@ -171,12 +172,16 @@ std::vector<std::string> SafeFiles() {
 int ExportCommand(const CommandLine& line, const CliEnvironment& env) {
     if (line.format != "json" && line.format != "csv")
         throw CliError(kExitUsage, "export --format must be json or csv");
+    if (line.withHistory && line.format != "json")
+        throw CliError(kExitUsage, "--with-history goes only with export --format json");
     const bool toFile = !line.output.empty() && line.output != "-";
     if (toFile)
         CheckOutputTarget(line.output, SafeFiles());  // before the password is asked
     auto session = OpenUnlocked(SafeSession::Mode::kRead, env, line);
     CsvExport exported;
-    if (line.format == "json")
+    if (line.withHistory)
+        exported.text = ExportWithHistory(*session);
+    else if (line.format == "json")
         exported.text = ExportJson(session->Folders(), session->Database().Meta());
     else
         exported = ExportCsv(session->Folders(), !line.noFormulaGuard);

@@ -14,6 +14,7 @@
 #include "cli/CliError.h"
 #include "cli/Commands.h"
 #include "cli/ImportApply.h"
+#include "cli/ImportMerge.h"
 #include "cli/Importers.h"
 #include "cli/InterfaceTemplates.h"
 #include "cli/OutputFile.h"
@@ -168,6 +169,13 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
                        "the safe is damaged and read-only; open it in zafora to "
                        "repair it first\n" +
                            DescribeDamage(session->Database().Damage()));
+    if (ImportMerges(session->Database(), session->Folders(), plan))
+        return MergeImport(*session, plan, env);
+    if (plan.withHistory)
+        *env.err << "zafora-cli: "
+                 << (plan.oneFolder ? "with --folder" : "the file is an export of another safe:")
+                 << " its cards are added as new ones, without their history, deleted cards "
+                    "and deletions\n";
     RefuseWithoutRoom(session->Database(), session->Folders(), plan);
     if (!ApplyPlan(session->Database(), session->Folders(), plan)) {
         session->Close();  // the batch was never committed: nothing is imported

@@ -1,15 +1,17 @@
 // Reads back what `export --format json` writes. Strict: unknown members,
 // wrong types and out-of-range numbers are refused, so that nothing in the
 // file is skipped without notice.
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <set>
 
 #include "cli/CardBuilder.h"
 #include "cli/CliError.h"
 #include "cli/Importers.h"
 #include "cli/Json.h"
-#include "cli/JsonInput.h"
 #include "cli/TerminalText.h"
+#include "cli/ZaforaJsonReader.h"
 #include "model/DateText.h"
 #include "model/Field.h"
 #include "otp/OtpauthLink.h"
@@ -23,159 +25,7 @@ using Type = JsonValue::Type;
 // What a field name holds; longer values continue in further fields, names cannot.
 constexpr size_t kMaxFieldName = 255;
 
-class Reader : public JsonInput {
-public:
-    using JsonInput::JsonInput;
-
-    void Members(const JsonValue& object, std::initializer_list<const char*> known) const {
-        if (!object.Is(Type::Object))
-            Fail(object, "expected an object");
-        for (const auto& [key, value] : object.members) {
-            bool found = false;
-            for (const char* k : known)
-                found = found || key == k;
-            if (!found)
-                Fail(value, "an unknown member \"" + TerminalText(key) + "\"");
-        }
-    }
-
-    uint16_t Word(const JsonValue& object, const char* key) const {
-        const JsonValue& v = Need(object, key, Type::Number);
-        if (v.number < 0 || v.number > 65535 ||
-            v.number != static_cast<double>(static_cast<int>(v.number)))
-            Fail(v, std::string("\"") + key + "\" must be a whole number from 0 to 65535");
-        return static_cast<uint16_t>(v.number);
-    }
-
-    uint16_t Kind(const JsonValue& field) const {
-        const JsonValue* v = field.Find("kind");
-        if (v && v->Is(Type::String)) {
-            const std::u16string& k = v->text;
-            if (k == u"text")
-                return kFieldText;
-            if (k == u"number")
-                return kFieldNumber;
-            if (k == u"phone")
-                return kFieldPhone;
-            if (k == u"date")
-                return kFieldDate;
-            if (k == u"secret")
-                return kFieldSecret;
-            if (k == u"otp")
-                return kFieldOtpSeed;
-            Fail(*v, "an unknown field kind (text, number, phone, date, secret, otp or a number)");
-        }
-        return Word(field, "kind");
-    }
-
-    // Version 2: identities as 32 hex digits, stamps as "clock:replica" in
-    // 16 and 8 hex digits.
-    Identity Id(const JsonValue& object, const char* key) const {
-        const JsonValue& v = Need(object, key, Type::String);
-        Identity id;
-        const std::string text(v.text.begin(), v.text.end());
-        if (v.text.size() != 32 || !Identity::FromHex(text, id))
-            Fail(v, std::string("\"") + key + "\" must be 32 hexadecimal digits");
-        return id;
-    }
-
-    Stamp StampOf(const JsonValue& v) const {
-        if (!v.Is(Type::String) || v.text.size() != 25 || v.text[16] != u':')
-            Fail(v, "a stamp is \"clock:replica\" in 16 and 8 hexadecimal digits");
-        Stamp stamp;
-        for (size_t i = 0; i < 25; ++i) {
-            if (i == 16)
-                continue;
-            const char16_t c = v.text[i];
-            const int d = c >= u'0' && c <= u'9'   ? c - u'0'
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                   : -1;
-            if (d < 0)
-                Fail(v, "a stamp is \"clock:replica\" in 16 and 8 hexadecimal digits");
-            if (i < 16)
-                stamp.clock = stamp.clock << 4 | static_cast<uint64_t>(d);
-            else
-                stamp.replica = stamp.replica << 4 | static_cast<uint32_t>(d);
-        }
-        return stamp;
-    }
-    Stamp StampAt(const JsonValue& object, const char* key) const {
-        const JsonValue* v = object.Find(key);
-        if (!v)
-            Fail(object, std::string("the member \"") + key + "\" is missing");
-        return StampOf(*v);
-    }
-
-    bool Flag(const JsonValue& object, const char* key) const {
-        return Need(object, key, Type::Bool).boolean;
-    }
-
-    FieldAttributes Attributes(const JsonValue& object) const {
-        static const char16_t* const kWhat[] = {u"other",         u"password",    u"pin",
-                                                u"security-code", u"expiry-date", u"user-name",
-                                                u"web-address"};
-        Members(object, {"what", "input", "rule", "flags"});
-        FieldAttributes a;
-        const JsonValue* what = object.Find("what");
-        bool known = false;
-        if (what && what->Is(Type::String)) {
-            for (size_t i = 0; i < std::size(kWhat); ++i)
-                if (what->text == kWhat[i]) {
-                    a.what = static_cast<ValueKind>(i);
-                    known = true;
-                }
-            if (!known)
-                Fail(*what, "an unknown \"what\"");
-        } else {
-            const uint16_t number = Word(object, "what");
-            if (number > 255)
-                Fail(*what, "\"what\" must be from 0 to 255");
-            a.what = static_cast<ValueKind>(number);
-        }
-        const std::u16string& input = Need(object, "input", Type::String).text;
-        if (input != u"text" && input != u"digits")
-            Fail(*object.Find("input"), "\"input\" is text or digits");
-        a.input = input == u"digits" ? InputMode::kDigits : InputMode::kText;
-        const uint16_t flags = Word(object, "flags");
-        if (flags > 255)
-            Fail(*object.Find("flags"), "\"flags\" must be from 0 to 255");
-        a.flags = static_cast<uint8_t>(flags);
-        if (const JsonValue* rule = object.Find("rule")) {
-            Members(*rule, {"mode", "length", "lower", "upper", "digits", "symbols", "noLookAlikes",
-                            "capitals", "separator", "symbolSet"});
-            generator::Rule r;
-            const std::u16string& mode = Need(*rule, "mode", Type::String).text;
-            const uint16_t length = Word(*rule, "length");
-            if (length > 255)
-                Fail(*rule->Find("length"), "\"length\" must be from 0 to 255");
-            if (mode == u"characters") {
-                r.mode = generator::Mode::kCharacters;
-                r.length = length;
-            } else if (mode == u"passphrase") {
-                r.mode = generator::Mode::kPassphrase;
-                r.words = length;
-            } else if (mode == u"pin") {
-                r.mode = generator::Mode::kPin;
-                r.pinLength = length;
-            } else {
-                Fail(*rule->Find("mode"), "\"mode\" is characters, passphrase or pin");
-            }
-            r.lower = Flag(*rule, "lower");
-            r.upper = Flag(*rule, "upper");
-            r.digits = Flag(*rule, "digits");
-            r.symbols = Flag(*rule, "symbols");
-            r.noLookAlikes = Flag(*rule, "noLookAlikes");
-            r.capitals = Flag(*rule, "capitals");
-            r.separator = Need(*rule, "separator", Type::String).text;
-            r.symbolSet = Need(*rule, "symbolSet", Type::String).text;
-            if (r.separator.size() > 255)
-                Fail(*rule->Find("separator"), "a separator longer than 255 characters");
-            a.rule = std::move(r);
-        }
-        return a;
-    }
-};
+using Reader = ZaforaJsonReader;
 
 // An export of a safe of the earlier format (version 1) holds dates as the
 // device's locale wrote them and one-time code links as text (that format
@@ -194,6 +44,147 @@ void FromEarlierFormat(PlannedField& field) {
         field.kind = SeedColumnKind(field.value);
 }
 
+// A card as a version 2 file holds it. deleted: an entry of "deletedCards",
+// whose folder and deletion the caller reads.
+PlannedCard ReadCard(const Reader& r, const JsonValue& card, bool rich, bool withHistory,
+                     bool deleted) {
+    if (deleted)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note", "folder", "deleted",
+                         "deletedFrom", "history"});
+    else if (withHistory)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note", "history"});
+    else if (rich)
+        r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp", "noteStamp",
+                         "nextFieldId", "removedFields", "fields", "note"});
+    else
+        r.Members(card, {"icon", "fields", "note"});
+    PlannedCard planned;
+    planned.line = card.line;
+    planned.icon = r.Word(card, "icon");
+    if (rich) {
+        planned.id = r.Id(card, "id");
+        planned.iconStamp = r.StampAt(card, "iconStamp");
+        planned.folderStamp = r.StampAt(card, "folderStamp");
+        planned.layoutStamp = r.StampAt(card, "layoutStamp");
+        planned.noteStamp = r.StampAt(card, "noteStamp");
+        planned.nextFieldId = r.Word(card, "nextFieldId");
+        for (const JsonValue& removed : r.Need(card, "removedFields", Type::Array).items) {
+            r.Members(removed, {"id", "stamp"});
+            planned.removed.push_back(
+                RemovedField{r.Word(removed, "id"), r.StampAt(removed, "stamp")});
+        }
+    }
+    for (const JsonValue& field : r.Need(card, "fields", Type::Array).items) {
+        if (rich)
+            r.Members(field, {"kind", "name", "value", "id", "stamp", "attributes"});
+        else
+            r.Members(field, {"kind", "name", "value"});
+        const JsonValue& name = r.Need(field, "name", Type::String);
+        if (name.text.size() > kMaxFieldName)
+            r.Fail(name, "a field name longer than 255 characters");
+        PlannedField made{r.Kind(field), name.text, r.Need(field, "value", Type::String).text};
+        if (rich) {
+            made.id = r.Word(field, "id");
+            made.stamp = r.StampAt(field, "stamp");
+            made.attributes = r.Attributes(r.Need(field, "attributes", Type::Object));
+        }
+        if (!rich)
+            FromEarlierFormat(made);
+        planned.fields.push_back(std::move(made));
+    }
+    planned.note = r.Need(card, "note", Type::String).text;
+    if (!rich)
+        return planned;
+    CardBody& body = planned.body;
+    body.identity = planned.id;
+    body.icon = planned.icon;
+    body.iconStamp = planned.iconStamp;
+    body.folderStamp = planned.folderStamp;
+    body.layoutStamp = planned.layoutStamp;
+    body.nextFieldId = planned.nextFieldId;
+    for (const PlannedField& f : planned.fields)
+        body.fields.push_back(FieldState{f.id, f.stamp, f.kind, f.attributes, f.name, f.value});
+    body.note =
+        FieldState{FieldState::kNoteId, planned.noteStamp, kFieldText, {}, {}, planned.note};
+    body.removed = planned.removed;
+    if (deleted)
+        body.deleted = Deletion{r.StampAt(card, "deleted"), r.Id(card, "deletedFrom")};
+    // A plain file's card is checked as it is written: a merge that cannot
+    // store it writes nothing, and as a new card it gets new field ids.
+    if (withHistory || deleted) {
+        planned.history = r.History(card, body.identity);
+        CheckStorable(r, card, body, planned.history);
+    }
+    return planned;
+}
+
+// The members an export with history adds at the top; all or none.
+constexpr const char* kHistoryMembers[] = {"deletedFolders", "deletedCards",        "deletions",
+                                           "folderAliases",  "changedOnTwoDevices", "doNotWarn"};
+
+void ReadRemoved(const Reader& r, const JsonValue& root, ImportPlan& plan,
+                 const std::set<Identity>& liveFolders) {
+    std::set<Identity> folders = liveFolders;
+    for (const JsonValue& folder : r.Need(root, "deletedFolders", Type::Array).items) {
+        r.Members(folder, {"name", "icon", "id", "nameStamp", "deleted"});
+        FolderBody body;
+        body.name = r.Need(folder, "name", Type::String).text;
+        if (body.name.empty() || body.name.size() > kMaxFieldName ||
+            body.name.find(u'\0') != std::u16string::npos)
+            r.Fail(folder, "a deleted folder's name must be 1 to 255 characters, without NUL");
+        body.icon = r.Word(folder, "icon");
+        body.identity = r.Id(folder, "id");
+        body.nameStamp = r.StampAt(folder, "nameStamp");
+        body.deleted = Deletion{r.StampAt(folder, "deleted"), {}};
+        if (!folders.insert(body.identity).second)
+            r.Fail(folder, "a folder id given twice");
+        plan.deletedFolders.push_back(std::move(body));
+    }
+    for (const JsonValue& card : r.Need(root, "deletedCards", Type::Array).items) {
+        PlannedCard read = ReadCard(r, card, true, true, true);
+        PlannedDeletedCard deleted{FiledCard{std::move(read.body), r.Id(card, "folder")},
+                                   std::move(read.history), card.line};
+        if (!folders.count(deleted.card.folder))
+            r.Fail(card, "a deleted card filed in a folder the file does not hold");
+        plan.deletedCards.push_back(std::move(deleted));
+    }
+    for (const JsonValue& entry : r.Need(root, "deletions", Type::Array).items) {
+        r.Members(entry, {"id", "kind", "stamp"});
+        DeletedObject object{r.Id(entry, "id"), 0, r.StampAt(entry, "stamp")};
+        const JsonValue* kind = entry.Find("kind");
+        if (kind && kind->Is(Type::String)) {
+            if (kind->text != u"card" && kind->text != u"folder" && kind->text != u"template")
+                r.Fail(*kind, "\"kind\" is card, folder, template or a number from 0 to 255");
+            object.kind = kind->text == u"card" ? 0 : kind->text == u"folder" ? 1 : 2;
+        } else {
+            const uint16_t number = r.Word(entry, "kind");
+            if (number > 255)
+                r.Fail(*kind, "\"kind\" is card, folder, template or a number from 0 to 255");
+            object.kind = static_cast<uint8_t>(number);
+        }
+        plan.deletions.Add(object);
+    }
+    for (const JsonValue& alias : r.Need(root, "folderAliases", Type::Array).items) {
+        r.Members(alias, {"alias", "survivor"});
+        plan.deletions.AddAlias(r.Id(alias, "alias"), r.Id(alias, "survivor"));
+    }
+    for (const JsonValue& card : r.Need(root, "changedOnTwoDevices", Type::Array).items) {
+        if (!card.Is(Type::String))
+            r.Fail(card, "a card id is 32 hexadecimal digits");
+        Identity id;
+        if (card.text.size() != 32 ||
+            !Identity::FromHex(std::string(card.text.begin(), card.text.end()), id))
+            r.Fail(card, "a card id is 32 hexadecimal digits");
+        plan.changedOnTwoDevices.push_back(id);
+    }
+    for (const JsonValue& entry : r.Need(root, "doNotWarn", Type::Array).items) {
+        r.Members(entry, {"card", "flags"});
+        plan.doNotWarn.push_back(NoWarning{r.Id(entry, "card"), r.Word(entry, "flags")});
+    }
+}
+
 }  // namespace
 
 ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& noteFieldName) {
@@ -205,13 +196,23 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
     if (version != 1 && version != 2)
         r.Fail(*root.Find("version"), "an export of a later version");
     const bool rich = version == 2;
-    if (rich)
+    ImportPlan plan;
+    plan.withHistory = rich && root.Find("deletions");
+    plan.oneFolder = !source.folder.empty();
+    if (plan.withHistory)
+        r.Members(root,
+                  {"format", "version", "lineage", "folders", "deletedFolders", "deletedCards",
+                   "deletions", "folderAliases", "changedOnTwoDevices", "doNotWarn"});
+    else if (rich)
         r.Members(root, {"format", "version", "lineage", "folders"});
     else
         r.Members(root, {"format", "version", "folders"});
-    ImportPlan plan;
+    if (plan.withHistory)
+        for (const char* member : kHistoryMembers)
+            r.Need(root, member, Type::Array);
     if (rich)
         plan.lineage = r.Id(root, "lineage");
+    std::set<Identity> folderIds, cardIds;
     for (const JsonValue& folder : r.Need(root, "folders", Type::Array).items) {
         if (rich)
             r.Members(folder, {"name", "icon", "id", "nameStamp", "cards"});
@@ -223,55 +224,28 @@ ImportPlan ReadZaforaJson(const ImportSource& source, const std::u16string& note
                 : source.folder;
         PlannedFolder& target = plan.FolderNamed(name);
         target.icon = r.Word(folder, "icon");
-        if (rich && target.id.IsZero()) {
-            target.id = r.Id(folder, "id");
-            target.nameStamp = r.StampAt(folder, "nameStamp");
+        if (rich) {
+            const Identity id = r.Id(folder, "id");
+            if (!folderIds.insert(id).second)
+                r.Fail(folder, "a folder id given twice");
+            if (target.id.IsZero()) {
+                target.id = id;
+                target.nameStamp = r.StampAt(folder, "nameStamp");
+            }
         }
         for (const JsonValue& card : r.Need(folder, "cards", Type::Array).items) {
-            if (rich)
-                r.Members(card, {"icon", "id", "iconStamp", "folderStamp", "layoutStamp",
-                                 "noteStamp", "nextFieldId", "removedFields", "fields", "note"});
-            else
-                r.Members(card, {"icon", "fields", "note"});
-            PlannedCard planned;
-            planned.line = card.line;
-            planned.icon = r.Word(card, "icon");
-            if (rich) {
-                planned.id = r.Id(card, "id");
-                planned.iconStamp = r.StampAt(card, "iconStamp");
-                planned.folderStamp = r.StampAt(card, "folderStamp");
-                planned.layoutStamp = r.StampAt(card, "layoutStamp");
-                planned.noteStamp = r.StampAt(card, "noteStamp");
-                planned.nextFieldId = r.Word(card, "nextFieldId");
-                for (const JsonValue& removed : r.Need(card, "removedFields", Type::Array).items) {
-                    r.Members(removed, {"id", "stamp"});
-                    planned.removed.push_back(
-                        RemovedField{r.Word(removed, "id"), r.StampAt(removed, "stamp")});
-                }
-            }
-            for (const JsonValue& field : r.Need(card, "fields", Type::Array).items) {
-                if (rich)
-                    r.Members(field, {"kind", "name", "value", "id", "stamp", "attributes"});
-                else
-                    r.Members(field, {"kind", "name", "value"});
-                const JsonValue& name = r.Need(field, "name", Type::String);
-                if (name.text.size() > kMaxFieldName)
-                    r.Fail(name, "a field name longer than 255 characters");
-                PlannedField made{r.Kind(field), name.text,
-                                  r.Need(field, "value", Type::String).text};
-                if (rich) {
-                    made.id = r.Word(field, "id");
-                    made.stamp = r.StampAt(field, "stamp");
-                    made.attributes = r.Attributes(r.Need(field, "attributes", Type::Object));
-                }
-                if (!rich)
-                    FromEarlierFormat(made);
-                planned.fields.push_back(std::move(made));
-            }
-            planned.note = r.Need(card, "note", Type::String).text;
+            PlannedCard planned = ReadCard(r, card, rich, plan.withHistory, false);
+            if (rich && !cardIds.insert(planned.id).second)
+                r.Fail(card, "a card id given twice");
             FitCard(planned, noteFieldName);
             target.cards.push_back(std::move(planned));
         }
+    }
+    if (plan.withHistory) {
+        ReadRemoved(r, root, plan, folderIds);
+        for (const PlannedDeletedCard& card : plan.deletedCards)
+            if (!cardIds.insert(card.card.body.identity).second)
+                throw BadInput(source.file, card.line, "a card id given twice");
     }
     return plan;
 }

@@ -16,7 +16,7 @@ _zafora_cli() {
     case $command in
         list | search) options="--json" ;;
         show) options="--json --show-secrets" ;;
-        export) options="--format -o --output --no-formula-guard" ;;
+        export) options="--format -o --output --no-formula-guard --with-history" ;;
         import) options="--format --folder" ;;
         add) options="--field --note --note-file" ;;
         edit) options="--field --add-field --remove-field --note --note-file" ;;
