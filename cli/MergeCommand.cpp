@@ -16,6 +16,7 @@
 #include "cli/TerminalText.h"
 #include "model/merge/ApplyImage.h"
 #include "model/merge/Merge.h"
+#include "model/merge/WriteMerged.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
 
@@ -105,8 +106,10 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
 
     // One password opens both copies unless the other's was changed: its
     // own password is then the next line.
+    // Kept until the write: a merge too large for one batch writes a new
+    // safe under it.
+    secure::SecretText password;
     {
-        secure::SecretText password;
         if (!env.readPassword || !env.readPassword("Password: ", password))
             throw CliError(kExitUsage,
                            "no password given (type it, or give it as the first line of "
@@ -153,9 +156,10 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
         return kExitDone;
     }
     if (!line.dryRun) {
-        us.Database().BeginBatch();
-        if (!merge::ApplyImage(us.Database(), mine, result.image) || !us.Database().EndBatch()) {
-            // Closed before its batch ended: the engine forgets the batch.
+        merge::WriteOptions options;
+        options.password = password.c_str();
+        if (merge::WriteMerged(us.Database(), mine, result.image, options) ==
+            merge::WriteResult::kFailed) {
             us.Close();
             throw CliError(kExitDamaged, "the safe could not be written; nothing was changed");
         }

@@ -1,7 +1,8 @@
 // A sync run: this copy of the safe and the sync folder that a file-sync
 // tool keeps in step with the other devices (model/SYNC.md has the rules).
 // Merging reads every other device's bundle in the folder and merges them
-// into the safe in one batch; writing puts this copy's own bundle there.
+// into the safe in one commit (merge::WriteMerged); writing puts this copy's
+// own bundle there.
 //
 // The caller (the program for its unlocked time, zafora-cli for one
 // command) holds one SyncRun per unlocked safe: it remembers the key wrap
@@ -66,8 +67,10 @@ enum class SyncStatus {
     kFolderFailed,  // the folder cannot be listed (nothing was done), or our bundle (or the
                     // replica file before it) cannot be written: our old bundle stays (in
                     // Sync, the merge before it stands)
-    kNoKeyWrap,     // our bundle needs the key wrapped under our password, and no password
-                    // was given (the first bundle after a key change, without the unlock's)
+    kNoKeyWrap,     // the run needs our password and none was given: our bundle needs the
+                    // key wrapped under it (the first bundle after a key change, without
+                    // the unlock's), or a merge too large for one batch writes a new safe
+                    // under it (merge::WriteMerged; nothing was merged, the next unlock does)
     kSafeFailed,    // the safe refused a write: nothing of the run was saved, and the safe
                     // has been closed (the engine forgets an unfinished batch); unlock again
 };
