@@ -108,9 +108,10 @@ public:
     // kDefaultWrapMemoryKiB unless set; tests set a cheap one).
     void SetWrapCost(uint32_t passes, uint32_t memoryKiB);
 
-    // Merges every other bundle of the folder into the safe, in one batch
+    // Merges every other bundle of the folder into the safe, in one commit
     // with the raised bundle numbers and an adopted key (at the unlock, and
-    // when the folder changed). ourPassword: the password just typed (the
+    // when the folder changed): one batch, or a new safe switched in when
+    // the batch would not fit the index, which needs ourPassword. ourPassword: the password just typed (the
     // unlock's run), else null; it is used for this call only. asker may be
     // null (nothing is asked). Whatever the status, report holds what was
     // found; on a status other than kDone nothing was written to the safe.
