@@ -111,14 +111,13 @@ public:
     // Merges every other bundle of the folder into the safe, in one commit
     // with the raised bundle numbers and an adopted key (at the unlock, and
     // when the folder changed): one batch, or a new safe switched in when
-    // the batch would not fit the index, which needs ourPassword. ourPassword: the password just typed (the
-    // unlock's run), else null; it is used for this call only. asker may be
-    // null (nothing is asked). Whatever the status, report holds what was
-    // found; on a status other than kDone nothing was written to the safe.
-    // After kDone with report.merged > 0 the safe's records changed: the
-    // caller loads its folder list again. With ourPassword, the key's wrap
-    // that later writes need is made here when no bundle of ours carries it
-    // (one stretch, at a first sync or after a key change).
+    // the batch would not fit the index, which needs ourPassword. ourPassword: the password just
+    // typed (the unlock's run), else null; it is used for this call only. asker may be null
+    // (nothing is asked). Whatever the status, report holds what was found; on a status other than
+    // kDone nothing was written to the safe. After kDone with report.merged > 0 the safe's records
+    // changed: the caller loads its folder list again. With ourPassword, the key's wrap that later
+    // writes need is made here when no bundle of ours carries it (one stretch, at a first sync or
+    // after a key change).
     SyncStatus Merge(const char16_t* ourPassword, SyncAsker* asker, SyncReport& report);
 
     // Writes our bundle (number: the replica file's last + 1) from the
