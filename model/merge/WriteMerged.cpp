@@ -85,7 +85,9 @@ private:
             if (ours_.cards.count(identity) != (kept ? 1u : 0u))
                 continue;
             uint32_t id = kept ? cards_[identity] : 0;
-            if (!Add(card.body, folders_.at(card.folder), SafeDatabase::kKindCard, id))
+            auto folder = folders_.find(card.folder);
+            if (folder == folders_.end() ||
+                !Add(card.body, folder->second, SafeDatabase::kKindCard, id))
                 return false;
             cards_[identity] = id;
         }
@@ -95,7 +97,7 @@ private:
             auto was = ours_.cards.find(identity);
             uint32_t id = was != ours_.cards.end() ? was->second.historyRecord : 0;
             if ((id != 0) == kept &&
-                !Add(card.history, cards_.at(identity), SafeDatabase::kKindHistory, id))
+                !Add(card.history, cards_[identity], SafeDatabase::kKindHistory, id))
                 return false;
         }
         for (const auto& [identity, entry] : merged_.templates) {
