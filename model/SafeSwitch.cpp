@@ -10,7 +10,8 @@
 bool SafeDatabase::SwitchToNewSafe(const std::u16string& beside, const char16_t* password,
                                    const char16_t* suffix,
                                    const std::function<bool(SafeDatabase& successor)>& fill) {
-    if (!engine_ || devicePath_.empty() || !password || !fill)
+    // A safe open for reading, or found damaged, is never replaced.
+    if (!engine_ || devicePath_.empty() || !password || !fill || readOnlyOpen_ || IsReadOnly())
         return false;
     const std::u16string path = devicePath_;
     bool written = false;

@@ -292,4 +292,21 @@ TEST_F(MergeSwitch, AnInterruptedSwitchIsCompletedAtTheNextStart) {
     }
 }
 
+// Only a safe open for writing is replaced: a reader's open leaves the
+// files as they were.
+TEST_F(MergeSwitch, ASafeOpenForReadingIsNeverReplaced) {
+    SafeImage before, after;
+    SmallMerge(before, after);
+    const auto names = Files(folder);
+    auto reader = NewSafe();
+    FolderList folders;
+    ASSERT_TRUE(reader->OpenReadOnly(kSafe) && reader->CheckPassword(kPassword) &&
+                reader->LoadFolders(folders));
+    EXPECT_EQ(SwitchMerge(*reader, before, after), WriteResult::kFailed);
+    EXPECT_EQ(Files(folder), names);
+    auto opened = Unlocked();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(merge::SameContent(Load(*opened), before));
+}
+
 }  // namespace
