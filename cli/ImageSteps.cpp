@@ -4,7 +4,9 @@
 #include "cli/Exporters.h"
 #include "cli/MergeReportText.h"
 #include "cli/SafeSession.h"
+#include "model/MetaRecord.h"
 #include "model/merge/ApplyImage.h"
+#include "model/merge/WriteMerged.h"
 
 namespace cli {
 
@@ -24,13 +26,16 @@ void LoadImageOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::s
 }
 
 bool WriteMerged(SafeSession& session, const merge::SafeImage& mine, const merge::SafeImage& result,
-                 const Identity& lineage) {
-    SafeDatabase& safe = session.Database();
-    safe.BeginBatch();
-    if ((lineage.IsZero() || safe.AdoptLineage(lineage)) && merge::ApplyImage(safe, mine, result) &&
-        safe.EndBatch())
+                 const char16_t* password, const Identity& lineage) {
+    merge::WriteOptions options;
+    options.password = password;
+    if (!lineage.IsZero())
+        options.alsoMeta = [&lineage](MetaRecord& meta) { meta.lineage = lineage; };
+    const merge::WriteResult written =
+        merge::WriteMerged(session.Database(), mine, result, options);
+    if (written == merge::WriteResult::kWritten || written == merge::WriteResult::kSwitched)
         return true;
-    // Closed before its batch ended: the engine forgets the batch.
+    // A refused batch was forgotten with the close; nothing was written.
     session.Close();
     return false;
 }

@@ -18,12 +18,13 @@ class SafeSession;
 void LoadImageOrRefuse(SafeDatabase& safe, merge::SafeImage& image, const std::string& which,
                        const std::string& nothing);
 
-// Writes result over the safe whose image mine is, as one batch; false (and
-// nothing written: the session is closed before its batch ends, so the
-// engine forgets it) when a write was refused. A non-zero lineage is
-// adopted first in the same batch (an export restored into an empty safe).
+// Writes result over the safe whose image mine is, as one commit (one
+// batch, or a new safe written under password and switched in when the
+// batch would not fit); false, with nothing written and the session closed,
+// when a write was refused. A non-zero lineage is adopted in the same
+// commit (an export restored into an empty safe).
 bool WriteMerged(SafeSession& session, const merge::SafeImage& mine, const merge::SafeImage& result,
-                 const Identity& lineage = {});
+                 const char16_t* password, const Identity& lineage = {});
 
 // The report's lines, then "merged: <counts>" ("would merge: ... (nothing
 // was written)" for a dry run).

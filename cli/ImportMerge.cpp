@@ -42,7 +42,8 @@ merge::SafeImage ImageOfPlan(const ImportPlan& plan) {
     return image;
 }
 
-int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironment& env) {
+int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironment& env,
+                const char16_t* password) {
     SafeDatabase& safe = session.Database();
     const bool restore = safe.Meta()->lineage != plan.lineage;
     merge::SafeImage mine;
@@ -56,7 +57,7 @@ int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironme
         *env.out << "nothing to import: this safe holds everything of the file\n";
         return kExitDone;
     }
-    if (!WriteMerged(session, mine, result.image, restore ? plan.lineage : Identity{}))
+    if (!WriteMerged(session, mine, result.image, password, restore ? plan.lineage : Identity{}))
         throw CliError(kExitDamaged, "the safe could not be written; nothing was imported");
     for (const std::string& warning : plan.warnings)
         *env.err << "zafora-cli: warning: " << warning << "\n";

@@ -28,6 +28,7 @@ merge::SafeImage ImageOfPlan(const ImportPlan& plan);
 
 // Restores or merges (ImportMerges was true) and prints what it did;
 // throws CliError when the safe cannot be read or written (nothing written).
-int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironment& env);
+int MergeImport(SafeSession& session, const ImportPlan& plan, const CliEnvironment& env,
+                const char16_t* password);
 
 }  // namespace cli

@@ -16,6 +16,7 @@
 #include "cli/TerminalText.h"
 #include "model/merge/ApplyImage.h"
 #include "model/merge/Merge.h"
+#include "model/merge/WriteMerged.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
 
@@ -83,8 +84,10 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
 
     // One password opens both copies unless the other's was changed: its
     // own password is then the next line.
+    // Kept until the write: a merge too large for one batch writes a new
+    // safe under it.
+    secure::SecretText password;
     {
-        secure::SecretText password;
         if (!env.readPassword || !env.readPassword("Password: ", password))
             throw CliError(kExitUsage,
                            "no password given (type it, or give it as the first line of "
@@ -131,7 +134,7 @@ int MergeCommand(const CommandLine& line, const CliEnvironment& env) {
         *env.out << "nothing to merge: this safe holds everything of the other\n";
         return kExitDone;
     }
-    if (!line.dryRun && !WriteMerged(us, mine, result.image))
+    if (!line.dryRun && !WriteMerged(us, mine, result.image, password.c_str()))
         throw CliError(kExitDamaged, "the safe could not be written; nothing was changed");
     PrintMerged(*env.out, result.report, line.dryRun);
     return kExitDone;

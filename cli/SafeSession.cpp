@@ -6,6 +6,7 @@
 #include "cli/CliError.h"
 #include "model/Card.h"
 #include "model/Folder.h"
+#include "model/SafeFiles.h"
 #include "platform/system/DeviceConfig.h"
 #include "platform/system/DevicePaths.h"
 #include "platform/system/PrivateFolder.h"
@@ -78,6 +79,7 @@ SafeSession::~SafeSession() {
 
 void SafeSession::Open(Mode mode) {
     RefuseWhenInUse(location_);
+    FinishInterruptedSwitches(location_.safePath);
     if (!SafeDatabase::Exists(location_.safePath.c_str()))
         throw CliError(kExitDamaged, "no safe in the device folder " + location_.deviceFolder +
                                          " (start zafora once to make one)");

@@ -163,14 +163,16 @@ int ImportCommand(const CommandLine& line, const CliEnvironment& env) {
     }
     secure::WipeString(text);
 
-    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env, line);
+    // Kept for a merge too large for one batch, which writes a new safe.
+    secure::SecretText password;
+    auto session = OpenUnlocked(SafeSession::Mode::kWrite, env, line, &password);
     if (session->Database().IsReadOnly())
         throw CliError(kExitDamaged,
                        "the safe is damaged and read-only; open it in zafora to "
                        "repair it first\n" +
                            DescribeDamage(session->Database().Damage()));
     if (ImportMerges(session->Database(), session->Folders(), plan))
-        return MergeImport(*session, plan, env);
+        return MergeImport(*session, plan, env, password.c_str());
     if (plan.withHistory)
         *env.err << "zafora-cli: "
                  << (plan.oneFolder ? "with --folder" : "the file is an export of another safe:")

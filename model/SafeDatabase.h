@@ -120,6 +120,21 @@ public:
     // notVerifiedFolder (made when no folder has that name; null: left
     // where they are), so the user sees what to check.
     bool Repair(const char16_t* password, const char16_t* notVerifiedFolder = nullptr);
+    // Replaces the unlocked safe by a new one written whole beside it: makes
+    // a safe of the current format at `beside` under password (its meta
+    // record new with it), lets fill write its records in one batch (fill
+    // overwrites that meta record as it needs), then sets this safe's files
+    // aside with `suffix`, moves the new ones in (SwitchToRepairedSafe) and
+    // opens them under password. The new safe's save counter goes into the
+    // replica file first, so that the switch is not taken for a restored
+    // backup. Until the switch begins nothing of this safe changes: false
+    // with the safe still open as it was when fill or the new safe's write
+    // failed (the new files are deleted); false with the safe open as far
+    // as it could be, or closed, when the switch failed (the next start
+    // completes it, FinishRepairSwitch). A switch counts as a change.
+    bool SwitchToNewSafe(const std::u16string& beside, const char16_t* password,
+                         const char16_t* suffix,
+                         const std::function<bool(SafeDatabase& successor)>& fill);
     // Format 3: whether the record's tag failed in the check after the last
     // unlock (its content was changed outside the program). The program
     // shows such a card marked, read-only like the rest of the safe.
@@ -246,6 +261,9 @@ public:
     // This copy's replica identity; its first 4 bytes tag the stamps it makes.
     void SetReplica(const Identity& replica);
     const Identity& Replica() const { return replica_; }
+
+    // The device path the safe was created or opened at (empty: none yet).
+    const std::u16string& DevicePath() const { return devicePath_; }
 
     // The engine object, or null; owned by this object.
     MArkDatabase* Engine() const { return engine_; }

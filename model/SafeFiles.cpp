@@ -103,3 +103,8 @@ bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repair
     }
     return MoveRepairedIn(path, repaired);
 }
+
+void FinishInterruptedSwitches(const std::u16string& path) {
+    FinishRepairSwitch(path, RepairedSafePath(path));
+    FinishRepairSwitch(path, UpgradedSafePath(path), kPreUpgradeSuffix);
+}

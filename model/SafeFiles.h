@@ -12,10 +12,12 @@ inline constexpr const char16_t* kSafeExtensions[] = {u".ind", u".tmp", u".dat",
 
 bool SafeFileExists(const std::u16string& file);
 
-// What the files a switch sets aside end with: ".bak" (a repair), or
-// kPreUpgradeSuffix (the old files of an upgrade of the format).
+// What the files a switch sets aside end with: ".bak" (a repair),
+// kPreUpgradeSuffix (the old files of an upgrade of the format), or
+// kPreMergeSuffix (the old files of a merge too large for one batch).
 inline constexpr const char16_t* kBakSuffix = u".bak";
 inline constexpr const char16_t* kPreUpgradeSuffix = u".pre-upgrade.bak";
+inline constexpr const char16_t* kPreMergeSuffix = u".pre-merge.bak";
 
 // Renames file to "<file>.<YYYYMMDD-HHMMSS><suffix>" (UTC; a counter is
 // added when that name is taken). True when the file is gone from its name.
@@ -29,7 +31,9 @@ bool HasOrphanSafeFiles(const std::u16string& path);
 // could not be moved; the caller must then not create the safe.
 bool MoveAsideOrphanSafeFiles(const std::u16string& path);
 
-// Where a repaired copy of the safe at path is written: "<path>Repaired".
+// Where a repaired copy of the safe at path is written: "<path>Repaired";
+// a merge too large for one batch writes its new safe there too, so that
+// the start that completes an interrupted repair completes its switch.
 std::u16string RepairedSafePath(const std::u16string& path);
 // Where the upgrade writes the safe at path in the current format:
 // "<path>Upgraded".
@@ -47,3 +51,8 @@ bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repa
 // moved in). True when there was nothing to complete or it was completed.
 bool FinishRepairSwitch(const std::u16string& path, const std::u16string& repaired,
                         const char16_t* suffix = kBakSuffix);
+
+// Completes whatever switch of the safe at path was interrupted after its
+// old index was set aside (a repair, a merge written as a new safe, an
+// upgrade of the format): for whoever opens the safe first.
+void FinishInterruptedSwitches(const std::u16string& path);

@@ -4,7 +4,8 @@
 // files that the repair uses; the old files are kept as
 // "<file>.<date-time>.pre-upgrade.bak". Until the switch begins nothing of
 // the old safe changes; once its index is set aside, the next start
-// completes the switch (FinishRepairSwitch).
+// completes the switch (FinishRepairSwitch). SafeSwitch.cpp does the writing
+// and the switch.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -172,45 +173,24 @@ bool SafeDatabase::UpgradeToCurrentFormat(const char16_t* password) {
 
     // The new safe, beside the old one; leftovers of an attempt that never
     // reached the switch are copies of what the old safe still holds.
-    const std::u16string path = devicePath_;
-    const std::u16string upgradedPath = UpgradedSafePath(path);
+    const std::u16string upgradedPath = UpgradedSafePath(devicePath_);
     for (const char16_t* ext : kSafeExtensions)
         if (SafeFileExists(upgradedPath + ext))
             DeleteFile((upgradedPath + ext).c_str());
-    bool written = false;
-    {
-        SafeDatabase successor(factory_);
-        successor.clock_ = clock_;
-        successor.SetCreateFormat(3);
-        if (successor.Create(upgradedPath.c_str()) && successor.SetPassword(password)) {
-            successor.BeginBatch();
-            written =
-                successor.WriteRecord(metaWriter.Data(), metaWriter.Length(), successor.metaId_);
+    const bool switched =
+        SwitchToNewSafe(upgradedPath, password, kPreUpgradeSuffix, [&](SafeDatabase& successor) {
+            if (!successor.WriteRecord(metaWriter.Data(), metaWriter.Length(), successor.metaId_))
+                return false;
             for (NewRecord& record : records) {
                 uint32_t wanted = record.id;
-                if (!written)
-                    break;
-                written = successor.engine_->AddRecord(record.parent, record.body.data(),
-                                                       static_cast<int32_t>(record.body.size()),
-                                                       &wanted, record.kind) == 0;
+                if (successor.engine_->AddRecord(record.parent, record.body.data(),
+                                                 static_cast<int32_t>(record.body.size()), &wanted,
+                                                 record.kind) != 0)
+                    return false;
             }
-            written = successor.EndBatch() && written;
-        }
-        successor.Close();
-    }
+            return true;
+        });
     for (NewRecord& record : records)
         secure::Wipe(record.body.data(), record.body.size());
-    if (!written) {
-        for (const char16_t* ext : kSafeExtensions)
-            DeleteFile((upgradedPath + ext).c_str());
-        DeleteFile((upgradedPath + u".lck").c_str());
-        return false;
-    }
-    // The engine holds the files (and their lock) until it ends.
-    Close();
-    const bool switched = SwitchToRepairedSafe(path, upgradedPath, kPreUpgradeSuffix) ||
-                          FinishRepairSwitch(path, upgradedPath, kPreUpgradeSuffix);
-    if (!Open(path.c_str()) || !CheckPassword(password))
-        return false;
     return switched && Format() == 3;
 }

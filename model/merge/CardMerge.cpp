@@ -87,8 +87,11 @@ HistoryVersion LoserVersion(const FieldState& state) {
     return version;
 }
 
+// Whether a change's earlier state is one the change replaced (or removed).
+// An "added" change holds the state its version left: a state that lost to
+// another made apart (fields added apart under one id) is not closed by it.
 bool HoldsFieldState(ChangeKind what) {
-    return what >= ChangeKind::kValue && what <= ChangeKind::kRemoved;
+    return what >= ChangeKind::kValue && what <= ChangeKind::kRemoved && what != ChangeKind::kAdded;
 }
 
 // The field's states known on either side: its current ones and the losing

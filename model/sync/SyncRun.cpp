@@ -10,7 +10,7 @@
 #include "model/MetaRecord.h"
 #include "model/ReplicaFile.h"
 #include "model/SafeDatabase.h"
-#include "model/merge/ApplyImage.h"
+#include "model/merge/WriteMerged.h"
 #include "model/sync/Bundle.h"
 #include "model/sync/BundleFolder.h"
 #include "model/sync/DeviceName.h"
@@ -351,23 +351,24 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
         merge::MergeResult result;
         if (theirs)
             result = merge::Merge(ours, *theirs);
-        safe_.BeginBatch();
-        bool ok = !theirs || !merge::ChangesAnything(ours, result.image) ||
-                  merge::ApplyImage(safe_, ours, result.image);
-        ok = ok && safe_.ChangeMeta([&](MetaRecord& m) {
+        // One commit: the merge, the raised bundle numbers and an adopted key.
+        merge::WriteOptions options;
+        options.password = ourPassword;
+        options.alsoMeta = [&](MetaRecord& m) {
             for (const auto& [replica, number] : mergedNumbers)
                 m.MergedBundle(replica, number);
             if (adopt)
                 m.syncKey = keys.at(newestId).key;
-        });
-        if (!ok) {
-            // Closed inside the batch: the engine forgets all of it.
-            safe_.Close();
-            return SyncStatus::kSafeFailed;
-        }
-        if (!safe_.EndBatch()) {
-            safe_.Close();
-            return SyncStatus::kSafeFailed;
+        };
+        switch (merge::WriteMerged(safe_, ours, theirs ? result.image : ours, options)) {
+            case merge::WriteResult::kWritten:
+            case merge::WriteResult::kSwitched:
+                break;
+            case merge::WriteResult::kNeedsPassword:
+                return SyncStatus::kNoKeyWrap;
+            case merge::WriteResult::kFailed:
+                // The safe is closed: the engine forgot the unfinished batch.
+                return SyncStatus::kSafeFailed;
         }
         if (theirs)
             report.merge = std::move(result.report);

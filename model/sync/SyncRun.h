@@ -1,7 +1,8 @@
 // A sync run: this copy of the safe and the sync folder that a file-sync
 // tool keeps in step with the other devices (model/SYNC.md has the rules).
 // Merging reads every other device's bundle in the folder and merges them
-// into the safe in one batch; writing puts this copy's own bundle there.
+// into the safe in one commit (merge::WriteMerged); writing puts this copy's
+// own bundle there.
 //
 // The caller (the program for its unlocked time, zafora-cli for one
 // command) holds one SyncRun per unlocked safe: it remembers the key wrap
@@ -66,8 +67,10 @@ enum class SyncStatus {
     kFolderFailed,  // the folder cannot be listed (nothing was done), or our bundle (or the
                     // replica file before it) cannot be written: our old bundle stays (in
                     // Sync, the merge before it stands)
-    kNoKeyWrap,     // our bundle needs the key wrapped under our password, and no password
-                    // was given (the first bundle after a key change, without the unlock's)
+    kNoKeyWrap,     // the run needs our password and none was given: our bundle needs the
+                    // key wrapped under it (the first bundle after a key change, without
+                    // the unlock's), or a merge too large for one batch writes a new safe
+                    // under it (merge::WriteMerged; nothing was merged, the next unlock does)
     kSafeFailed,    // the safe refused a write: nothing of the run was saved, and the safe
                     // has been closed (the engine forgets an unfinished batch); unlock again
 };
@@ -105,16 +108,16 @@ public:
     // kDefaultWrapMemoryKiB unless set; tests set a cheap one).
     void SetWrapCost(uint32_t passes, uint32_t memoryKiB);
 
-    // Merges every other bundle of the folder into the safe, in one batch
+    // Merges every other bundle of the folder into the safe, in one commit
     // with the raised bundle numbers and an adopted key (at the unlock, and
-    // when the folder changed). ourPassword: the password just typed (the
-    // unlock's run), else null; it is used for this call only. asker may be
-    // null (nothing is asked). Whatever the status, report holds what was
-    // found; on a status other than kDone nothing was written to the safe.
-    // After kDone with report.merged > 0 the safe's records changed: the
-    // caller loads its folder list again. With ourPassword, the key's wrap
-    // that later writes need is made here when no bundle of ours carries it
-    // (one stretch, at a first sync or after a key change).
+    // when the folder changed): one batch, or a new safe switched in when
+    // the batch would not fit the index, which needs ourPassword. ourPassword: the password just
+    // typed (the unlock's run), else null; it is used for this call only. asker may be null
+    // (nothing is asked). Whatever the status, report holds what was found; on a status other than
+    // kDone nothing was written to the safe. After kDone with report.merged > 0 the safe's records
+    // changed: the caller loads its folder list again. With ourPassword, the key's wrap that later
+    // writes need is made here when no bundle of ours carries it (one stretch, at a first sync or
+    // after a key change).
     SyncStatus Merge(const char16_t* ourPassword, SyncAsker* asker, SyncReport& report);
 
     // Writes our bundle (number: the replica file's last + 1) from the

@@ -111,10 +111,7 @@ void PasswordDialog::BeginPasswordScreen(const char* rightKey, int rightCommand,
 }
 
 int PasswordDialog::OnInitDialog() {
-    // A repair or an upgrade of the format that was interrupted after the
-    // old index was set aside.
-    FinishRepairSwitch(safePath, RepairedSafePath(safePath));
-    FinishRepairSwitch(safePath, UpgradedSafePath(safePath), kPreUpgradeSuffix);
+    FinishInterruptedSwitches(safePath);
     safeExists = SafeDatabase::Exists(safePath.c_str());
     BeginPasswordScreen("IDS_CAP_MENU", 0, kBarMenuKey);
     newSafeMenu = !safeExists;

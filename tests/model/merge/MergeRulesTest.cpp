@@ -196,4 +196,29 @@ TEST_F(MergeRules, TheCapIsAppliedAfterTheUnionAndNeverToLosingVersions) {
         EXPECT_GE(merged.history.versions[i - 1].closed, merged.history.versions[i].closed);
 }
 
+// Fields added apart take the same next field id and are joined as one
+// field: the newer stays, the older is kept in the history (as the state its
+// "added" version holds) and the card is marked, so nothing is lost and the
+// user is told.
+TEST_F(MergeRules, FieldsAddedApartUnderOneIdAreJoinedAndTheOlderIsKept) {
+    Replica a(common, 1, random), b(common, 2, random);
+    const uint16_t id = a.AddField(card, u"PIN", u"1234");
+    ASSERT_EQ(b.AddField(card, u"Recovery code", u"ABCD-EFGH"), id);
+    const auto state = [&](const SafeImage& image) {
+        for (const FieldState& field : CardOf(image).body.fields)
+            if (field.id == id)
+                return field;
+        return FieldState{};
+    };
+    const FieldState fromA = state(a.Image()), fromB = state(b.Image());
+    const bool bNewer = merge::NewerField(fromB, fromA);
+
+    const merge::MergeResult result = Merge(a.Image(), b.Image());
+    EXPECT_EQ(state(result.image), bNewer ? fromB : fromA);
+    EXPECT_EQ(mergetest::WhatWasLost(a.Image(), result.image), "");
+    EXPECT_EQ(mergetest::WhatWasLost(b.Image(), result.image), "");
+    EXPECT_TRUE(Marked(result.image, card));
+    EXPECT_TRUE(merge::SameContent(result.image, Merge(b.Image(), a.Image()).image));
+}
+
 }  // namespace

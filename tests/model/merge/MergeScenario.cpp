@@ -29,11 +29,15 @@ bool SameVersion(const HistoryVersion& a, const HistoryVersion& b) {
     return a.closed == b.closed && a.changes == b.changes;
 }
 
+// A state the history closed: one a change replaced or removed. The state
+// an "added" change holds is the one its version left, and says nothing of
+// what came after it (a field added apart under the same id, say).
 bool Holds(const CardHistory& history, const FieldState& state) {
     for (const HistoryVersion& version : history.versions)
         for (const HistoryChange& change : version.changes)
             if (change.fieldId == state.id && change.what >= ChangeKind::kValue &&
-                change.what <= ChangeKind::kRemoved && change.earlier == state)
+                change.what <= ChangeKind::kRemoved && change.what != ChangeKind::kAdded &&
+                change.earlier == state)
                 return true;
     return false;
 }
@@ -132,6 +136,15 @@ void Replica::EditField(const Identity& card, size_t field, std::u16string value
     });
 }
 
+uint16_t Replica::AddField(const Identity& card, std::u16string name, std::u16string value) {
+    uint16_t id = 0;
+    ChangeCard(image_.cards.at(card), [&](merge::ImageCard& c) {
+        id = c.body.nextFieldId++;
+        c.body.fields.push_back(FieldState{id, Next(), 0, {}, std::move(name), std::move(value)});
+    });
+    return id;
+}
+
 void Replica::DeleteCard(const Identity& card) {
     merge::ImageCard& c = image_.cards.at(card);
     c.body.deleted = Deletion{Next(), c.folder};
@@ -183,10 +196,7 @@ void Replica::RandomEdit() {
             return;
         case 3:  // a field added
             if (card)
-                ChangeCard(*card, [&](merge::ImageCard& c) {
-                    const uint16_t id = c.body.nextFieldId++;
-                    c.body.fields.push_back(FieldState{id, Next(), 0, {}, u"Extra", value});
-                });
+                AddField(card->body.identity, u"Extra", value);
             return;
         case 4:  // a field removed
             if (card && !card->body.fields.empty())

@@ -38,6 +38,8 @@ public:
     Identity AddFolder(std::u16string name);
     // Changes card's field (by index) to value, closing a history version.
     void EditField(const Identity& card, size_t field, std::u16string value);
+    // Adds a field at the card's end under its next field id; that id.
+    uint16_t AddField(const Identity& card, std::u16string name, std::u16string value);
     void DeleteCard(const Identity& card);
     void RestoreCard(const Identity& card);
     void DeleteFolder(const Identity& folder);
