@@ -52,6 +52,8 @@ bool RecordWriter::Grow(size_t more) {
 
 void RecordWriter::Consume(size_t count) {
     count = std::min(count, length_);
+    if (count == 0)
+        return;
     secure::Wipe(data_.get(), count);
     if (count < length_)
         std::memmove(data_.get(), data_.get() + count, length_ - count);

@@ -7,6 +7,7 @@
 
 #include "model/sync/DeviceName.h"
 #include "model/sync/ImageCodec.h"
+#include "model/sync/PayloadPipe.h"
 #include "secure/Wipe.h"
 
 namespace bundles {
@@ -198,7 +199,7 @@ bool SealBundleTo(const BundleHeader& header, const SyncKey& key, const merge::S
         }
         std::vector<uint8_t> sealed(4 + kChunk + kTagBytes);
         bool first = true;
-        const bool done = EncodeImageInPieces(
+        const bool done = EncodeAlongside(
             image, image.meta, kChunk, [&](const uint8_t* piece, size_t length, bool last) {
                 const uint32_t framed = static_cast<uint32_t>(length + kTagBytes);
                 for (int i = 0; i < 4; ++i)

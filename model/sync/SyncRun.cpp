@@ -16,6 +16,7 @@
 #include "model/sync/DeviceName.h"
 #include "model/sync/ImageCodec.h"
 #include "model/sync/KeyWrap.h"
+#include "model/sync/PayloadPipe.h"
 
 namespace safesync {
 
@@ -52,7 +53,7 @@ std::optional<Digest> ContentDigest(const merge::SafeImage& image) {
     if (sodium_init() < 0 || crypto_generichash_init(&hash, nullptr, 0, digest.size()) != 0)
         return std::nullopt;
     constexpr size_t kPiece = 64 * 1024;
-    const bool encoded = bundles::EncodeImageInPieces(
+    const bool encoded = bundles::EncodeAlongside(
         image, meta, kPiece, [&hash](const uint8_t* data, size_t size, bool) {
             return crypto_generichash_update(&hash, data, size) == 0;
         });

@@ -5,6 +5,7 @@
 
 #include "BundleFixture.h"
 #include "model/sync/ImageCodec.h"
+#include "model/sync/PayloadPipe.h"
 
 namespace {
 
@@ -56,34 +57,55 @@ TEST_F(ImageCodecTest, RoundTripAndEveryCut) {
 
 // In pieces, the payload is the same bytes: every piece but the last is
 // exactly the piece size, the last (0 to a piece) says so, whatever the
-// piece size against the payload's and its bodies' sizes.
+// piece size against the payload's and its bodies' sizes; encoded on a
+// thread of its own too, and a receiver that stops ends the encoding.
 TEST_F(ImageCodecTest, PiecesAreThePayloadCutEvenly) {
     SafeImage big = bundletest::RichImage(40, 0);
     big.cards.begin()->second.body.note.value = std::u16string(30'000, u'n');  // 60 kB body
     const std::vector<uint8_t> whole = *EncodeImage(big);
-    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65536}, whole.size() - 1,
-                               whole.size(), whole.size() + 1, whole.size() / 2}) {
-        std::vector<uint8_t> joined;
-        size_t lasts = 0;
-        bool cut = true;
-        ASSERT_TRUE(bundles::EncodeImageInPieces(big, big.meta, piece,
-                                                 [&](const uint8_t* data, size_t size, bool last) {
-                                                     cut = cut && lasts == 0 &&
-                                                           (last ? size <= piece : size == piece);
-                                                     lasts += last ? 1 : 0;
-                                                     joined.insert(joined.end(), data, data + size);
-                                                     return true;
-                                                 }))
-            << piece;
-        EXPECT_TRUE(cut) << piece;
-        EXPECT_EQ(lasts, 1u) << piece;
-        EXPECT_EQ(joined, whole) << piece;
+    using Encoder =
+        bool (*)(const SafeImage&, const MetaRecord&, size_t, const bundles::PayloadPut&);
+    const std::pair<const char*, Encoder> encoders[] = {
+        {"in pieces", &bundles::EncodeImageInPieces},
+        {"alongside", &bundles::EncodeAlongside},
+    };
+    for (const auto& [how, encode] : encoders) {
+        std::vector<size_t> pieces = {
+            4096, 65536, whole.size() - 1, whole.size(), whole.size() + 1, whole.size() / 2};
+        if (encode == encoders[0].second)  // a thread's hand-over for every byte is slow
+            pieces.insert(pieces.end(), {1, 7});
+        for (const size_t piece : pieces) {
+            std::vector<uint8_t> joined;
+            size_t lasts = 0;
+            bool cut = true;
+            ASSERT_TRUE(encode(big, big.meta, piece,
+                               [&](const uint8_t* data, size_t size, bool last) {
+                                   cut =
+                                       cut && lasts == 0 && (last ? size <= piece : size == piece);
+                                   lasts += last ? 1 : 0;
+                                   joined.insert(joined.end(), data, data + size);
+                                   return true;
+                               }))
+                << how << " " << piece;
+            EXPECT_TRUE(cut) << how << " " << piece;
+            EXPECT_EQ(lasts, 1u) << how << " " << piece;
+            EXPECT_EQ(joined, whole) << how << " " << piece;
+        }
+        size_t calls = 0;
+        EXPECT_FALSE(encode(big, big.meta, 4096, [&](const uint8_t*, size_t, bool) {
+            return ++calls < 3;
+        })) << how;
+        EXPECT_EQ(calls, 3u) << how;
+        // An image that cannot be encoded gives nothing whole.
+        SafeImage bad = big;
+        bad.cards.begin()->second.body.note.value = std::u16string(70'000, u'x');
+        bool sawLast = false;
+        EXPECT_FALSE(encode(bad, bad.meta, 4096, [&](const uint8_t*, size_t, bool last) {
+            sawLast = sawLast || last;
+            return true;
+        })) << how;
+        EXPECT_FALSE(sawLast) << how;
     }
-    // A receiver that stops ends the encoding.
-    size_t calls = 0;
-    EXPECT_FALSE(bundles::EncodeImageInPieces(
-        big, big.meta, 4096, [&](const uint8_t*, size_t, bool) { return ++calls < 3; }));
-    EXPECT_EQ(calls, 3u);
 }
 
 TEST_F(ImageCodecTest, LiesAreRefused) {
