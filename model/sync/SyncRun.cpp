@@ -366,7 +366,7 @@ SyncStatus SyncRun::Merge(const char16_t* ourPassword, SyncAsker* asker, SyncRep
             case merge::WriteResult::kSwitched:
                 break;
             case merge::WriteResult::kNeedsPassword:
-                return SyncStatus::kNoKeyWrap;
+                return SyncStatus::kLargeMerge;
             case merge::WriteResult::kFailed:
                 // The safe is closed: the engine forgot the unfinished batch.
                 return SyncStatus::kSafeFailed;

@@ -69,8 +69,10 @@ enum class SyncStatus {
                     // Sync, the merge before it stands)
     kNoKeyWrap,     // the run needs our password and none was given: our bundle needs the
                     // key wrapped under it (the first bundle after a key change, without
-                    // the unlock's), or a merge too large for one batch writes a new safe
-                    // under it (merge::WriteMerged; nothing was merged, the next unlock does)
+                    // the unlock's)
+    kLargeMerge,    // what came in is too much to merge in one batch, and the new safe that
+                    // takes it instead is written under our password, not given: nothing was
+                    // merged (merge::WriteMerged), the next unlock does it
     kSafeFailed,    // the safe refused a write: nothing of the run was saved, and the safe
                     // has been closed (the engine forgets an unfinished batch); unlock again
 };

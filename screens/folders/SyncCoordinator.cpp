@@ -56,6 +56,8 @@ const char* FailureKey(SyncStatus status) {
         case SyncStatus::kNoReplica:
         case SyncStatus::kNoKeyWrap:
             return "IDS_SYNC_ERR_UNLOCK";
+        case SyncStatus::kLargeMerge:
+            return "IDS_SYNC_ERR_LARGE";
         case SyncStatus::kDone:
             break;
     }
