@@ -59,6 +59,24 @@ TEST_F(MergeCommand, BringsTheOtherCopysChangesAndLeavesItUntouched) {
     EXPECT_EQ(here.Files(), files);
 }
 
+// A merge written as a new safe is switched in by renames; one cut short
+// after the old index was set aside (no index left in place) is completed
+// by the next command, as the program's start completes it.
+TEST_F(MergeCommand, ASwitchCutShortIsCompletedByTheNextCommand) {
+    const std::string base = here.SafeBase();
+    for (const char* ext : {".ind", ".dat"}) {
+        fs::copy_file(there.SafeBase() + ext, base + "Repaired" + ext);
+    }
+    fs::rename(base + ".ind", base + ".ind.set-aside");
+    const CliRun shown = here.Run({"show", "Work", "Mail", "--show-secrets"});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("new"), std::string::npos)
+        << "the new safe is in place: " << shown.out;
+    EXPECT_FALSE(fs::exists(base + "Repaired.ind"));
+    EXPECT_FALSE(fs::exists(base + "Repaired.dat"));
+    EXPECT_NE(here.Run({"list"}).out.find("Travel"), std::string::npos);
+}
+
 TEST_F(MergeCommand, ADryRunPrintsTheSameAndWritesNothing) {
     const auto files = here.Files();
     const CliRun run = here.Run({"merge", there.Folder(), "--dry-run"});
