@@ -18,6 +18,8 @@ namespace {
 // Enough to keep the encoder busy while a piece is sealed and written, and
 // little clear payload in memory at once.
 constexpr size_t kPiecesAhead = 4;
+// Below this many objects the encoding takes less than a thread's start.
+constexpr size_t kObjectsForAThread = 256;
 
 struct Piece {
     std::vector<uint8_t> bytes;
@@ -119,6 +121,8 @@ bool EncodeAlongside(const merge::SafeImage& image, const MetaRecord& meta, size
                      const PayloadPut& consume) {
     if (piece == 0)
         return false;
+    if (image.cards.size() + image.folders.size() + image.templates.size() < kObjectsForAThread)
+        return EncodeImageInPieces(image, meta, piece, consume);
     Pipe pipe(piece);
     std::thread encoder;
     try {

@@ -12,7 +12,8 @@
 namespace bundles {
 
 // As EncodeImageInPieces, with consume called on the calling thread, in
-// order, while the next pieces are encoded (at most a few pieces ahead).
+// order, while the next pieces are encoded (at most a few pieces ahead; a
+// small image is encoded on the calling thread).
 // Every piece is wiped once consume returned. False when the encoding
 // failed or consume returned false.
 bool EncodeAlongside(const merge::SafeImage& image, const MetaRecord& meta, size_t piece,

@@ -62,6 +62,14 @@ TEST_F(ImageCodecTest, RoundTripAndEveryCut) {
 TEST_F(ImageCodecTest, PiecesAreThePayloadCutEvenly) {
     SafeImage big = bundletest::RichImage(40, 0);
     big.cards.begin()->second.body.note.value = std::u16string(30'000, u'n');  // 60 kB body
+    // Enough cards for an encoder thread of its own.
+    const merge::ImageCard model = std::prev(big.cards.end())->second;
+    while (big.cards.size() < 300) {
+        merge::ImageCard card = model;
+        card.body.identity = Identity::Random();
+        card.history.card = card.body.identity;
+        big.cards[card.body.identity] = card;
+    }
     const std::vector<uint8_t> whole = *EncodeImage(big);
     using Encoder =
         bool (*)(const SafeImage&, const MetaRecord&, size_t, const bundles::PayloadPut&);
