@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 
 #include "ClearData.h"
 #include "TestDb.h"
@@ -284,6 +287,111 @@ TEST_F(Format3, ReleasedEntriesGiveUpTheirIdsAndChains) {
     EXPECT_EQ(fs.Contents(kDat).size(), dataSize);
     EXPECT_EQ(ReadAll(db.get(), again), Pattern(600, 4));
     EXPECT_EQ(ReadAll(db.get(), kept), Pattern(300, 3));
+}
+
+// The engine remembers where ids are and from where free entries start; a
+// release, a batch left unfinished or a reopen must never make it miss a
+// record, find one that is gone, or take an id that is in use.
+TEST_F(Format3, EveryIdIsFoundWhateverHappenedToItsEntry) {
+    std::mt19937 random(11);
+    std::map<uint32_t, Bytes> live;
+    std::set<uint32_t> deleted, released;
+    uint32_t nextWanted = 100000;
+    auto db = CreateDb(fs);
+    auto verify = [&](const char* after) {
+        for (const auto& [id, data] : live) {
+            bool ok = false;
+            ASSERT_EQ(ReadAll(db.get(), id, &ok), data) << "id " << id << " after " << after;
+        }
+        uint16_t kind = 0;
+        for (const uint32_t id : released)
+            ASSERT_EQ(db->GetRecordKind(id, &kind), kArkNotFound) << id << " after " << after;
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const Bytes data = Pattern(1 + random() % 600, random());
+        switch (random() % 8) {
+            case 0:
+            case 1:
+                live[Add(db.get(), data)] = data;
+                break;
+            case 2: {
+                // A wanted id: new, or one whose entry a release gave up.
+                uint32_t wanted = nextWanted++;
+                if (!released.empty() && random() % 2) {
+                    wanted = *released.begin();
+                    released.erase(released.begin());
+                }
+                ASSERT_EQ(Add(db.get(), data, 0, 0, wanted), wanted);
+                live[wanted] = data;
+                if (!live.empty()) {
+                    uint32_t taken = live.begin()->first;
+                    EXPECT_EQ(db->AddRecord(0, data.data(), 1, &taken, 0), kArkIdInUse);
+                }
+                break;
+            }
+            case 3:
+                if (!live.empty()) {
+                    auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
+                    ASSERT_EQ(db->DeleteRecord(it->first, 0), 0);
+                    deleted.insert(it->first);
+                    live.erase(it);
+                }
+                break;
+            case 4:
+                if (!deleted.empty()) {
+                    std::vector<uint32_t> ids(deleted.begin(), deleted.end());
+                    ids.resize(std::min<size_t>(ids.size(), 1 + random() % 4));
+                    ASSERT_EQ(db->GetExtendedAccess()->ReleaseEntries(
+                                  ids.data(), static_cast<int32_t>(ids.size())),
+                              0);
+                    for (const uint32_t id : ids) {
+                        deleted.erase(id);
+                        released.insert(id);
+                    }
+                }
+                break;
+            case 5:
+                if (!live.empty()) {
+                    auto it = std::next(live.begin(), static_cast<long>(random() % live.size()));
+                    ASSERT_EQ(
+                        db->WriteRecord(it->first, data.data(), static_cast<int32_t>(data.size())),
+                        0);
+                    it->second = data;
+                }
+                break;
+            case 6: {
+                // A batch the program leaves unfinished: closing forgets it.
+                db->BeginBatch();
+                Add(db.get(), data);
+                uint32_t wanted = nextWanted++;
+                Add(db.get(), data, 0, 0, wanted);
+                db.reset();
+                db = OpenDb(fs);
+                ASSERT_NE(db, nullptr);
+                uint16_t kind = 0;
+                ASSERT_EQ(db->GetRecordKind(wanted, &kind), kArkNotFound);
+                break;
+            }
+            case 7:
+                if (random() % 8 == 0) {
+                    db.reset();
+                    db = OpenDb(fs);
+                    ASSERT_NE(db, nullptr);
+                }
+                break;
+        }
+        if (step % 100 == 99)
+            verify("a step");
+    }
+    verify("the last step");
+    db.reset();
+    db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(report.liveRecords, static_cast<int32_t>(live.size()));
+    verify("a reopen");
 }
 
 }  // namespace
