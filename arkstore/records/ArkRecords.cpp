@@ -319,8 +319,14 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
     e.parent = parent;
     e.kind = kind;
     e.flags = kEntryLive;
-    if (wanted != 0)
+    if (wanted != 0) {
         e.id = wanted;
+        // New ids count on from lastId: one a caller chose above it (a copy
+        // of another safe's record whose ids may share this base) must never
+        // be handed out again to another record.
+        if (wanted > header_.lastId && wanted >= header_.idBase)
+            header_.lastId = wanted;
+    }
     const uint32_t used = e.id;
     if (id != nullptr)
         *id = used;

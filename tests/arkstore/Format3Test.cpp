@@ -289,6 +289,33 @@ TEST_F(Format3, ReleasedEntriesGiveUpTheirIdsAndChains) {
     EXPECT_EQ(ReadAll(db.get(), kept), Pattern(300, 3));
 }
 
+// A record may come with its id (a copy of another safe's, whose ids may
+// share this safe's base): the ids handed out afterwards never take it.
+TEST_F(Format3, AnIdChosenAboveTheLastIsNeverHandedOutAgain) {
+    auto db = CreateDb(fs);
+    const uint32_t first = Add(db.get(), Pattern(10, 1));
+    std::map<uint32_t, Bytes> records{{first, Pattern(10, 1)}};
+    for (const uint32_t ahead : {1u, 2u, 5u}) {
+        const uint32_t wanted = first + ahead * 3;
+        records[Add(db.get(), Pattern(20, wanted), 0, 0, wanted)] = Pattern(20, wanted);
+    }
+    for (int k = 0; k < 20; ++k) {
+        uint32_t id = 0;
+        const Bytes data = Pattern(30, 100 + k);
+        ASSERT_EQ(db->AddRecord(0, data.data(), 30, &id, 0), 0) << k;
+        ASSERT_TRUE(records.emplace(id, data).second) << "id " << id << " handed out twice";
+    }
+    db.reset();
+    db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(report.liveRecords, static_cast<int32_t>(records.size()));
+    for (const auto& [id, data] : records)
+        EXPECT_EQ(ReadAll(db.get(), id), data) << id;
+}
+
 // The engine remembers where ids are and from where free entries start; a
 // release, a batch left unfinished or a reopen must never make it miss a
 // record, find one that is gone, or take an id that is in use.
