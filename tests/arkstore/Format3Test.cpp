@@ -24,6 +24,18 @@ uint32_t SavesOf(MemFs& fs) {
     return HeaderOf(fs.Contents(kInd)).saveCounter;
 }
 
+// Closes db and opens the files again: the check finds them sound, with
+// `live` records.
+void ReopenSound(MemFs& fs, std::unique_ptr<ark::ArkDatabase>& db, size_t live) {
+    db.reset();
+    db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ArkCheckReport report;
+    db->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(report.liveRecords, static_cast<int32_t>(live));
+}
+
 class Format3 : public CheapStretch {
 protected:
     FormatGuard format{3};
@@ -305,20 +317,15 @@ TEST_F(Format3, AnIdChosenAboveTheLastIsNeverHandedOutAgain) {
         ASSERT_EQ(db->AddRecord(0, data.data(), 30, &id, 0), 0) << k;
         ASSERT_TRUE(records.emplace(id, data).second) << "id " << id << " handed out twice";
     }
-    db.reset();
-    db = OpenDb(fs);
+    ReopenSound(fs, db, records.size());
     ASSERT_NE(db, nullptr);
-    ArkCheckReport report;
-    db->GetCheckReport(&report);
-    EXPECT_EQ(report.problems, 0u);
-    EXPECT_EQ(report.liveRecords, static_cast<int32_t>(records.size()));
     for (const auto& [id, data] : records)
         EXPECT_EQ(ReadAll(db.get(), id), data) << id;
 }
 
-// The engine remembers where ids are and from where free entries start; a
-// release, a batch left unfinished or a reopen must never make it miss a
-// record, find one that is gone, or take an id that is in use.
+// Whatever happened to an id's entry (a release, a batch left unfinished, a
+// reopen), a lookup never misses a record, finds one that is gone, or lets
+// an id in use be taken again.
 TEST_F(Format3, EveryIdIsFoundWhateverHappenedToItsEntry) {
     std::mt19937 random(11);
     std::map<uint32_t, Bytes> live;
@@ -411,13 +418,8 @@ TEST_F(Format3, EveryIdIsFoundWhateverHappenedToItsEntry) {
             verify("a step");
     }
     verify("the last step");
-    db.reset();
-    db = OpenDb(fs);
+    ReopenSound(fs, db, live.size());
     ASSERT_NE(db, nullptr);
-    ArkCheckReport report;
-    db->GetCheckReport(&report);
-    EXPECT_EQ(report.problems, 0u);
-    EXPECT_EQ(report.liveRecords, static_cast<int32_t>(live.size()));
     verify("a reopen");
 }
 
