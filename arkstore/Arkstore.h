@@ -208,6 +208,18 @@ public:
     // from a backup answers a lower count than the copy it was taken from
     // has since reached.
     virtual uint32_t GetSaveCounter() = 0;
+    // Format 3: records of these kinds are verified when first read instead
+    // of by the check after the unlock, which then deciphers only their tags
+    // (still in the integrity code): an unlock need not decipher records the
+    // caller seldom reads. Replaces the earlier list (count 0: none);
+    // before CheckPassword. A deferred record whose tag fails when read is
+    // read as it is, added to GetUnverifiedRecords and the check report
+    // (kArkProblemUnverified), and the database turns read-only, as if the
+    // check had found it. -19 for a count below 0 or null kinds with a count.
+    virtual int32_t DeferVerification(const uint16_t* kinds, int32_t count) = 0;
+    // Verifies every deferred record not read yet (a full check): 0, or how
+    // many failed (each reported as above); kArkNotOpen when locked.
+    virtual int32_t VerifyDeferredRecords() = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

@@ -214,6 +214,7 @@ int CheckCommand(const CommandLine& line, const CliEnvironment& env) {
     SafeDatabase& database = session->Database();
     TemplateList stored;
     database.LoadCustomTemplates(stored);  // counts stored templates that do not load
+    database.VerifyEverything();           // history too, which the unlock leaves to its reads
     const SafeDamage damage = database.Damage();
     size_t cards = 0;
     for (size_t f = 0; f < session->Folders().Count(); ++f)

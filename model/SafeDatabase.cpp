@@ -211,6 +211,13 @@ bool SafeDatabase::CheckPassword(const char16_t* password) {
         return false;
     }
     MArkExtendedAccess* extended = engine_->GetExtendedAccess();
+    // History is read when the user opens it, or a merge, an export or a
+    // sync does: the unlock leaves verifying it to then, instead of
+    // deciphering five times the bytes of the cards.
+    if (extended) {
+        const uint16_t deferred[] = {kKindHistory};
+        extended->DeferVerification(deferred, 1);
+    }
     if (engine_->CheckPassword(password) <= 0) {
         const int32_t reason = extended ? extended->LastFailure() : 0;
         failure_ = reason == kArkDamaged    ? SafeFailure::kDamaged
@@ -330,6 +337,11 @@ bool SafeDatabase::ChangeMeta(const std::function<void(MetaRecord&)>& change) {
 bool SafeDatabase::IsReadOnly() const {
     MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
     return extended && extended->IsReadOnly() != 0;
+}
+
+bool SafeDatabase::VerifyEverything() {
+    MArkExtendedAccess* extended = engine_ ? engine_->GetExtendedAccess() : nullptr;
+    return !extended || extended->VerifyDeferredRecords() == 0;
 }
 
 SafeDamage SafeDatabase::Damage() const {

@@ -103,6 +103,11 @@ public:
     // What the engine's check after the last unlock and the last LoadFolders
     // and LoadTemplates found.
     SafeDamage Damage() const;
+    // History records are verified when first read (the unlock deciphers
+    // only their tags); this verifies every one not read yet, as a full
+    // check does. False when one fails: Damage() then names it, and the
+    // safe is read-only.
+    bool VerifyEverything();
     // The engine refuses every write (it found damage): the program shows
     // what it could read and changes nothing.
     bool IsReadOnly() const;

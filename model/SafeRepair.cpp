@@ -21,7 +21,9 @@ bool SafeDatabase::Repair(const char16_t* password, const char16_t* notVerifiedF
         if (SafeFileExists(repaired + ext) && !SetAsideFile(repaired + ext))
             return false;
     // The copy carries every readable record under a new tag: the ones that
-    // did not verify must not come out of it looking as sound as the rest.
+    // did not verify must not come out of it looking as sound as the rest
+    // (history included, which the unlock verifies only when read).
+    VerifyEverything();
     const std::vector<uint32_t> unverified = UnverifiedRecords();
     const std::u16string hostRepaired =
         platform::FromUtf8(platform::DeviceToHostPath(repaired.c_str()));

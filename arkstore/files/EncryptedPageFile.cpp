@@ -86,6 +86,11 @@ int32_t EncryptedPageFile::StoredSizeOf(int32_t data) const {
 }
 
 void EncryptedPageFile::Forget() {
+    copyBytes_.Reset();
+    copies_.clear();
+    copyByKey_.clear();
+    copyPages_.clear();
+    copyPagesSorted_ = true;
     cache_.Reset();
     slots_ = 0;
     cachedPage_.clear();
@@ -151,6 +156,7 @@ int32_t EncryptedPageFile::OpenReadOnly(const char16_t* path) {
     return file_->OpenReadOnly(path);
 }
 void EncryptedPageFile::Close() {
+    UnmapStored();
     Forget();
     ClearRollbackPoint();
     size_ = -1;
@@ -175,6 +181,7 @@ int32_t EncryptedPageFile::Flush() {
     return file_->Flush();
 }
 int32_t EncryptedPageFile::Truncate(int32_t size) {
+    UnmapStored();
     // Pages past the cut would be written back past it again.
     const int32_t r = WriteBack();
     Forget();
@@ -463,6 +470,8 @@ int32_t EncryptedPageFile::Read(int32_t offset, void* buffer, int32_t length) {
 int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t length) {
     if (!RangeValid(offset, length))
         return kArkSeekError;
+    if (!copies_.empty() && length > 0)
+        DropCopies(offset / span_, (offset + length - 1) / span_);
     const auto* in = static_cast<const uint8_t*>(data);
     int32_t page = offset / span_;
     int32_t within = offset % span_;  // in data bytes of the page
@@ -489,6 +498,105 @@ int32_t EncryptedPageFile::Write(int32_t offset, const void* data, int32_t lengt
         ++page;
     }
     return 0;
+}
+
+bool EncryptedPageFile::MapStored() {
+    UnmapStored();
+    if (WriteBack() != 0)
+        return false;
+    mapped_ = file_->MapStored(&mappedSize_);
+    return mapped_ != nullptr;
+}
+
+void EncryptedPageFile::UnmapStored() {
+    if (mapped_ != nullptr)
+        file_->UnmapStored();
+    mapped_ = nullptr;
+    mappedSize_ = 0;
+}
+
+int32_t EncryptedPageFile::DecipherMapped(CAlgorithm* cipher, int32_t offset, int32_t length,
+                                          uint8_t* out, uint8_t* scratch) const {
+    if (mapped_ == nullptr)
+        return kArkNotOpen;
+    if (!RangeValid(offset, length))
+        return kArkSeekError;
+    while (length > 0) {
+        const int32_t page = offset / span_;
+        // Stored bytes a .. b - 1 of the page, widened to whole cipher blocks.
+        const int32_t a = head_ + offset % span_;
+        const int32_t b = std::min(kPageSize, a + length);
+        const int32_t from = a & ~7, to = RoundUp8(b);
+        const int64_t base = int64_t{page} * kPageSize;
+        if (base + to > mappedSize_)
+            return kArkEndOfFile;
+        const uint8_t* stored = mapped_ + base;
+        // CBC: a block deciphers with the one stored before it, the first
+        // with the page's vector.
+        uint8_t iv[8];
+        if (from == 0)
+            IvOf(page, iv);
+        else
+            std::memcpy(iv, stored + from - 8, 8);
+        cipher->SetIv(iv);
+        cipher->mode = kCryptModeCbc;
+        if (cipher->DecryptTo(stored + from, scratch, to - from) != kCryptOk)
+            return kArkIoError;
+        std::memcpy(out, scratch + (a - from), static_cast<size_t>(b - a));
+        out += b - a;
+        offset += b - a;
+        length -= b - a;
+    }
+    return 0;
+}
+
+uint8_t* EncryptedPageFile::ReserveCopies(size_t bytes) {
+    copyBytes_.Reset();
+    copies_.clear();
+    copyByKey_.clear();
+    copyPages_.clear();
+    return bytes > 0 && copyBytes_.Allocate(bytes) ? copyBytes_.data() : nullptr;
+}
+
+void EncryptedPageFile::AddCopy(int32_t key, size_t at, int32_t length, const int32_t* blocks,
+                                int32_t count, int32_t blockSize) {
+    if (!copyBytes_ || at + static_cast<size_t>(length) > copyBytes_.size())
+        return;
+    const auto index = static_cast<int32_t>(copies_.size());
+    if (!copyByKey_.emplace(key, index).second)
+        return;
+    copies_.push_back({at, length, true});
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t last = (blocks[k] + blockSize - 1) / span_;
+        for (int32_t p = blocks[k] / span_; p <= last; ++p)
+            copyPages_.emplace_back(p, index);
+    }
+    copyPagesSorted_ = false;
+}
+
+const uint8_t* EncryptedPageFile::FindCopy(int32_t key, int32_t length) const {
+    if (copies_.empty())
+        return nullptr;
+    const auto found = copyByKey_.find(key);
+    if (found == copyByKey_.end())
+        return nullptr;
+    const Copy& copy = copies_[static_cast<size_t>(found->second)];
+    return copy.alive && copy.length == length ? copyBytes_.data() + copy.at : nullptr;
+}
+
+void EncryptedPageFile::DropCopies(int32_t first, int32_t last) {
+    if (!copyPagesSorted_) {
+        std::sort(copyPages_.begin(), copyPages_.end());
+        copyPagesSorted_ = true;
+    }
+    auto it = std::lower_bound(copyPages_.begin(), copyPages_.end(), std::make_pair(first, -1));
+    for (; it != copyPages_.end() && it->first <= last; ++it) {
+        Copy& copy = copies_[static_cast<size_t>(it->second)];
+        if (copy.alive) {
+            copy.alive = false;
+            secure::Wipe(copyBytes_.data() + copy.at, static_cast<size_t>(copy.length));
+        }
+    }
 }
 
 }  // namespace ark

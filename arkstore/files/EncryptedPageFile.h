@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "arkstore/files/StoreFile.h"
@@ -76,8 +78,37 @@ public:
     // next call on this object. False otherwise (Read then answers).
     bool PeekInPage(int32_t offset, int32_t length, const uint8_t** clear);
 
-    // Drops every cached page (wiped): after a new key, and on Close.
+    // Drops every cached page and every kept copy (wiped): after a new key,
+    // and on Close.
     void Forget();
+
+    // The stored file mapped for reading (StoreFile::MapStored), so that a
+    // first pass deciphers only the bytes it needs, on several threads, with
+    // no copy of the file. False when the file cannot be mapped. Writing
+    // back first: the mapping must show what the cache holds.
+    bool MapStored();
+    void UnmapStored();
+    // Deciphers the data bytes offset .. offset + length - 1 from the mapping
+    // into out with cipher (keyed as cipher() is), using scratch (kPageSize
+    // bytes of the caller's, left holding clear bytes): only the cipher
+    // blocks that hold them and the one before each run are touched. Safe on
+    // several threads with one cipher and one scratch each. kArkEndOfFile
+    // past the stored bytes, kArkNotOpen without a mapping.
+    int32_t DecipherMapped(CAlgorithm* cipher, int32_t offset, int32_t length, uint8_t* out,
+                           uint8_t* scratch) const;
+
+    // Clear copies of whole records, which the first pass has deciphered
+    // anyway: later reads take them instead of deciphering whole pages
+    // again. ReserveCopies gives guarded room for bytes (false: none);
+    // the caller fills it and names each copy by a key (the record's first
+    // block) and the data offsets of the blockSize-byte blocks it came from.
+    // Any write to a page one of them touches drops that copy; Forget drops
+    // all.
+    uint8_t* ReserveCopies(size_t bytes);
+    void AddCopy(int32_t key, size_t at, int32_t length, const int32_t* blocks, int32_t count,
+                 int32_t blockSize);
+    // The copy of length bytes kept under key, or null.
+    const uint8_t* FindCopy(int32_t key, int32_t length) const;
 
     // Notes the file's size and the stored (enciphered) bytes of its last
     // page when that page is partial, after writing back what is dirty:
@@ -126,6 +157,8 @@ private:
     int32_t DataSizeOf(int32_t stored) const;
     int32_t StoredSizeOf(int32_t data) const;
     bool EnsureCache(int32_t size);
+    // Drops the copies that came from data pages first .. last.
+    void DropCopies(int32_t first, int32_t last);
     int32_t LoadInto(CAlgorithm* cipher, int32_t page, int32_t size);
 
     std::unique_ptr<StoreFile> file_;
@@ -153,6 +186,21 @@ private:
     // the last page from its start, when it is partial.
     int32_t rollbackSize_ = -1;
     std::vector<uint8_t> rollbackTail_;
+    // The mapping of the stored file while a first pass reads it.
+    const uint8_t* mapped_ = nullptr;
+    int32_t mappedSize_ = 0;
+    // Kept copies: their bytes, where each lies, by key, and (page, copy)
+    // pairs sorted by page for the writes that drop them.
+    struct Copy {
+        size_t at;
+        int32_t length;
+        bool alive;
+    };
+    secure::SecureBuffer copyBytes_;
+    std::vector<Copy> copies_;
+    std::unordered_map<int32_t, int32_t> copyByKey_;
+    std::vector<std::pair<int32_t, int32_t>> copyPages_;
+    bool copyPagesSorted_ = true;
 };
 
 }  // namespace ark

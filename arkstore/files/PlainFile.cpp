@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,30 @@ int32_t PlainFile::OpenPath(const char16_t* path, Mode mode) {
     return 0;
 }
 
+const uint8_t* PlainFile::MapStored(int32_t* size) {
+    UnmapStored();
+    *size = 0;
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0 || st.st_size > INT32_MAX)
+        return nullptr;
+    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    map_ = map;
+    mapSize_ = static_cast<size_t>(st.st_size);
+    *size = static_cast<int32_t>(st.st_size);
+    return static_cast<const uint8_t*>(map_);
+}
+
+void PlainFile::UnmapStored() {
+    if (map_ != nullptr)
+        ::munmap(map_, mapSize_);
+    map_ = nullptr;
+    mapSize_ = 0;
+}
+
 void PlainFile::Close() {
+    UnmapStored();
     if (fd_ >= 0) {
         ::close(fd_);  // also releases the lock
         fd_ = -1;
@@ -178,6 +202,7 @@ int32_t PlainFile::Truncate(int32_t size) {
         return kArkNotOpen;
     if (size < 0)
         return kArkTruncateSeek;
+    UnmapStored();  // pages past the cut would fault
     return ::ftruncate(fd_, size) == 0 ? 0 : kArkIoError;
 }
 

@@ -4,6 +4,8 @@
 // not lock are not kept out.
 #pragma once
 
+#include <cstddef>
+
 #include "arkstore/files/StoreFile.h"
 
 namespace ark {
@@ -24,12 +26,17 @@ public:
     int32_t GetSize(int32_t* size) override;
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
+    // A private read-only mapping (mmap); the lock keeps other writers out.
+    const uint8_t* MapStored(int32_t* size) override;
+    void UnmapStored() override;
 
 private:
     enum class Mode { kCreate, kOpen, kRead };
     int32_t OpenPath(const char16_t* path, Mode mode);
 
     int fd_ = -1;
+    void* map_ = nullptr;
+    size_t mapSize_ = 0;
 };
 
 }  // namespace ark

@@ -31,6 +31,14 @@ public:
     // Durable: returns once the written bytes are on stable storage.
     virtual int32_t Flush() = 0;
     virtual int32_t Truncate(int32_t size) = 0;
+    // The file's bytes in memory for reading, valid until UnmapStored, Close
+    // or any write: a first pass over a large file then reads no copy of it.
+    // Null when the file cannot be mapped (the caller reads instead).
+    virtual const uint8_t* MapStored(int32_t* size) {
+        *size = 0;
+        return nullptr;
+    }
+    virtual void UnmapStored() {}
 };
 
 // Makes the plain files of one database object. The engine asks for one file

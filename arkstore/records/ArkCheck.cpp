@@ -41,74 +41,20 @@ void ArkDatabase::RunCheck() {
         report_.problems |= kArkProblemStructure;
         return;
     }
-    // Every page deciphered once, on two cores, before the walk below.
-    dataFile_->Preload(helperKeyed_);
-    if (dataFile_->helperCipher() != nullptr)
-        dataFile_->helperCipher()->ClearKey();
-    helperKeyed_ = false;
-    const int32_t payloadSize = header_.payloadSize;
     // (block, entry) of every chain followed; sorted afterwards, two entries
     // on one block show blocks shared between chains.
     std::vector<std::pair<int32_t, int32_t>> used;
     used.reserve(static_cast<size_t>(EntryCount()) * 2);
-    std::vector<int32_t> chain;
     std::vector<bool> whole(static_cast<size_t>(EntryCount()), false);
-    secure::SecureBuffer record;
-    for (int32_t i = 0; i < EntryCount(); ++i) {
-        const IndexEntry& e = entries_[i];
-        if (!e.IsLive() || e.id == 0)
-            continue;
-        idMap_.emplace(e.id, i);  // the lowest entry of an id
-        ++report_.liveRecords;
-        // A record can be no longer than the data file: no buffer is ever
-        // sized by a length that a damaged entry claims.
-        // Format 3: the tag follows the content in the chain.
-        const int32_t stored = e.length >= 0 && e.length <= size ? StoredLength(e.length) : -1;
-        bool ok = stored >= 0 && stored <= size &&
-                  (stored == 0 || record.size() >= static_cast<size_t>(stored) ||
-                   record.Allocate(static_cast<size_t>(stored)));
-        chain.clear();
-        int32_t block = e.firstBlock;
-        int32_t copied = 0;
-        do {
-            if (!ok || !BlockInFile(block, size) ||
-                std::find(chain.begin(), chain.end(), block) != chain.end()) {
-                ok = false;
-                break;
-            }
-            chain.push_back(block);
-            int32_t next = -1;
-            uint8_t* payload = chainBuffer_.data();
-            if (ReadBlock(block, payload, &next) != 0) {
-                ok = false;
-                break;
-            }
-            const int32_t n = std::min(payloadSize, stored - copied);
-            if (n > 0)
-                std::memcpy(record.data() + copied, payload, static_cast<size_t>(n));
-            copied += n;
-            block = next;
-        } while (copied < stored);
-        for (int32_t b : chain)
-            used.emplace_back(b, i);
-        if (ok && Format3()) {
-            // The stored tag is the record's digest in the codes; one that
-            // does not match the content names a record changed outside.
-            uint8_t tag[kTagSize];
-            RecordTag(recordKey_.data(), e.id, e.kind, record.data(), e.length, tag);
-            if (sodium_memcmp(tag, record.data() + e.length, kTagSize) != 0) {
-                unverified_.push_back(e.id);
-                report_.problems |= kArkProblemUnverified;
-            }
-            std::memcpy(digests_.data() + kDigestSize * i, record.data() + e.length, kTagSize);
-            whole[static_cast<size_t>(i)] = true;
-        } else if (ok) {
-            SetDigest(i, record.data(), e.length);
-            whole[static_cast<size_t>(i)] = true;
-        }
-    }
-    chainBuffer_.Wipe();
-    record.Wipe();
+    pendingChain_.assign(static_cast<size_t>(EntryCount()), -1);
+    const bool mapped = Format3() && dataFile_->MapStored();
+    if (mapped)
+        MappedPass(size, &used, &whole);
+    else
+        CachedPass(size, &used, &whole);
+    if (dataFile_->helperCipher() != nullptr)
+        dataFile_->helperCipher()->ClearKey();
+    helperKeyed_ = false;
     {
         std::vector<uint32_t> ids;
         ids.reserve(static_cast<size_t>(EntryCount()));
@@ -121,6 +67,10 @@ void ArkDatabase::RunCheck() {
     // Free chains must not reach into a live record's blocks: reusing them
     // would overwrite it. (A free chain that leaves the file is cut where it
     // does when reused, and is no problem.)
+    std::vector<int32_t> chain;
+    secure::SecureBuffer scratch;
+    if (mapped && !scratch.Allocate(EncryptedPageFile::kPageSize))
+        report_.problems |= kArkProblemStructure;
     for (int32_t i = 0; i < EntryCount(); ++i) {
         const IndexEntry& e = entries_[i];
         if (e.IsLive() && e.id != 0)
@@ -132,11 +82,18 @@ void ArkDatabase::RunCheck() {
             chain.push_back(block);
             used.emplace_back(block, i);
             int32_t next = -1;
-            if (dataFile_->Read(block, &next, 4) != 0)
+            const int32_t r = !mapped   ? dataFile_->Read(block, &next, 4)
+                              : scratch ? dataFile_->DecipherMapped(
+                                              dataFile_->cipher(), block, 4,
+                                              reinterpret_cast<uint8_t*>(&next), scratch.data())
+                                        : kArkNoMemory;
+            if (r != 0)
                 break;
             block = next;
         }
     }
+    scratch.Wipe();
+    dataFile_->UnmapStored();
     // A block in two chains: the first live owner in index order keeps it.
     std::sort(used.begin(), used.end());
     for (size_t k = 1; k < used.size(); ++k) {

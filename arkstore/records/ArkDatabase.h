@@ -107,6 +107,8 @@ public:
                               int32_t digestLength) override;
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
     uint32_t GetSaveCounter() override { return open_ && Format3() ? header_.saveCounter : 0; }
+    int32_t DeferVerification(const uint16_t* kinds, int32_t count) override;
+    int32_t VerifyDeferredRecords() override;
 
 private:
     // The paths of one database's files.
@@ -204,6 +206,23 @@ private:
 
     // ArkCheck.cpp
     void RunCheck();
+    // ArkFirstPass.cpp: the check's walk over every live record, through the
+    // page cache or over the mapped file (format 3); each notes the blocks
+    // it followed (block, entry) and the records it read whole.
+    void CachedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,
+                    std::vector<bool>* whole);
+    void MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,
+                    std::vector<bool>* whole);
+    [[nodiscard]] bool IsDeferred(uint16_t kind) const {
+        return std::find(deferredKinds_.begin(), deferredKinds_.end(), kind) !=
+               deferredKinds_.end();
+    }
+    // Reads length bytes of entry's chain (its content, and its tag when
+    // length says so) into out.
+    [[nodiscard]] int32_t ReadChain(const IndexEntry& entry, uint8_t* out, int32_t length);
+    // Verifies the tag of the record in entry slot i, whose check was left
+    // to its first read: a failure is reported as the check reports one.
+    [[nodiscard]] int32_t VerifyPending(int32_t i, uint8_t* content);
     [[nodiscard]] int32_t SettleMirror();
     [[nodiscard]] int32_t Settle();
     // Renames file to "<file>.<YYYYMMDD-HHMMSS>[-n].bak" and flushes the folder.
@@ -311,8 +330,14 @@ private:
     secure::SecureBuffer deriveKey_;
     // The format Create makes (SetFormat).
     int32_t createFormat_ = 2;
-    // Format 3: the records whose tag failed in the last check.
+    // Format 3: the records whose tag failed in the last check (or, of the
+    // deferred kinds, when first read).
     std::vector<uint32_t> unverified_;
+    // Kinds whose records are verified when first read (DeferVerification),
+    // and by entry slot the first block of each such record whose tag the
+    // check has not verified (-1: none pending).
+    std::vector<uint16_t> deferredKinds_;
+    std::vector<int32_t> pendingChain_;
     // The copy of the index OpenChoosing names (0: as the files say), and
     // both copies' save counters and times when Open refused a stale one.
     int32_t chooseCopy_ = 0;

@@ -114,20 +114,32 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     const IndexEntry entry = entries_[i];
     if (entry.length < 0)
         return kArkNotFound;
+    auto* out = static_cast<uint8_t*>(buffer);
+    // The check's own copy, while no page of its chain has been written.
+    if (const uint8_t* copy = dataFile_->FindCopy(entry.firstBlock, entry.length)) {
+        std::memcpy(out, copy, static_cast<size_t>(entry.length));
+        return 0;
+    }
+    if (static_cast<size_t>(i) < pendingChain_.size() && entry.firstBlock >= 0 &&
+        pendingChain_[static_cast<size_t>(i)] == entry.firstBlock)
+        return VerifyPending(i, out);
+    return ReadChain(entry, out, entry.length);
+}
+
+int32_t ArkDatabase::ReadChain(const IndexEntry& entry, uint8_t* out, int32_t length) {
     const int32_t payloadSize = header_.payloadSize;
     int32_t size = 0;
     if (int32_t r = DataSize(&size))
         return r;
     chain_.clear();
-    auto* out = static_cast<uint8_t*>(buffer);
     int32_t at = entry.firstBlock;
     int32_t copied = 0;
-    while (copied < entry.length) {
+    while (copied < length) {
         // A chain that ends early, leaves the file or comes back on itself.
         if (!BlockInFile(at, size) || std::find(chain_.begin(), chain_.end(), at) != chain_.end())
             return kArkNotFound;
         chain_.push_back(at);
-        const int32_t n = std::min(payloadSize, entry.length - copied);
+        const int32_t n = std::min(payloadSize, length - copied);
         // The next offset and the record's part of the payload go from the
         // page cache straight into place: no clear copy is left elsewhere.
         int32_t next = -1;
@@ -144,6 +156,54 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
         at = next;
     }
     return 0;
+}
+
+int32_t ArkDatabase::VerifyPending(int32_t i, uint8_t* content) {
+    const IndexEntry entry = entries_[i];
+    const int32_t stored = StoredLength(entry.length);
+    if (taggedBuffer_.size() < static_cast<size_t>(stored) &&
+        !taggedBuffer_.Allocate(static_cast<size_t>(stored)))
+        return kArkNoMemory;
+    const secure::WipeOnExit wipe(taggedBuffer_);
+    if (int32_t r = ReadChain(entry, taggedBuffer_.data(), stored))
+        return r;
+    pendingChain_[static_cast<size_t>(i)] = -1;
+    uint8_t tag[kTagSize];
+    RecordTag(recordKey_.data(), entry.id, entry.kind, taggedBuffer_.data(), entry.length, tag);
+    if (sodium_memcmp(tag, taggedBuffer_.data() + entry.length, kTagSize) != 0) {
+        // As the check would have: named, and nothing written from now on
+        // (a rewrite would give the altered content a tag of its own).
+        unverified_.push_back(entry.id);
+        report_.problems |= kArkProblemUnverified;
+        readOnly_ = true;
+    }
+    if (content != nullptr)
+        std::memcpy(content, taggedBuffer_.data(), static_cast<size_t>(entry.length));
+    return 0;
+}
+
+int32_t ArkDatabase::DeferVerification(const uint16_t* kinds, int32_t count) {
+    if (count < 0 || (kinds == nullptr && count > 0))
+        return kArkOpenFailed;
+    deferredKinds_.assign(kinds, kinds + count);
+    return 0;
+}
+
+int32_t ArkDatabase::VerifyDeferredRecords() {
+    if (!open_ || !unlocked_)
+        return kArkNotOpen;
+    int32_t failed = 0;
+    for (int32_t i = 0; i < EntryCount() && static_cast<size_t>(i) < pendingChain_.size(); ++i) {
+        const IndexEntry& e = entries_[i];
+        if (pendingChain_[static_cast<size_t>(i)] < 0 || !e.IsLive() ||
+            pendingChain_[static_cast<size_t>(i)] != e.firstBlock)
+            continue;
+        const size_t before = unverified_.size();
+        if (int32_t r = VerifyPending(i, nullptr))
+            return r;
+        failed += unverified_.size() > before ? 1 : 0;
+    }
+    return failed;
 }
 
 int32_t ArkDatabase::WriteRecord(uint32_t id, const void* data, int32_t length) {

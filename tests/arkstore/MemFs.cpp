@@ -107,6 +107,10 @@ public:
         }
         return 0;
     }
+    const uint8_t* MapStored(int32_t* size) override {
+        *size = data_ == nullptr ? 0 : static_cast<int32_t>(data_->current.size());
+        return *size > 0 ? data_->current.data() : nullptr;
+    }
     int32_t Write(int32_t offset, const void* data, int32_t length) override {
         if (data_ == nullptr)
             return kArkNotOpen;

@@ -111,6 +111,10 @@ private:
             return real_->ReleaseEntries(ids, count);
         }
         uint32_t GetSaveCounter() override { return real_->GetSaveCounter(); }
+        int32_t DeferVerification(const uint16_t* kinds, int32_t count) override {
+            return real_->DeferVerification(kinds, count);
+        }
+        int32_t VerifyDeferredRecords() override { return real_->VerifyDeferredRecords(); }
 
     private:
         MArkExtendedAccess* real_;

@@ -130,6 +130,8 @@ public:
     // Deleted records whose entries are given up are forgotten.
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
     uint32_t GetSaveCounter() override { return 0; }
+    int32_t DeferVerification(const uint16_t*, int32_t) override { return 0; }
+    int32_t VerifyDeferredRecords() override { return 0; }
 
 private:
     FakeRecord* Live(uint32_t id);

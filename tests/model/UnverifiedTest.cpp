@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "arkstore/Arkstore.h"
+#include "model/CardHistory.h"
+#include "model/RecordWriter.h"
 #include "tests/model/ModelFixture.h"
 
 namespace {
@@ -98,6 +100,88 @@ TEST_F(Unverified, TheRepairFilesTheCardIntoAFolderOfTheGivenName) {
         EXPECT_EQ(forum->GetIdentity(), forumIdentity) << "the same card, moved";
         EXPECT_NE(forum->FolderStamp(), Stamp{}) << "the move is stamped";
     }
+}
+
+// A history record changed outside: the unlock leaves verifying history to
+// its first read, which names it and turns the safe read-only before an edit
+// could store the changed versions under a tag of their own.
+class UnverifiedHistory : public ModelFixture {
+protected:
+    void SetUp() override {
+        UseRealEngine();
+        ModelFixture::SetUp();
+        UseCheapestStretch();
+        ASSERT_TRUE(safe->LoadFolders(*folders));
+        Card* card = AddCard(AddFolder(u"Web"), {u"Forum"});
+        cardId = card->Id();
+        // Ten versions of long earlier values: the last record of the file,
+        // many blocks long.
+        CardHistory history;
+        history.card = card->GetIdentity();
+        for (int v = 0; v < 10; ++v) {
+            HistoryVersion version;
+            version.closed = safe->NewStamp();
+            HistoryChange change;
+            change.fieldId = 1;
+            change.earlier.id = 1;
+            change.earlier.stamp = safe->NewStamp();
+            change.earlier.name = u"Name";
+            change.earlier.value = std::u16string(200, static_cast<char16_t>(u'a' + v));
+            version.changes.push_back(change);
+            history.versions.push_back(version);
+        }
+        RecordWriter writer;
+        ASSERT_TRUE(history.Write(writer));
+        ASSERT_TRUE(safe->AddRecord(writer.Data(), writer.Length(), cardId,
+                                    SafeDatabase::kKindHistory, historyId));
+        ASSERT_GT(writer.Length(), 3000u);
+        folders.reset();
+        safe.reset();
+        // A byte of the history's content 1500 data bytes before the end,
+        // 8 bytes into a block (blocks of 256 are appended from offset 0, so
+        // no block's link is near).
+        const std::string path = folder + "/Safe.dat";
+        const auto stored = static_cast<int64_t>(std::filesystem::file_size(path));
+        const int64_t pages = (stored + 1023) / 1024;
+        const int64_t data = (pages - 1) * 1016 + (stored - (pages - 1) * 1024 - 8);
+        const int64_t d = (data - 1500) / 256 * 256 + 8;
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(d / 1016 * 1024 + 8 + d % 1016);
+        char byte = 0;
+        file.read(&byte, 1);
+        byte ^= 0x40;
+        file.seekp(d / 1016 * 1024 + 8 + d % 1016);
+        file.write(&byte, 1);
+    }
+    const Card* TheCard() {
+        for (size_t f = 0; f < folders->Count(); ++f)
+            for (size_t c = 0; c < folders->At(f)->CardCount(); ++c)
+                if (folders->At(f)->CardAt(c)->Id() == cardId)
+                    return folders->At(f)->CardAt(c);
+        return nullptr;
+    }
+    uint32_t cardId = 0, historyId = 0;
+};
+
+TEST_F(UnverifiedHistory, IsNamedWhenReadAndTheSafeTurnsReadOnly) {
+    Reopen();
+    EXPECT_FALSE(safe->IsReadOnly());
+    EXPECT_EQ(safe->Damage().problems, 0u);
+    const Card* card = TheCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(safe->IsUnverified(cardId));
+    CardHistory history;
+    card->ReadHistory(history);
+    EXPECT_TRUE(safe->IsReadOnly());
+    EXPECT_NE(safe->Damage().problems & kArkProblemUnverified, 0u);
+    EXPECT_TRUE(safe->IsUnverified(historyId));
+}
+
+TEST_F(UnverifiedHistory, AFullCheckFindsItUnread) {
+    Reopen();
+    EXPECT_FALSE(safe->VerifyEverything());
+    EXPECT_TRUE(safe->IsReadOnly());
+    EXPECT_EQ(safe->UnverifiedRecords(), std::vector<uint32_t>{historyId});
 }
 
 }  // namespace
