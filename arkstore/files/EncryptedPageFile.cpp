@@ -95,6 +95,7 @@ void EncryptedPageFile::Forget() {
     slots_ = 0;
     cachedPage_.clear();
     cachedLength_.clear();
+    loadedAt_.clear();
     dirty_.clear();
     dirtyCount_ = 0;
 }
@@ -201,6 +202,7 @@ bool EncryptedPageFile::EnsureCache(int32_t size) {
     slots_ = slots;
     cachedPage_.assign(static_cast<size_t>(slots), -1);
     cachedLength_.assign(static_cast<size_t>(slots), 0);
+    loadedAt_.assign(static_cast<size_t>(slots), 0);
     dirty_.assign(static_cast<size_t>(slots), 0);
     dirtyCount_ = 0;
     return true;
@@ -227,6 +229,7 @@ int32_t EncryptedPageFile::LoadInto(CAlgorithm* cipher, int32_t page, int32_t si
     std::memset(clear + length, 0, static_cast<size_t>(kPageSize - length));
     cachedPage_[slot] = page;
     cachedLength_[slot] = length;
+    loadedAt_[slot] = ++loads_;
     return 0;
 }
 
@@ -262,9 +265,10 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
         return r;
     for (int32_t p = 0; p < pages; ++p)
         cachedPage_[p] = -1;
+    const uint64_t stamp = ++loads_;
     // Page p sits in slot p here: a thread's pages are one stretch of the
     // cache and of the file, read in one go and deciphered in place.
-    auto load = [this, stored](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
+    auto load = [this, stored, stamp](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
         const int32_t start = first * kPageSize;
         const int32_t end = std::min(last * kPageSize, RoundUp8(stored));
         uint8_t* clear = cache_.data() + static_cast<size_t>(start);
@@ -284,6 +288,7 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
             std::memset(page + length, 0, static_cast<size_t>(kPageSize - length));
             cachedLength_[p] = length;
             cachedPage_[p] = p;
+            loadedAt_[p] = stamp;
         }
     };
     int32_t mine = 0, theirs = 0;
@@ -572,6 +577,17 @@ void EncryptedPageFile::AddCopy(int32_t key, size_t at, int32_t length, const in
             copyPages_.emplace_back(p, index);
     }
     copyPagesSorted_ = false;
+}
+
+bool EncryptedPageFile::LoadedAfter(int32_t offset, int32_t length, uint64_t stamp) const {
+    if (slots_ == 0 || offset < 0 || length <= 0)
+        return true;
+    for (int32_t page = offset / span_; page <= (offset + length - 1) / span_; ++page) {
+        const int32_t slot = page % slots_;
+        if (cachedPage_[slot] != page || loadedAt_[slot] > stamp)
+            return true;
+    }
+    return false;
 }
 
 const uint8_t* EncryptedPageFile::FindCopy(int32_t key, int32_t length) const {

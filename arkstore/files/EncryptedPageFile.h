@@ -110,6 +110,13 @@ public:
     // The copy of length bytes kept under key, or null.
     const uint8_t* FindCopy(int32_t key, int32_t length) const;
 
+    // Every load of a page from the disk into the cache counts one on from
+    // 1: Loads() is the count so far. LoadedAfter tells whether a page that
+    // holds data bytes offset .. offset + length - 1 was loaded after the
+    // count stamp, or is not in the cache (bytes read before it may differ).
+    uint64_t Loads() const { return loads_; }
+    bool LoadedAfter(int32_t offset, int32_t length, uint64_t stamp) const;
+
     // Notes the file's size and the stored (enciphered) bytes of its last
     // page when that page is partial, after writing back what is dirty:
     // RollBack puts the file back as it is now, as long as only appended
@@ -171,6 +178,8 @@ private:
     int32_t slots_ = 0;
     std::vector<int32_t> cachedPage_;
     std::vector<int32_t> cachedLength_;
+    std::vector<uint64_t> loadedAt_;  // by slot: the load that brought its page
+    uint64_t loads_ = 0;
     // Slots whose clear page differs from the disk, and their number.
     std::vector<uint8_t> dirty_;
     int32_t dirtyCount_ = 0;

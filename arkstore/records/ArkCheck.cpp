@@ -47,6 +47,7 @@ void ArkDatabase::RunCheck() {
     used.reserve(static_cast<size_t>(EntryCount()) * 2);
     std::vector<bool> whole(static_cast<size_t>(EntryCount()), false);
     pendingChain_.assign(static_cast<size_t>(EntryCount()), -1);
+    verifiedAt_.assign(static_cast<size_t>(EntryCount()), 0);
     const bool mapped = Format3() && dataFile_->MapStored();
     if (mapped)
         MappedPass(size, &used, &whole);

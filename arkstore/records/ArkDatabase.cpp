@@ -227,6 +227,7 @@ int32_t ArkDatabase::OpenDatabase(const char16_t* path, uint32_t typeId, bool re
     chooseCopy_ = copy;
     unverified_.clear();
     pendingChain_.clear();
+    verifiedAt_.clear();
     recordKey_.Reset();
     deriveKey_.Reset();
     if (indexFile_ == nullptr || dataFile_ == nullptr || !dataFile_->Valid())
@@ -357,6 +358,7 @@ int32_t ArkDatabase::Create(const char16_t* path, uint32_t typeId, const char16_
     dataFile_->SetLayout(Format3(), nullptr);
     unverified_.clear();
     pendingChain_.clear();
+    verifiedAt_.clear();
     recordKey_.Reset();
     deriveKey_.Reset();
     std::memcpy(header_.name, name, nameLength * sizeof(char16_t));

@@ -220,9 +220,11 @@ private:
     // Reads length bytes of entry's chain (its content, and its tag when
     // length says so) into out.
     [[nodiscard]] int32_t ReadChain(const IndexEntry& entry, uint8_t* out, int32_t length);
-    // Verifies the tag of the record in entry slot i, whose check was left
-    // to its first read: a failure is reported as the check reports one.
-    [[nodiscard]] int32_t VerifyPending(int32_t i, uint8_t* content);
+    // Format 3: reads the record in entry slot i through the page cache
+    // into content (null: only verify), verifying its tag when its check
+    // was deferred or a page of its chain was loaded since it was last
+    // verified; a failure is reported as the check reports one.
+    [[nodiscard]] int32_t ReadVerified(int32_t i, uint8_t* content);
     [[nodiscard]] int32_t SettleMirror();
     [[nodiscard]] int32_t Settle();
     // Renames file to "<file>.<YYYYMMDD-HHMMSS>[-n].bak" and flushes the folder.
@@ -338,6 +340,9 @@ private:
     // check has not verified (-1: none pending).
     std::vector<uint16_t> deferredKinds_;
     std::vector<int32_t> pendingChain_;
+    // By entry slot: the data file's load count (EncryptedPageFile::Loads)
+    // when the record's tag was last verified.
+    std::vector<uint64_t> verifiedAt_;
     // The copy of the index OpenChoosing names (0: as the files say), and
     // both copies' save counters and times when Open refused a stale one.
     int32_t chooseCopy_ = 0;

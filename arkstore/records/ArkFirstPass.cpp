@@ -68,6 +68,7 @@ void ArkDatabase::CachedPass(int32_t size, std::vector<std::pair<int32_t, int32_
                 report_.problems |= kArkProblemUnverified;
             }
             std::memcpy(digests_.data() + kDigestSize * i, record.data() + e.length, kTagSize);
+            verifiedAt_[static_cast<size_t>(i)] = dataFile_->Loads();
             (*whole)[static_cast<size_t>(i)] = true;
         } else if (ok) {
             SetDigest(i, record.data(), e.length);
@@ -222,6 +223,7 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
             report_.problems |= kArkProblemUnverified;
         }
         (*whole)[static_cast<size_t>(r.entry)] = true;
+        verifiedAt_[static_cast<size_t>(r.entry)] = dataFile_->Loads();
         if (kept != nullptr)
             dataFile_->AddCopy(entries_[r.entry].firstBlock, r.at, entries_[r.entry].length,
                                blocks.data() + r.firstBlock, r.blocks, payloadSize + 4);

@@ -120,10 +120,9 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
         std::memcpy(out, copy, static_cast<size_t>(entry.length));
         return 0;
     }
-    if (static_cast<size_t>(i) < pendingChain_.size() && entry.firstBlock >= 0 &&
-        pendingChain_[static_cast<size_t>(i)] == entry.firstBlock)
-        return VerifyPending(i, out);
-    return ReadChain(entry, out, entry.length);
+    if (!Format3())
+        return ReadChain(entry, out, entry.length);
+    return ReadVerified(i, out);
 }
 
 int32_t ArkDatabase::ReadChain(const IndexEntry& entry, uint8_t* out, int32_t length) {
@@ -158,7 +157,7 @@ int32_t ArkDatabase::ReadChain(const IndexEntry& entry, uint8_t* out, int32_t le
     return 0;
 }
 
-int32_t ArkDatabase::VerifyPending(int32_t i, uint8_t* content) {
+int32_t ArkDatabase::ReadVerified(int32_t i, uint8_t* content) {
     const IndexEntry entry = entries_[i];
     const int32_t stored = StoredLength(entry.length);
     if (taggedBuffer_.size() < static_cast<size_t>(stored) &&
@@ -167,15 +166,30 @@ int32_t ArkDatabase::VerifyPending(int32_t i, uint8_t* content) {
     const secure::WipeOnExit wipe(taggedBuffer_);
     if (int32_t r = ReadChain(entry, taggedBuffer_.data(), stored))
         return r;
-    pendingChain_[static_cast<size_t>(i)] = -1;
-    uint8_t tag[kTagSize];
-    RecordTag(recordKey_.data(), entry.id, entry.kind, taggedBuffer_.data(), entry.length, tag);
-    if (sodium_memcmp(tag, taggedBuffer_.data() + entry.length, kTagSize) != 0) {
-        // As the check would have: named, and nothing written from now on
-        // (a rewrite would give the altered content a tag of its own).
-        unverified_.push_back(entry.id);
-        report_.problems |= kArkProblemUnverified;
-        readOnly_ = true;
+    const auto slot = static_cast<size_t>(i);
+    // The tag is taken again when the record's check was deferred, or a
+    // page of its chain came from the disk after it was last verified.
+    bool verify = slot >= verifiedAt_.size() ||
+                  (slot < pendingChain_.size() && pendingChain_[slot] == entry.firstBlock);
+    for (size_t k = 0; !verify && k < chain_.size(); ++k)
+        verify = dataFile_->LoadedAfter(chain_[k], header_.payloadSize + 4, verifiedAt_[slot]);
+    if (verify) {
+        if (slot < pendingChain_.size())
+            pendingChain_[slot] = -1;
+        if (slot >= verifiedAt_.size())
+            verifiedAt_.resize(static_cast<size_t>(EntryCount()), 0);
+        verifiedAt_[slot] = dataFile_->Loads();
+        uint8_t tag[kTagSize];
+        RecordTag(recordKey_.data(), entry.id, entry.kind, taggedBuffer_.data(), entry.length,
+                  tag);
+        if (sodium_memcmp(tag, taggedBuffer_.data() + entry.length, kTagSize) != 0) {
+            // As the check would have: named, and nothing written from now
+            // on (a rewrite would give the changed content a tag of its own).
+            if (std::find(unverified_.begin(), unverified_.end(), entry.id) == unverified_.end())
+                unverified_.push_back(entry.id);
+            report_.problems |= kArkProblemUnverified;
+            readOnly_ = true;
+        }
     }
     if (content != nullptr)
         std::memcpy(content, taggedBuffer_.data(), static_cast<size_t>(entry.length));
@@ -199,7 +213,7 @@ int32_t ArkDatabase::VerifyDeferredRecords() {
             pendingChain_[static_cast<size_t>(i)] != e.firstBlock)
             continue;
         const size_t before = unverified_.size();
-        if (int32_t r = VerifyPending(i, nullptr))
+        if (int32_t r = ReadVerified(i, nullptr))
             return r;
         failed += unverified_.size() > before ? 1 : 0;
     }

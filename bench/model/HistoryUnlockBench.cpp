@@ -5,6 +5,10 @@
 //            record, tags included)
 //   folders: LoadFolders, reading the current cards (history records are
 //            not read)
+//   cards:   the current cards' records read through the engine's public
+//            interface (FindRecords, GetRecordSize, ReadRecord), against
+//            SQLite (rollback journal) reading a table of as many records of
+//            a card's size: the read goal of the engine
 // Prints medians and the spread (10th and 90th percentile) in ms and the
 // ratios with history / without.
 //
@@ -20,6 +24,7 @@
 
 #include "BenchSafe.h"
 #include "bench/arkstore/Series.h"
+#include "bench/arkstore/SqliteStore.h"
 #include "model/CardHistory.h"
 #include "model/RecordWriter.h"
 #include "platform/system/DevicePaths.h"
@@ -55,6 +60,28 @@ bool AddHistory(SafeDatabase& safe, Card& card) {
                                                    SafeDatabase::kKindHistory, id);
 }
 
+// Reads every card record of the unlocked safe; the bytes read.
+size_t ReadCards(MArkDatabase* engine, std::vector<uint8_t>* last) {
+    int32_t count = 0;
+    engine->FindRecords(0xFFFFFFFF, nullptr, &count, SafeDatabase::kKindCard, 0xFFFF, 0);
+    std::vector<uint32_t> ids(static_cast<size_t>(count));
+    engine->FindRecords(0xFFFFFFFF, ids.data(), &count, SafeDatabase::kKindCard, 0xFFFF, 0);
+    size_t bytes = 0;
+    std::vector<uint8_t> buffer;
+    for (uint32_t id : ids) {
+        int32_t length = 0;
+        if (engine->GetRecordSize(id, &length) != 0)
+            return 0;
+        buffer.resize(static_cast<size_t>(length));
+        if (engine->ReadRecord(id, buffer.data()) != 0)
+            return 0;
+        bytes += buffer.size();
+    }
+    if (last != nullptr)
+        *last = buffer;
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +102,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make the safes in %s\n", dir.c_str());
         return 1;
     }
+    // SQLite's table: as many records as cards, each of a card's bytes.
+    std::vector<uint8_t> card;
+    {
+        auto safe = bench::CheapSafe();
+        if (!safe->Open(u"\\History") || !safe->CheckPassword(bench::kPassword) ||
+            ReadCards(safe->Engine(), &card) == 0) {
+            std::fprintf(stderr, "cannot read the cards\n");
+            return 1;
+        }
+    }
+    const std::string sqlitePath = dir + "/cards.sqlite";
+    {
+        SqliteStore store(sqlitePath, "DELETE");
+        store.Fill(cards, card);
+    }
+    SqliteStore sqlite(sqlitePath, "DELETE");
     Series unlock[2] = {{"unlock"}, {"unlock"}}, load[2] = {{"folders"}, {"folders"}};
+    Series engineReads{"cards"}, sqliteReads{"sqlite"};
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (round + turn) % 2;  // 1: with history
@@ -94,6 +138,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
             load[which].ms.push_back(Ms(start));
+            if (which == 1) {
+                // The same safe, unlocked: its cards read raw, then SQLite's.
+                start = Clock::now();
+                if (ReadCards(safe->Engine(), nullptr) == 0) {
+                    std::fprintf(stderr, "cannot read the cards\n");
+                    return 1;
+                }
+                engineReads.ms.push_back(Ms(start));
+                start = Clock::now();
+                sqlite.ReadAll();
+                sqliteReads.ms.push_back(Ms(start));
+            }
         }
     }
     std::printf("%d cards, %d rounds (ms: median [p10, p90])\n", cards, rounds);
@@ -105,6 +161,12 @@ int main(int argc, char** argv) {
         std::printf("  %s: with / without = %.2f\n", pair[0].name.c_str(),
                     pair[1].At(0.5) / pair[0].At(0.5));
     }
+    std::printf("  cards, raw (with history) %8.2f [%8.2f, %8.2f]\n", engineReads.At(0.5),
+                engineReads.At(0.1), engineReads.At(0.9));
+    std::printf("  SQLite, as many records  %8.2f [%8.2f, %8.2f]\n", sqliteReads.At(0.5),
+                sqliteReads.At(0.1), sqliteReads.At(0.9));
+    std::printf("  cards: Arkstore / SQLite rollback = %.2f (goal at most 1.0)\n",
+                engineReads.At(0.5) / sqliteReads.At(0.5));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -128,22 +128,52 @@ TEST_P(DeferredCheck, AChangedTagIsFoundAtTheUnlock) {
 // away from every `next` still fits in one.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, DeferredCheck, ::testing::Values(256, 24));
 
+class DeferredCheckCopies : public CheapStretch {
+protected:
+    MemFs fs;
+};
+
+// A page that leaves the cache and is loaded again brings whatever the disk
+// holds then: the records read from it are verified again.
+TEST_F(DeferredCheckCopies, ARecordIsVerifiedAgainWhenItsPageIsLoadedAgain) {
+    FormatGuard format{3};
+    uint32_t first = 0;
+    {
+        auto db = CreateDb(fs);
+        first = Add(db.get(), Pattern(200, 1));
+    }
+    auto db = OpenDeferring(fs);
+    ASSERT_NE(db, nullptr);
+    // A record on the same page drops the check's copy of the first; the
+    // cache (16 pages for a file this small) then gives page 0's slot to
+    // page 16.
+    const uint32_t second = Add(db.get(), Pattern(20, 2));
+    EXPECT_EQ(ReadAll(db.get(), first), Pattern(200, 1));
+    for (int i = 0; i < 20; ++i)
+        Add(db.get(), Pattern(1000, 10 + static_cast<uint32_t>(i)));
+    EXPECT_EQ(db->IsReadOnly(), 0);
+    Garble(fs, 4 + 50);  // inside the first record's content
+    EXPECT_EQ(ReadAll(db.get(), second), Pattern(20, 2)) << "the page's other record is sound";
+    EXPECT_EQ(db->IsReadOnly(), 0);
+    ReadAll(db.get(), first);
+    EXPECT_EQ(Unverified(db.get()), std::vector<uint32_t>{first});
+    EXPECT_EQ(db->IsReadOnly(), 1);
+}
+
 // Reads after the unlock equal what was written, whatever was written since:
 // rewrites (the old chain freed, zeroed and taken again), deletions, new
 // records, batches cut short by a reopen. A kept copy that outlived a write
 // to its pages would show old bytes. Every other seed uses 8-byte blocks: a
 // tag then spans four of them.
-class DeferredCheckCopies : public CheapStretch {};
-
 TEST_F(DeferredCheckCopies, ReadsSeeEveryWriteSinceTheUnlock) {
     FormatGuard format{3};
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         auto draw = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
-        MemFs fs;
+        MemFs disk;
         std::map<uint32_t, Bytes> records;
-        auto db = CreateDb(fs, u"pw", seed % 2 == 0 ? 8 : 256);
+        auto db = CreateDb(disk, u"pw", seed % 2 == 0 ? 8 : 256);
         // Few lengths: a chain freed and taken again often holds a record of
         // the same length as the copy made of it.
         auto length = [&] { return size_t{40} << (2 * draw(3)); };
@@ -153,7 +183,7 @@ TEST_F(DeferredCheckCopies, ReadsSeeEveryWriteSinceTheUnlock) {
         }
         auto reopen = [&] {
             db.reset();
-            db = OpenDeferring(fs);
+            db = OpenDeferring(disk);
             ASSERT_NE(db, nullptr);
             ArkCheckReport report;
             db->GetCheckReport(&report);
