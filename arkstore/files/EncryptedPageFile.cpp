@@ -268,7 +268,8 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     const uint64_t stamp = ++loads_;
     // Page p sits in slot p here: a thread's pages are one stretch of the
     // cache and of the file, read in one go and deciphered in place.
-    auto load = [this, stored, stamp](CAlgorithm* cipher, int32_t first, int32_t last, int32_t* result) {
+    auto load = [this, stored, stamp](CAlgorithm* cipher, int32_t first, int32_t last,
+                                      int32_t* result) {
         const int32_t start = first * kPageSize;
         const int32_t end = std::min(last * kPageSize, RoundUp8(stored));
         uint8_t* clear = cache_.data() + static_cast<size_t>(start);

@@ -180,8 +180,7 @@ int32_t ArkDatabase::ReadVerified(int32_t i, uint8_t* content) {
             verifiedAt_.resize(static_cast<size_t>(EntryCount()), 0);
         verifiedAt_[slot] = dataFile_->Loads();
         uint8_t tag[kTagSize];
-        RecordTag(recordKey_.data(), entry.id, entry.kind, taggedBuffer_.data(), entry.length,
-                  tag);
+        RecordTag(recordKey_.data(), entry.id, entry.kind, taggedBuffer_.data(), entry.length, tag);
         if (sodium_memcmp(tag, taggedBuffer_.data() + entry.length, kTagSize) != 0) {
             // As the check would have: named, and nothing written from now
             // on (a rewrite would give the changed content a tag of its own).
