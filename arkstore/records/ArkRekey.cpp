@@ -117,7 +117,9 @@ int32_t ArkDatabase::ComputeNewTags(const uint8_t* dataKey, std::vector<uint8_t>
         content.Wipe();
     }
     Wipe(recordKey, sizeof recordKey);
-    return r;
+    // A deferred record that failed its tag on this read must not leave the
+    // re-key under a new tag of its own.
+    return r == 0 && readOnly_ ? kArkReadOnly : r;
 }
 
 void ArkDatabase::RemoveSwitchFiles() {
@@ -166,6 +168,13 @@ int32_t ArkDatabase::Rekey(const char16_t* newPassword) {
         return kArkOpenFailed;
     if (newPassword == nullptr)
         newPassword = u"";
+    // Every record gets a new tag: the ones whose check was deferred are
+    // verified first, before anything is written.
+    if (Format3()) {
+        const int32_t failed = VerifyDeferredRecords();
+        if (failed != 0)
+            return failed > 0 ? kArkReadOnly : failed;
+    }
     // Step 1.
     if (int32_t r = SaveIndex())
         return r;

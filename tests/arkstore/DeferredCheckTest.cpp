@@ -111,6 +111,20 @@ TEST_P(DeferredCheck, AFullCheckVerifiesWhatWasNotRead) {
     EXPECT_EQ(db->IsReadOnly(), 1);
 }
 
+// A re-key reads every record to tag it anew: a changed deferred one stops
+// it, and the files keep the old key and the old tags.
+TEST_P(DeferredCheck, AReKeyNeverTagsAChangedRecordAnew) {
+    Garble(fs, deferredStart + 2 * GetParam() + 8);
+    const Disk before = fs.Current();
+    {
+        auto db = OpenDeferring(fs);
+        ASSERT_NE(db, nullptr);
+        EXPECT_NE(db->Rekey(u"new"), 0);
+        EXPECT_EQ(db->IsReadOnly(), 1);
+    }
+    EXPECT_EQ(fs.Current(), before);
+}
+
 // The tag itself changed: the integrity code (or the chain, where the tag's
 // cipher block holds a `next`) gives it away at the unlock.
 TEST_P(DeferredCheck, AChangedTagIsFoundAtTheUnlock) {
