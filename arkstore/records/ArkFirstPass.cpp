@@ -14,6 +14,17 @@
 
 namespace ark {
 
+int32_t ArkDatabase::NoteLiveRecord(int32_t i, int32_t size) {
+    const IndexEntry& e = entries_[i];
+    idMap_.emplace(e.id, i);  // the lowest entry of an id
+    ++report_.liveRecords;
+    // A record can be no longer than the data file: no buffer is ever sized
+    // by a length that a damaged entry claims. Format 3: the tag follows
+    // the content in the chain.
+    const int32_t stored = e.length >= 0 && e.length <= size ? StoredLength(e.length) : -1;
+    return stored <= size ? stored : -1;
+}
+
 void ArkDatabase::CachedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,
                              std::vector<bool>* whole) {
     // Every page deciphered once, on two cores, before the walk below.
@@ -25,15 +36,9 @@ void ArkDatabase::CachedPass(int32_t size, std::vector<std::pair<int32_t, int32_
         const IndexEntry& e = entries_[i];
         if (!e.IsLive() || e.id == 0)
             continue;
-        idMap_.emplace(e.id, i);  // the lowest entry of an id
-        ++report_.liveRecords;
-        // A record can be no longer than the data file: no buffer is ever
-        // sized by a length that a damaged entry claims.
-        // Format 3: the tag follows the content in the chain.
-        const int32_t stored = e.length >= 0 && e.length <= size ? StoredLength(e.length) : -1;
-        bool ok = stored >= 0 && stored <= size &&
-                  (stored == 0 || record.size() >= static_cast<size_t>(stored) ||
-                   record.Allocate(static_cast<size_t>(stored)));
+        const int32_t stored = NoteLiveRecord(i, size);
+        bool ok = stored >= 0 && (stored == 0 || record.size() >= static_cast<size_t>(stored) ||
+                                  record.Allocate(static_cast<size_t>(stored)));
         chain.clear();
         int32_t block = e.firstBlock;
         int32_t copied = 0;
@@ -114,10 +119,8 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
         const IndexEntry& e = entries_[i];
         if (!e.IsLive() || e.id == 0)
             continue;
-        idMap_.emplace(e.id, i);  // the lowest entry of an id
-        ++report_.liveRecords;
-        const int32_t stored = e.length >= 0 && e.length <= size ? StoredLength(e.length) : -1;
-        bool ok = stored >= 0 && stored <= size;
+        const int32_t stored = NoteLiveRecord(i, size);
+        bool ok = stored >= 0;
         const auto start = static_cast<int32_t>(blocks.size());
         const int32_t count = ok ? BlocksFor(stored) : 0;
         int32_t block = e.firstBlock;
