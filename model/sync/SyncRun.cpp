@@ -27,12 +27,44 @@ using Digest = ReplicaFile::Digest;
 
 namespace {
 
+// BLAKE2b of bytes given in pieces. A hash that failed gives a digest that
+// is never a real bundle's and never "none".
+class Hasher {
+public:
+    Hasher() {
+        ok_ = sodium_init() >= 0 &&
+              crypto_generichash_init(&state_, nullptr, 0, Digest{}.size()) == 0;
+    }
+    ~Hasher() { sodium_memzero(&state_, sizeof state_); }
+    Hasher(const Hasher&) = delete;
+    Hasher& operator=(const Hasher&) = delete;
+
+    bool Add(const uint8_t* data, size_t size) {
+        ok_ = ok_ && crypto_generichash_update(&state_, data, size) == 0;
+        return ok_;
+    }
+    std::optional<Digest> Finish() {
+        Digest digest{};
+        ok_ = ok_ && crypto_generichash_final(&state_, digest.data(), digest.size()) == 0;
+        if (!ok_)
+            return std::nullopt;
+        return digest;
+    }
+    static Digest Failed() {
+        Digest digest{};
+        digest.fill(0xFF);
+        return digest;
+    }
+
+private:
+    crypto_generichash_state state_{};
+    bool ok_ = false;
+};
+
 Digest DigestOf(const std::vector<uint8_t>& bytes) {
-    Digest digest{};
-    if (sodium_init() < 0 || crypto_generichash(digest.data(), digest.size(), bytes.data(),
-                                                bytes.size(), nullptr, 0) != 0)
-        digest.fill(0xFF);  // never the digest of a real bundle, never "none"
-    return digest;
+    Hasher hasher;
+    hasher.Add(bytes.data(), bytes.size());
+    return hasher.Finish().value_or(Hasher::Failed());
 }
 
 bool IsNone(const Digest& digest) {
@@ -48,20 +80,14 @@ std::optional<Digest> ContentDigest(const merge::SafeImage& image) {
     meta.replicas.clear();
     meta.highestClock = 0;
     meta.lastMerge = 0;
-    crypto_generichash_state hash;
-    Digest digest{};
-    if (sodium_init() < 0 || crypto_generichash_init(&hash, nullptr, 0, digest.size()) != 0)
-        return std::nullopt;
+    Hasher hasher;
     constexpr size_t kPiece = 64 * 1024;
     const bool encoded = bundles::EncodeAlongside(
-        image, meta, kPiece, [&hash](const uint8_t* data, size_t size, bool) {
-            return crypto_generichash_update(&hash, data, size) == 0;
-        });
-    const bool done = encoded && crypto_generichash_final(&hash, digest.data(), digest.size()) == 0;
-    sodium_memzero(&hash, sizeof hash);
-    if (!done)
+        image, meta, kPiece,
+        [&hasher](const uint8_t* data, size_t size, bool) { return hasher.Add(data, size); });
+    if (!encoded)
         return std::nullopt;
-    return digest;
+    return hasher.Finish();
 }
 
 // The newer of two sync keys: the higher key clock, then the lower key id.
@@ -511,32 +537,27 @@ SyncStatus SyncRun::Write(const char16_t* ourPassword, SyncReport& report) {
     // replica identity at the next merge). The bundle's digest is known
     // once it is written, before it is renamed into place.
     const ReplicaFile before = state;
-    crypto_generichash_state hash;
-    if (sodium_init() < 0 || crypto_generichash_init(&hash, nullptr, 0, Digest{}.size()) != 0)
-        return SyncStatus::kDamagedSafe;
+    Hasher hasher;
     bool stored = true, noted = false;
     bool sealed = true;
     const bool written = folder_.Write(
         name,
         [&](const BundleFolder::Sink& sink) {
-            sealed = bundles::SealBundleTo(
-                header, meta.syncKey, image, [&](const uint8_t* data, size_t size) {
-                    stored = crypto_generichash_update(&hash, data, size) == 0 && sink(data, size);
-                    return stored;
-                });
+            sealed = bundles::SealBundleTo(header, meta.syncKey, image,
+                                           [&](const uint8_t* data, size_t size) {
+                                               stored = hasher.Add(data, size) && sink(data, size);
+                                               return stored;
+                                           });
             return sealed;
         },
         [&] {
             state.lastBundle = header.number;
-            if (crypto_generichash_final(&hash, state.bundleDigest.data(),
-                                         state.bundleDigest.size()) != 0)
-                state.bundleDigest.fill(0xFF);  // never a real bundle's, never "none"
+            state.bundleDigest = hasher.Finish().value_or(Hasher::Failed());
             state.keyId = id;
             state.keyClock = clock;
             noted = true;
             return safe_.SetReplicaState(state);
         });
-    sodium_memzero(&hash, sizeof hash);
     if (!written) {
         // Nobody saw that bundle (the write renames last): the file goes
         // back to our old one, which would otherwise look like another
