@@ -58,20 +58,7 @@ Card* CardListScreen::SelectedCard() {
 
 int CardListScreen::OnInitDialog() {
     BaseWindow::OnInitDialog();
-    softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, false);
-    OverrideBackKey();
-    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdDone);
-    SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
-    icons.Attach(&CardIcons());
-    list.SetIconSet(&icons);
-    CreateList();
-    list.SetMargins(0, 5);
-    Refill();
-    list.SetSelection(0);
-    list.Repaint();
-    list.Focus();
-    TouchActivity();
-    contentVisible = true;
+    StartCardRows(icons, [this] { Refill(); });
     return 0;
 }
 

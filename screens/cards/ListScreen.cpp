@@ -3,15 +3,40 @@
 #include "localization/Localizer.h"
 #include "platform/window/Dialog.h"
 #include "screens/cards/CardScreenKit.h"
+#include "shell/ActivityWatch.h"
 #include "shell/AppMessages.h"
 #include "ui/AppProfile.h"
 #include "ui/CustomList.h"
+#include "ui/IconPack.h"
+#include "ui/IconSet.h"
+#include "ui/SoftKeys.h"
 
 ListScreen::ListScreen(CustomList* list, int headerUnits, int backResult)
     : screenList(list), headerUnits(headerUnits), backResult(backResult) {}
 
 int ListScreen::Header() {
     return AppProfile().Scale(headerUnits);
+}
+
+using cards::CardIcons;
+using cards::kCmdDone;
+using cards::kCmdMenu;
+
+void ListScreen::StartCardRows(PackIconSet& icons, const std::function<void()>& refill) {
+    softKeyBar = CreateSoftKeyBar(window, kBarMenuKey, false);
+    OverrideBackKey();
+    SetLeftSoftKey(softKeyBar, true, "IDS_CAP_DONE", kCmdDone);
+    SetRightSoftKey(softKeyBar, true, "IDS_CAP_MENU", kCmdMenu);
+    icons.Attach(&CardIcons());
+    screenList->SetIconSet(&icons);
+    CreateList();
+    screenList->SetMargins(0, 5);
+    refill();
+    screenList->SetSelection(0);
+    screenList->Repaint();
+    screenList->Focus();
+    TouchActivity();
+    contentVisible = true;
 }
 
 bool ListScreen::CreateList() {

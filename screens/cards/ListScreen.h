@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "localization/MenuEntry.h"
 #include "ui/BaseWindow.h"
 
 class CustomList;
+class PackIconSet;
 
 class ListScreen : public BaseWindow {
 public:
@@ -36,6 +38,10 @@ protected:
     // Makes the list in the window under the band, bordered, its background
     // painted by this screen; false when it cannot be made.
     bool CreateList();
+    // The start of a screen of card rows: Done and Menu soft keys, the
+    // list made with the card icons and filled by refill, its first row
+    // selected and focused, the screen counted as activity and shown.
+    void StartCardRows(PackIconSet& icons, const std::function<void()>& refill);
     // Places the list under the band and repaints it (when it exists).
     virtual void LayOut();
     // Scrolls the list so that its selected row lies below the band.
