@@ -117,7 +117,8 @@ int32_t ArkDatabase::ReadRecord(uint32_t id, void* buffer) {
     auto* out = static_cast<uint8_t*>(buffer);
     // The check's own copy, while no page of its chain has been written.
     if (const uint8_t* copy = dataFile_->FindCopy(entry.firstBlock, entry.length)) {
-        std::memcpy(out, copy, static_cast<size_t>(entry.length));
+        if (entry.length > 0)
+            std::memcpy(out, copy, static_cast<size_t>(entry.length));
         return 0;
     }
     if (!Format3())
@@ -190,7 +191,7 @@ int32_t ArkDatabase::ReadVerified(int32_t i, uint8_t* content) {
             readOnly_ = true;
         }
     }
-    if (content != nullptr)
+    if (content != nullptr && entry.length > 0)
         std::memcpy(content, taggedBuffer_.data(), static_cast<size_t>(entry.length));
     return 0;
 }

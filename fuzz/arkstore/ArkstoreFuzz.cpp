@@ -60,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (db.Initialize() != 0 || db.Open(u"/f", arkfuzz::kType) != 0)
         return 0;
     db.GetName();
+    // Kind 1 is checked when read, as the program's history is.
+    const uint16_t deferred[] = {1};
+    db.DeferVerification(deferred, 1);
     db.CheckPassword(u"fuzz");
     Walk(db);
+    db.VerifyDeferredRecords();
     // A damaged database is read-only: what a repair would copy out of it.
     if (db.IsReadOnly() != 0 && db.SetKeyCost(1, 8) == 0)
         db.WriteReadableCopy(u"/copy", u"fuzz");
