@@ -40,6 +40,7 @@ void ArkDatabase::CloseAll() {
     zeroPending_ = false;
     mirrorInSync_ = indexSuspect_ = false;
     appendAt_ = 0;
+    ForgetEntryHints();
     groupHashes_.clear();
     hashedEntries_.clear();
     hashedDigests_.clear();
@@ -427,8 +428,7 @@ void ArkDatabase::AbandonBatch() {
     if (digests_.size() < static_cast<size_t>(Capacity()) * kDigestSize)
         digests_.resize(static_cast<size_t>(Capacity()) * kDigestSize, 0);
     appendAt_ = batchStart_.appendAt;
-    idMap_.clear();
-    lastFound_ = 0;
+    ForgetEntryHints();
     batchStart_ = {};
 }
 
@@ -447,7 +447,7 @@ int32_t ArkDatabase::PurgeAll() {
     if (int32_t r = WriteAllowed())
         return r;
     header_.entryCount = 0;
-    lastFound_ = 0;
+    ForgetEntryHints();
     // Cutting the files cannot be undone: a batch under way keeps what it
     // has done from here on.
     batchStart_ = {};
