@@ -94,6 +94,21 @@ void EncryptedPageFile::Forget() {
     dirtyCount_ = 0;
 }
 
+int32_t EncryptedPageFile::ReserveCache(int32_t size) {
+    int32_t now = 0;
+    if (int32_t r = Size(&now))
+        return r;
+    size = std::max(size, now);
+    if (slots_ != 0) {
+        if (slots_ >= kMaxCachePages || slots_ >= size / span_ + 16)
+            return 0;
+        if (int32_t r = WriteBack())
+            return r;
+        Forget();
+    }
+    return EnsureCache(size) ? 0 : kArkNoMemory;
+}
+
 int32_t EncryptedPageFile::MarkRollbackPoint() {
     ClearRollbackPoint();
     int32_t size = 0;

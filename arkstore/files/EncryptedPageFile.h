@@ -79,6 +79,13 @@ public:
     // Drops every cached page (wiped): after a new key, and on Close.
     void Forget();
 
+    // Sizes the cache for a file about to grow to `size` data bytes (a
+    // database written whole), up to the cache's bound, so that the pages
+    // written stay in it: a smaller cache in use is written back and dropped
+    // first. 0, or an error (kArkNoMemory: the cache is then sized again at
+    // its next use, as usual).
+    int32_t ReserveCache(int32_t size);
+
     // Notes the file's size and the stored (enciphered) bytes of its last
     // page when that page is partial, after writing back what is dirty:
     // RollBack puts the file back as it is now, as long as only appended

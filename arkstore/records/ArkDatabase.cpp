@@ -277,6 +277,47 @@ void ArkDatabase::GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32
         *journalTime = copyTimes_[1];
 }
 
+int32_t ArkDatabase::ExpectRecords(int32_t records, int64_t bytes) {
+    if (!open_ || dataFile_ == nullptr)
+        return kArkNotOpen;
+    if (records < 0 || bytes < 0)
+        return kArkOpenFailed;
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size))
+        return r;
+    // Each record's bytes and tag in whole blocks: at most one block more.
+    const int64_t payload = header_.payloadSize;
+    const int64_t blocks = (bytes + int64_t{records} * StoredLength(0)) / payload + records;
+    const int64_t expected = std::min<int64_t>(INT32_MAX, size + blocks * (payload + 4));
+    return dataFile_->ReserveCache(static_cast<int32_t>(expected));
+}
+
+// The files moved under the open database: only the names and the lock
+// change. The lock of the new names is taken before the old one goes, so
+// the database is never without one held by this object.
+int32_t ArkDatabase::Relocate(const char16_t* path) {
+    if (!open_ || readOnlyOpen_ || lockFile_ == nullptr)
+        return kArkNotOpen;
+    if (batch_ != 0 || path == nullptr)
+        return kArkOpenFailed;
+    Paths previous = paths_;
+    if (!SetPaths(path))
+        return kArkOpenFailed;
+    std::unique_ptr<StoreFile> held(files_->NewFile(FileRole::kLock));
+    if (!held) {
+        paths_ = std::move(previous);
+        return kArkNoMemory;
+    }
+    lockFile_.swap(held);
+    if (int32_t r = Lock(false)) {
+        lockFile_.swap(held);
+        paths_ = std::move(previous);
+        return r;
+    }
+    held->Close();
+    return 0;
+}
+
 int32_t ArkDatabase::SetFormat(int32_t format) {
     if (format != 2 && format != 3)
         return kArkOpenFailed;

@@ -107,6 +107,8 @@ public:
                               int32_t digestLength) override;
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
     uint32_t GetSaveCounter() override { return open_ && Format3() ? header_.saveCounter : 0; }
+    int32_t ExpectRecords(int32_t records, int64_t bytes) override;
+    int32_t Relocate(const char16_t* path) override;
 
 private:
     // The paths of one database's files.

@@ -111,6 +111,10 @@ private:
             return real_->ReleaseEntries(ids, count);
         }
         uint32_t GetSaveCounter() override { return real_->GetSaveCounter(); }
+        int32_t ExpectRecords(int32_t records, int64_t bytes) override {
+            return real_->ExpectRecords(records, bytes);
+        }
+        int32_t Relocate(const char16_t* path) override { return real_->Relocate(path); }
 
     private:
         MArkExtendedAccess* real_;

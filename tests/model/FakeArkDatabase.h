@@ -130,6 +130,9 @@ public:
     // Deleted records whose entries are given up are forgotten.
     int32_t ReleaseEntries(const uint32_t* ids, int32_t count) override;
     uint32_t GetSaveCounter() override { return 0; }
+    int32_t ExpectRecords(int32_t, int64_t) override { return 0; }
+    // The fake keeps no files: a switch of files reopens it.
+    int32_t Relocate(const char16_t*) override { return kArkNotOpen; }
 
 private:
     FakeRecord* Live(uint32_t id);
