@@ -348,6 +348,11 @@ bool ArkDatabase::InstallFormatKeys(const uint8_t* dataKey) {
     PageKey(dataKey, pageKey);
     dataFile_->SetLayout(true, pageKey);
     Wipe(pageKey, sizeof pageKey);
+    // The helper enciphers half of a large write-back (a database written
+    // whole) on a second core. The check's preload, which keys it itself,
+    // clears it after use.
+    if (scheme_.version == kSchemeCurrent && dataFile_->helperCipher() != nullptr)
+        (void)dataFile_->helperCipher()->SetKey(dataKey);
     if (!recordKey_.Allocate(kRecordKeySize))
         return false;
     RecordKey(dataKey, recordKey_.data());
