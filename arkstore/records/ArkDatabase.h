@@ -365,6 +365,9 @@ private:
     // No entry below this one is reusable: AllocateEntry starts there, not
     // at 0. Lowered by every change of an entry (Touch) and by a release.
     int32_t reuseFrom_ = 0;
+    // The highest id at or above idBase in the index as loaded (format 3),
+    // or lastId: the first new id goes past it.
+    uint32_t idsAbove_ = 0;
     // Whether the check found every id in one entry only.
     bool idsUnique_ = false;
     // The blocks of the chain being read, to refuse a loop (reused).

@@ -483,6 +483,15 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     ForgetEntryHints();
     if (int32_t r = source->Read(kHeaderSize, entries_.data(), EntryCount() * kEntrySize))
         return r;
+    // Safes written before AddRecord raised lastId past a chosen id may
+    // hold ids above it: new ids start past the highest (AllocateEntry), a
+    // deleted record's too, which a lookup would find before a new record
+    // of its id. Not here in the header: the check verifies it as stored.
+    idsAbove_ = header_.lastId;
+    for (int32_t i = 0; Format3() && i < EntryCount(); ++i) {
+        if (entries_[i].id >= header_.idBase && entries_[i].id > idsAbove_)
+            idsAbove_ = entries_[i].id;
+    }
     if (source == journalFile_.get()) {
         // Written to the index file by Settle, as it is: its code holds.
         header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
@@ -621,8 +630,10 @@ int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
         found = header_.entryCount++;
     }
     uint32_t id = 0;
-    if (newId)
+    if (newId) {
+        header_.lastId = std::max(header_.lastId, idsAbove_);
         id = ++header_.lastId;
+    }
     Touch(found);
     reuseFrom_ = found + 1;
     ResetEntry(&entries_[found], id);
