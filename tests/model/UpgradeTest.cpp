@@ -3,6 +3,7 @@
 // an interrupted switch of files completed at the next start.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/MetaRecord.h"
 #include "model/SafeFiles.h"
 #include "resources/ProgramResources.h"
+#include "tests/cli/FailingEngine.h"
 #include "tests/model/FailingFiles.h"
 #include "tests/model/ModelFixture.h"
 
@@ -81,6 +83,21 @@ protected:
         opened->SetUpgradeAtUnlock(upgrade);
         EXPECT_TRUE(opened->Open(at.c_str()));
         opened->Engine()->GetExtendedAccess()->SetKeyCost(1, 8);
+        EXPECT_TRUE(opened->CheckPassword(kPassword));
+        return opened;
+    }
+
+    // The same at the cheapest stretch for every engine object (the new
+    // safe's too); wrap may put a stand-in around each.
+    std::unique_ptr<SafeDatabase> UnlockCheap(
+        const std::function<MArkDatabase*(MArkDatabase*)>& wrap = {}) {
+        auto opened = std::make_unique<SafeDatabase>([wrap]() -> MArkDatabase* {
+            auto* db = new ark::ArkDatabase();
+            db->SetKeyCost(1, 8);
+            return wrap ? wrap(db) : db;
+        });
+        opened->SetUpgradeAtUnlock(true);
+        EXPECT_TRUE(opened->Open(path.c_str()));
         EXPECT_TRUE(opened->CheckPassword(kPassword));
         return opened;
     }
@@ -239,6 +256,74 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
             ASSERT_TRUE(upgraded->LoadFolders(list));
             ExpectUpgradedContent(Read(list));
             EXPECT_FALSE(fs::exists(folder + "/SafeUpgraded.ind"));
+        }
+    }
+}
+
+// The engine that wrote the upgraded safe goes on as the unlocked safe's
+// (nothing read back): it holds the safe against a second writer, and what
+// it writes next opens whole.
+TEST_F(Upgrade, TheUnlockedSafeGoesOnWithTheEngineThatWroteIt) {
+    auto upgraded = UnlockCheap();
+    ASSERT_EQ(upgraded->Format(), 3);
+    SafeDatabase second;
+    EXPECT_FALSE(second.Open(path.c_str()));
+    EXPECT_EQ(second.LastFailure(), SafeFailure::kInUse);
+    FolderList list;
+    ASSERT_TRUE(upgraded->LoadFolders(list));
+    ASSERT_GT(list.Count(), 0u);
+    const std::u16string folderName = list.At(0)->Name();
+    ASSERT_TRUE(list.At(0)->AddCard(MakeCard({u"Added after the upgrade"})));
+    upgraded.reset();
+
+    auto again = UnlockCheap();
+    FolderList reread;
+    ASSERT_TRUE(again->LoadFolders(reread));
+    EXPECT_EQ(again->Damage().problems, 0u);
+    EXPECT_EQ(Read(reread)[folderName].count(u"Added after the upgrade"), 1u);
+}
+
+// A kept id that the new safe gave already (its random id base may be the
+// old one's) draws a fresh new safe, at most three in all; any other
+// failure draws none. When no safe could be written the old one stays open
+// as it was, and nothing of the attempts is left.
+TEST_F(Upgrade, AnIdClashDrawsAFreshSafeAtMostThreeTimes) {
+    const std::string saved = folder + "/saved";
+    fs::create_directory(saved);
+    for (const std::string& name : Files())
+        if (fs::is_regular_file(folder + "/" + name))
+            fs::copy_file(folder + "/" + name, saved + "/" + name);
+    struct Case {
+        int32_t failure;  // what the new safe's first kept id meets
+        int failing;      // in this many new safes in a row
+        int format;       // the safe's format after the unlock
+        int engines;      // engine objects made: the old safe's and one per new safe
+    };
+    const Case cases[] = {{kArkIdInUse, 1, 3, 3}, {kArkIdInUse, 3, 2, 4}, {kArkIoError, 1, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.failure) + " in " + std::to_string(c.failing));
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::remove(folder + "/" + name);
+        for (const auto& entry : fs::directory_iterator(saved))
+            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+        const auto files = Files();
+        int made = 0;
+        auto safe = UnlockCheap([&](MArkDatabase* db) -> MArkDatabase* {
+            // Write 1 of a new safe is its meta record, write 2 its first kept id.
+            if (++made >= 2 && made <= 1 + c.failing)
+                return new clitest::FailingEngine(db, 2, -1, c.failure);
+            return db;
+        });
+        EXPECT_EQ(safe->Format(), c.format);
+        EXPECT_EQ(made, c.engines);
+        FolderList list;
+        ASSERT_TRUE(safe->LoadFolders(list));
+        if (c.format == 3) {
+            ExpectUpgradedContent(Read(list));
+        } else {
+            EXPECT_EQ(Read(list), before);
+            EXPECT_EQ(Files(), files);
         }
     }
 }
