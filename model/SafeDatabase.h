@@ -124,22 +124,22 @@ public:
     // a safe of the current format at `beside` under password (its meta
     // record new with it), lets fill write its records in one batch (fill
     // overwrites that meta record as it needs), then sets this safe's files
-    // aside with `suffix`, moves the new ones in (SwitchToRepairedSafe) and
-    // opens them under password. The new safe's save counter goes into the
+    // aside with `suffix` and moves the new ones in (SwitchToRepairedSafe).
+    // The engine object that wrote them goes on as this safe's, under the
+    // switched names, with what it wrote still in memory (nothing is read
+    // back); when it cannot, the switched files are opened and unlocked as
+    // the next start would. The new safe's save counter goes into the
     // replica file first, so that the switch is not taken for a restored
     // backup. Until the switch begins nothing of this safe changes: false
     // with the safe still open as it was when fill or the new safe's write
     // failed (the new files are deleted); false with the safe open as far
     // as it could be, or closed, when the switch failed (the next start
     // completes it, FinishRepairSwitch). A switch counts as a change.
-    // The records keep the ids they have here (fill adds them with
+    // Records keep the ids they have here (fill adds them with
     // AddRecordWithId); the new safe hands out ids from a random base of its
     // own, which may be this one's: when a kept id clashes with one the new
     // safe gave already (its meta record's, or one fill added first), a
-    // fresh safe is drawn and fill runs again, at most three times.
-    // The engine object that wrote the new safe goes on as this safe's,
-    // under the switched names (nothing read back); when it cannot, the
-    // switched files are opened and unlocked as the next start would.
+    // fresh safe is drawn and fill runs again, at most three times in all.
     bool SwitchToNewSafe(const std::u16string& beside, const char16_t* password,
                          const char16_t* suffix,
                          const std::function<bool(SafeDatabase& successor)>& fill);
