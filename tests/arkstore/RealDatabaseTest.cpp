@@ -101,6 +101,20 @@ std::map<uint32_t, std::string> Records(MArkDatabase* db) {
     return records;
 }
 
+// Opens the database at path under password: the check finds nothing wrong,
+// and the records are `expected`.
+void ExpectSoundAt(const std::u16string& path, const char16_t* password,
+                   const std::map<uint32_t, std::string>& expected) {
+    std::unique_ptr<MArkDatabase> db(ArkCreateDatabase());
+    ASSERT_EQ(db->Initialize(), 0);
+    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
+    ASSERT_EQ(db->CheckPassword(password), 1);
+    ArkCheckReport report{};
+    db->GetExtendedAccess()->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(Records(db.get()), expected);
+}
+
 TEST_F(RealDatabase, ANewDatabaseRecordsTheBuildsCostAndItsOwnSalt) {
     for (const char* name : {"/a", "/b"}) {
         std::string p = dir + name;
@@ -188,13 +202,7 @@ TEST_F(RealDatabase, SavesFinishedInTheBackgroundLeaveTheMirrorAndEveryRecord) {
     EXPECT_EQ(journal[0x4C] & 1, 0) << "the mark was cleared before the close returned";
     std::fill(journal.begin() + 0xE4, journal.begin() + 0xEC, 0);  // the copy's checksum
     EXPECT_EQ(journal, index);
-    auto db = New();
-    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
-    ASSERT_EQ(db->CheckPassword(u"pw"), 1);
-    ArkCheckReport report{};
-    db->GetExtendedAccess()->GetCheckReport(&report);
-    EXPECT_EQ(report.problems, 0u);
-    EXPECT_EQ(Records(db.get()), expected);
+    ExpectSoundAt(path, u"pw", expected);
 }
 
 // A database written beside another and switched into its place goes on
@@ -241,13 +249,7 @@ TEST_F(RealDatabase, ARelocatedDatabaseWorksOnUnderItsNewNamesAndHoldsTheirLock)
     db.reset();
     EXPECT_FALSE(fs::exists(beside + ".nid") || fs::exists(beside + ".ndt"));
 
-    db = New();
-    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
-    ASSERT_EQ(db->CheckPassword(u"new pw"), 1);
-    ArkCheckReport report{};
-    db->GetExtendedAccess()->GetCheckReport(&report);
-    EXPECT_EQ(report.problems, 0u);
-    EXPECT_EQ(Records(db.get()), expected);
+    ExpectSoundAt(path, u"new pw", expected);
 }
 
 TEST_F(RealDatabase, TheFilesAreNeverOpenedThroughASymbolicLink) {

@@ -102,6 +102,23 @@ protected:
         return opened;
     }
 
+    // A copy of the folder's files (the old safe as SetUp left it), which
+    // RestoreFiles puts back, alone, as often as a test needs.
+    void SaveFiles() {
+        savedFolder = folder + "/saved";
+        fs::create_directory(savedFolder);
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::copy_file(folder + "/" + name, savedFolder + "/" + name);
+    }
+    void RestoreFiles() {
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::remove(folder + "/" + name);
+        for (const auto& entry : fs::directory_iterator(savedFolder))
+            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    }
+
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -138,6 +155,7 @@ protected:
     }
 
     Content before;
+    std::string savedFolder;
 };
 
 TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
@@ -189,18 +207,7 @@ TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
 // full disk does): the unlock still opens the safe, and every later start
 // finds the old safe or the upgraded one, whole, and upgrades it then.
 TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
-    const std::string saved = folder + "/saved";
-    fs::create_directory(saved);
-    for (const std::string& name : Files())
-        if (fs::is_regular_file(folder + "/" + name))
-            fs::copy_file(folder + "/" + name, saved + "/" + name);
-    const auto restore = [&] {
-        for (const std::string& name : Files())
-            if (fs::is_regular_file(folder + "/" + name))
-                fs::remove(folder + "/" + name);
-        for (const auto& entry : fs::directory_iterator(saved))
-            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
-    };
+    SaveFiles();
     FailingFiles files;
     const auto open = [&](bool upgrade) {
         auto safe = std::make_unique<SafeDatabase>([&files]() -> MArkDatabase* {
@@ -214,7 +221,7 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
         return safe;
     };
 
-    restore();
+    RestoreFiles();
     files.Arm(0, false);
     ASSERT_EQ(open(true)->Format(), 3);
     const int64_t points = files.Count();
@@ -223,7 +230,7 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
         for (int64_t at = 1; at <= points; ++at) {
             SCOPED_TRACE((once ? "fails once at write " : "fails from write ") +
                          std::to_string(at));
-            restore();
+            RestoreFiles();
             files.Arm(at, once);
             // The old safe's own files are never written before the upgrade's
             // switch: a failure while the new one is written leaves it open.
@@ -288,11 +295,7 @@ TEST_F(Upgrade, TheUnlockedSafeGoesOnWithTheEngineThatWroteIt) {
 // failure draws none. When no safe could be written the old one stays open
 // as it was, and nothing of the attempts is left.
 TEST_F(Upgrade, AnIdClashDrawsAFreshSafeAtMostThreeTimes) {
-    const std::string saved = folder + "/saved";
-    fs::create_directory(saved);
-    for (const std::string& name : Files())
-        if (fs::is_regular_file(folder + "/" + name))
-            fs::copy_file(folder + "/" + name, saved + "/" + name);
+    SaveFiles();
     struct Case {
         int32_t failure;  // what the new safe's first kept id meets
         int failing;      // in this many new safes in a row
@@ -302,11 +305,7 @@ TEST_F(Upgrade, AnIdClashDrawsAFreshSafeAtMostThreeTimes) {
     const Case cases[] = {{kArkIdInUse, 1, 3, 3}, {kArkIdInUse, 3, 2, 4}, {kArkIoError, 1, 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.failure) + " in " + std::to_string(c.failing));
-        for (const std::string& name : Files())
-            if (fs::is_regular_file(folder + "/" + name))
-                fs::remove(folder + "/" + name);
-        for (const auto& entry : fs::directory_iterator(saved))
-            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+        RestoreFiles();
         const auto files = Files();
         int made = 0;
         auto safe = UnlockCheap([&](MArkDatabase* db) -> MArkDatabase* {
