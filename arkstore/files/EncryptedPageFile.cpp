@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "arkstore/Arkstore.h"
@@ -391,15 +392,19 @@ int32_t EncryptedPageFile::WriteBack() {
         for (size_t i = half; i < pages.size(); ++i)
             aheadAt[i - half + 1] = aheadAt[i - half] + static_cast<size_t>(lengthOf(pages[i]));
         if (ahead.Allocate(aheadAt.back())) {
-            split = half;
-            second = std::thread([&] {
-                for (size_t i = split; theirs == 0 && i < pages.size(); ++i)
-                    theirs = EncipherPage(helper_.get(), pages[i], clearOf(pages[i]),
-                                          lengthOf(pages[i]), ahead.data() + aheadAt[i - split]);
-                // Clear bytes must not stay in its stack, which the C
-                // library keeps for the next thread.
-                secure::WipeUnusedStack();
-            });
+            try {
+                second = std::thread([&, half] {
+                    for (size_t i = half; theirs == 0 && i < pages.size(); ++i)
+                        theirs = EncipherPage(helper_.get(), pages[i], clearOf(pages[i]),
+                                              lengthOf(pages[i]), ahead.data() + aheadAt[i - half]);
+                    // Clear bytes must not stay in its stack, which the C
+                    // library keeps for the next thread.
+                    secure::WipeUnusedStack();
+                });
+                split = half;
+            } catch (const std::system_error&) {
+                // No thread to be had: this one enciphers every page.
+            }
         }
     }
     int32_t r = 0;
