@@ -220,6 +220,23 @@ public:
     // Verifies every deferred record not read yet (a full check): 0, or how
     // many failed (each reported as above); kArkNotOpen when locked.
     virtual int32_t VerifyDeferredRecords() = 0;
+    // A hint before a database is written whole (a new one filled from
+    // another): about `records` records of `bytes` bytes in all are coming.
+    // The page cache is sized for them (up to its bound), so that the pages
+    // written stay clear in memory for the reads that follow and are
+    // enciphered once, at the save. 0, or an error (kArkNoMemory: the cache
+    // is then sized as usual); kArkNotOpen when nothing is open, -19 for a
+    // count or size below 0.
+    virtual int32_t ExpectRecords(int32_t records, int64_t bytes) = 0;
+    // The caller renamed every file of this open database (index, journal,
+    // data file) to path's names while it held them (a database written
+    // beside another and switched into its place): takes path's lock, held
+    // for writing (-19 and kArkInUse when another object holds it), and
+    // works under path's names from now on; the old names' lock is let go.
+    // Nothing of the database is read or written, and on an error nothing
+    // changed. kArkNotOpen when nothing is open for writing, -19 inside a
+    // batch.
+    virtual int32_t Relocate(const char16_t* path) = 0;
 
 protected:
     ~MArkExtendedAccess() = default;

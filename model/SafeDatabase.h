@@ -129,14 +129,22 @@ public:
     // a safe of the current format at `beside` under password (its meta
     // record new with it), lets fill write its records in one batch (fill
     // overwrites that meta record as it needs), then sets this safe's files
-    // aside with `suffix`, moves the new ones in (SwitchToRepairedSafe) and
-    // opens them under password. The new safe's save counter goes into the
+    // aside with `suffix` and moves the new ones in (SwitchToRepairedSafe).
+    // The engine object that wrote them goes on as this safe's, under the
+    // switched names, with what it wrote still in memory (nothing is read
+    // back); when it cannot, the switched files are opened and unlocked as
+    // the next start would. The new safe's save counter goes into the
     // replica file first, so that the switch is not taken for a restored
     // backup. Until the switch begins nothing of this safe changes: false
     // with the safe still open as it was when fill or the new safe's write
     // failed (the new files are deleted); false with the safe open as far
     // as it could be, or closed, when the switch failed (the next start
     // completes it, FinishRepairSwitch). A switch counts as a change.
+    // Records keep the ids they have here (fill adds them with
+    // AddRecordWithId); the new safe hands out ids from a random base of its
+    // own, which may be this one's: when a kept id clashes with one the new
+    // safe gave already (its meta record's, or one fill added first), a
+    // fresh safe is drawn and fill runs again, at most three times in all.
     bool SwitchToNewSafe(const std::u16string& beside, const char16_t* password,
                          const char16_t* suffix,
                          const std::function<bool(SafeDatabase& successor)>& fill);
@@ -161,6 +169,11 @@ public:
     // record and for a length beyond kMaxRecordLength or the data file's size.
     bool ReadRecord(uint32_t id, RecordReader& reader);
     bool AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind, uint32_t& id);
+    // Adds a record under the id given (0: a new one; out: the id used), as
+    // a safe written by SwitchToNewSafe keeps the ids of the one it
+    // replaces; false for an id in use (a clash: see SwitchToNewSafe).
+    bool AddRecordWithId(const void* data, size_t length, uint32_t parent, uint16_t kind,
+                         uint32_t& id);
     bool WriteRecord(const void* data, size_t length, uint32_t id);
     bool DeleteRecord(uint32_t id, bool cascade);
     bool SetParent(uint32_t id, uint32_t parent);
@@ -302,6 +315,12 @@ private:
     // switch, completed at the next start).
     bool UpgradeToCurrentFormat(const char16_t* password);
     bool DerivedIdentity(const char* purpose, const uint32_t* id, Identity& out);
+    // SwitchToNewSafe's new safe at beside, written by fill in one batch
+    // (drawn again after an id clash); null when it could not be written
+    // (its files are then gone).
+    std::unique_ptr<SafeDatabase> WriteNewSafe(
+        const std::u16string& beside, const char16_t* password,
+        const std::function<bool(SafeDatabase& successor)>& fill);
 
     EngineFactory factory_;
     MArkDatabase* engine_ = nullptr;
@@ -317,6 +336,8 @@ private:
     bool replicaAdopted_ = false;
     std::unique_ptr<ReplicaFile> replicaState_;
     bool upgrading_ = false;
+    // AddRecordWithId met an id in use.
+    bool idClash_ = false;
     bool readOnlyOpen_ = false;
     std::unique_ptr<MetaRecord> meta_;
     uint32_t metaId_ = 0;

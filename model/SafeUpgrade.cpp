@@ -177,33 +177,21 @@ bool SafeDatabase::UpgradeToCurrentFormat(const char16_t* password) {
     for (const char16_t* ext : kSafeExtensions)
         if (SafeFileExists(upgradedPath + ext))
             DeleteFile((upgradedPath + ext).c_str());
-    // The records keep their ids, and the new safe hands out ids from a
-    // random base of its own, which may be the old one's: the kept ids go
-    // in first (new ids then count on past them), and a kept id that the new
-    // safe gave already (its meta record's) draws a new safe and base.
-    bool switched = false;
-    for (int attempt = 0; attempt < 3 && !switched && engine_; ++attempt) {
-        bool clash = false;
-        switched = SwitchToNewSafe(
-            upgradedPath, password, kPreUpgradeSuffix, [&](SafeDatabase& successor) {
-                for (const bool kept : {true, false})
-                    for (NewRecord& record : records) {
-                        if ((record.id != 0) != kept)
-                            continue;
-                        uint32_t wanted = record.id;
-                        const int32_t added = successor.engine_->AddRecord(
-                            record.parent, record.body.data(),
-                            static_cast<int32_t>(record.body.size()), &wanted, record.kind);
-                        clash = clash || added == kArkIdInUse;
-                        if (added != 0)
-                            return false;
-                    }
-                return successor.WriteRecord(metaWriter.Data(), metaWriter.Length(),
-                                             successor.metaId_);
-            });
-        if (!clash)
-            break;
-    }
+    // The kept ids go in first: new ids (the history records') then count
+    // on past them.
+    const bool switched =
+        SwitchToNewSafe(upgradedPath, password, kPreUpgradeSuffix, [&](SafeDatabase& successor) {
+            for (const bool kept : {true, false})
+                for (NewRecord& record : records) {
+                    if ((record.id != 0) != kept)
+                        continue;
+                    uint32_t id = record.id;
+                    if (!successor.AddRecordWithId(record.body.data(), record.body.size(),
+                                                   record.parent, record.kind, id))
+                        return false;
+                }
+            return successor.WriteRecord(metaWriter.Data(), metaWriter.Length(), successor.metaId_);
+        });
     for (NewRecord& record : records)
         secure::Wipe(record.body.data(), record.body.size());
     return switched && Format() == 3;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "arkstore/Arkstore.h"
@@ -98,6 +99,21 @@ void EncryptedPageFile::Forget() {
     loadedAt_.clear();
     dirty_.clear();
     dirtyCount_ = 0;
+}
+
+int32_t EncryptedPageFile::ReserveCache(int32_t size) {
+    int32_t now = 0;
+    if (int32_t r = Size(&now))
+        return r;
+    size = std::max(size, now);
+    if (slots_ != 0) {
+        if (slots_ >= kMaxCachePages || slots_ >= size / span_ + 16)
+            return 0;
+        if (int32_t r = WriteBack())
+            return r;
+        Forget();
+    }
+    return EnsureCache(size) ? 0 : kArkNoMemory;
 }
 
 int32_t EncryptedPageFile::MarkRollbackPoint() {
@@ -311,8 +327,8 @@ int32_t EncryptedPageFile::Preload(bool helperKeyed) {
     return mine != 0 ? mine : theirs;
 }
 
-int32_t EncryptedPageFile::EncipherPage(int32_t page, const uint8_t* clear, int32_t n,
-                                        uint8_t* out) {
+int32_t EncryptedPageFile::EncipherPage(CAlgorithm* cipher, int32_t page, const uint8_t* clear,
+                                        int32_t n, uint8_t* out) const {
     n = RoundUp8(n);
     std::memcpy(out, clear, static_cast<size_t>(n));
     // Every write of a page gets a nonce of its own: the rest of the page is
@@ -321,9 +337,9 @@ int32_t EncryptedPageFile::EncipherPage(int32_t page, const uint8_t* clear, int3
         randombytes_buf(out, static_cast<size_t>(head_));
     uint8_t iv[8];
     IvOf(page, iv);
-    cipher_->SetIv(iv);
-    cipher_->mode = kCryptModeCbc;
-    return cipher_->Encrypt(out, n) == kCryptOk ? 0 : kArkIoError;
+    cipher->SetIv(iv);
+    cipher->mode = kCryptModeCbc;
+    return cipher->Encrypt(out, n) == kCryptOk ? 0 : kArkIoError;
 }
 
 void EncryptedPageFile::DropDirty() {
@@ -342,7 +358,7 @@ int32_t EncryptedPageFile::StoreSlot(int32_t slot) {
     const int32_t page = cachedPage_[slot];
     const int32_t n = cachedLength_[slot];
     const uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
-    int32_t r = EncipherPage(page, clear, n, page_.data());
+    int32_t r = EncipherPage(cipher_.get(), page, clear, n, page_.data());
     if (r == 0)
         r = file_->Write(page * kPageSize, page_.data(), RoundUp8(n));
     page_.Wipe();
@@ -370,16 +386,58 @@ int32_t EncryptedPageFile::WriteBack() {
             pages.push_back(cachedPage_[slot]);
     }
     std::sort(pages.begin(), pages.end());
+    auto clearOf = [this](int32_t page) {
+        return cache_.data() + size_t{kPageSize} * static_cast<size_t>(page % slots_);
+    };
+    auto lengthOf = [this](int32_t page) { return RoundUp8(cachedLength_[page % slots_]); };
+    // Many pages (a database written whole) and a keyed helper: the second
+    // half is enciphered on a second thread while this one enciphers and
+    // writes the first, and is written after it. The writes are the same,
+    // in the same order, as on one thread; only this thread writes.
+    size_t split = pages.size();
+    secure::SecureBuffer ahead;
+    std::vector<size_t> aheadAt;
+    int32_t theirs = 0;
+    std::thread second;
+    if (pages.size() >= 64 && helper_ && helper_->HasKey() == 1) {
+        const size_t half = pages.size() / 2;
+        aheadAt.resize(pages.size() - half + 1, 0);
+        for (size_t i = half; i < pages.size(); ++i)
+            aheadAt[i - half + 1] = aheadAt[i - half] + static_cast<size_t>(lengthOf(pages[i]));
+        if (ahead.Allocate(aheadAt.back())) {
+            try {
+                second = std::thread([&, half] {
+                    for (size_t i = half; theirs == 0 && i < pages.size(); ++i)
+                        theirs = EncipherPage(helper_.get(), pages[i], clearOf(pages[i]),
+                                              lengthOf(pages[i]), ahead.data() + aheadAt[i - half]);
+                    // Clear bytes must not stay in its stack, which the C
+                    // library keeps for the next thread.
+                    secure::WipeUnusedStack();
+                });
+                split = half;
+            } catch (const std::system_error&) {
+                // No thread to be had: this one enciphers every page.
+            }
+        }
+    }
     int32_t r = 0;
     for (size_t i = 0; r == 0 && i < pages.size();) {
+        if (i == split) {
+            second.join();
+            r = theirs;
+            if (r != 0)
+                break;
+        }
         const int32_t first = pages[i];
+        const bool enciphered = i >= split;
+        const uint8_t* from = enciphered ? ahead.data() + aheadAt[i - split] : run_.data();
         int32_t bytes = 0;
         int32_t count = 0;
-        while (i < pages.size() && pages[i] == first + count && count < kRunPages) {
-            const int32_t slot = pages[i] % slots_;
-            const uint8_t* clear = cache_.data() + size_t{kPageSize} * static_cast<size_t>(slot);
-            const int32_t n = RoundUp8(cachedLength_[slot]);
-            if ((r = EncipherPage(pages[i], clear, n, run_.data() + bytes)) != 0)
+        while (i < pages.size() && pages[i] == first + count && count < kRunPages &&
+               (i != split || count == 0)) {
+            const int32_t n = lengthOf(pages[i]);
+            if (!enciphered && (r = EncipherPage(cipher_.get(), pages[i], clearOf(pages[i]), n,
+                                                 run_.data() + bytes)) != 0)
                 break;
             bytes += n;
             ++count;
@@ -388,8 +446,10 @@ int32_t EncryptedPageFile::WriteBack() {
                 break;
         }
         if (r == 0)
-            r = file_->Write(first * kPageSize, run_.data(), bytes);
+            r = file_->Write(first * kPageSize, from, bytes);
     }
+    if (second.joinable())
+        second.join();
     run_.Wipe();
     if (r != 0) {
         DropDirty();

@@ -68,7 +68,8 @@ public:
     int32_t Flush() override;
     int32_t Truncate(int32_t size) override;
 
-    // Enciphers and writes every dirty page (not flushed). After an error
+    // Enciphers and writes every dirty page (not flushed), on two threads
+    // when there are many and helperCipher() has the key. After an error
     // the pages that were dirty are dropped from the cache, so that reads
     // see what the disk holds.
     int32_t WriteBack();
@@ -116,6 +117,12 @@ public:
     // count stamp, or is not in the cache (bytes read before it may differ).
     uint64_t Loads() const { return loads_; }
     bool LoadedAfter(int32_t offset, int32_t length, uint64_t stamp) const;
+    // Sizes the cache for a file about to grow to `size` data bytes (a
+    // database written whole), up to the cache's bound, so that the pages
+    // written stay in it: a smaller cache in use is written back and dropped
+    // first. 0, or an error (kArkNoMemory: the cache is then sized again at
+    // its next use, as usual).
+    int32_t ReserveCache(int32_t size);
 
     // Notes the file's size and the stored (enciphered) bytes of its last
     // page when that page is partial, after writing back what is dirty:
@@ -151,8 +158,10 @@ private:
     // The clear bytes of page p in the cache: *n valid bytes (a multiple of
     // 8, 0 for a page past the end of the file).
     int32_t CachedPage(int32_t page, uint8_t** clear, int32_t* n);
-    // Enciphers the n clear bytes of page p into out (n rounded up to 8).
-    int32_t EncipherPage(int32_t page, const uint8_t* clear, int32_t n, uint8_t* out);
+    // Enciphers the n clear bytes of page p into out (n rounded up to 8)
+    // with cipher (cipher_, or helper_ on WriteBack's second thread).
+    int32_t EncipherPage(CAlgorithm* cipher, int32_t page, const uint8_t* clear, int32_t n,
+                         uint8_t* out) const;
     // Writes the dirty page in slot alone (when it must leave the cache).
     int32_t StoreSlot(int32_t slot);
     // Drops every dirty page from the cache after a failed write.

@@ -40,6 +40,7 @@ void ArkDatabase::CloseAll() {
     zeroPending_ = false;
     mirrorInSync_ = indexSuspect_ = false;
     appendAt_ = 0;
+    ForgetEntryHints();
     groupHashes_.clear();
     hashedEntries_.clear();
     hashedDigests_.clear();
@@ -278,6 +279,47 @@ void ArkDatabase::GetCopies(uint32_t* indexSaves, uint32_t* journalSaves, uint32
         *journalTime = copyTimes_[1];
 }
 
+int32_t ArkDatabase::ExpectRecords(int32_t records, int64_t bytes) {
+    if (!open_ || dataFile_ == nullptr)
+        return kArkNotOpen;
+    if (records < 0 || bytes < 0)
+        return kArkOpenFailed;
+    int32_t size = 0;
+    if (int32_t r = DataSize(&size))
+        return r;
+    // Each record's bytes and tag in whole blocks: at most one block more.
+    const int64_t payload = header_.payloadSize;
+    const int64_t blocks = (bytes + int64_t{records} * StoredLength(0)) / payload + records;
+    const int64_t expected = std::min<int64_t>(INT32_MAX, size + blocks * (payload + 4));
+    return dataFile_->ReserveCache(static_cast<int32_t>(expected));
+}
+
+// The files moved under the open database: only the names and the lock
+// change. The lock of the new names is taken before the old one goes, so
+// the database is never without one held by this object.
+int32_t ArkDatabase::Relocate(const char16_t* path) {
+    if (!open_ || readOnlyOpen_ || lockFile_ == nullptr)
+        return kArkNotOpen;
+    if (batch_ != 0 || path == nullptr)
+        return kArkOpenFailed;
+    Paths previous = paths_;
+    if (!SetPaths(path))
+        return kArkOpenFailed;
+    std::unique_ptr<StoreFile> held(files_->NewFile(FileRole::kLock));
+    if (!held) {
+        paths_ = std::move(previous);
+        return kArkNoMemory;
+    }
+    lockFile_.swap(held);
+    if (int32_t r = Lock(false)) {
+        lockFile_.swap(held);
+        paths_ = std::move(previous);
+        return r;
+    }
+    held->Close();
+    return 0;
+}
+
 int32_t ArkDatabase::SetFormat(int32_t format) {
     if (format != 2 && format != 3)
         return kArkOpenFailed;
@@ -308,6 +350,11 @@ bool ArkDatabase::InstallFormatKeys(const uint8_t* dataKey) {
     PageKey(dataKey, pageKey);
     dataFile_->SetLayout(true, pageKey);
     Wipe(pageKey, sizeof pageKey);
+    // The helper enciphers half of a large write-back (a database written
+    // whole) on a second core. The check's preload, which keys it itself,
+    // clears it after use.
+    if (scheme_.version == kSchemeCurrent && dataFile_->helperCipher() != nullptr)
+        (void)dataFile_->helperCipher()->SetKey(dataKey);
     if (!recordKey_.Allocate(kRecordKeySize))
         return false;
     RecordKey(dataKey, recordKey_.data());
@@ -431,8 +478,7 @@ void ArkDatabase::AbandonBatch() {
     if (digests_.size() < static_cast<size_t>(Capacity()) * kDigestSize)
         digests_.resize(static_cast<size_t>(Capacity()) * kDigestSize, 0);
     appendAt_ = batchStart_.appendAt;
-    idMap_.clear();
-    lastFound_ = 0;
+    ForgetEntryHints();
     batchStart_ = {};
 }
 
@@ -451,7 +497,7 @@ int32_t ArkDatabase::PurgeAll() {
     if (int32_t r = WriteAllowed())
         return r;
     header_.entryCount = 0;
-    lastFound_ = 0;
+    ForgetEntryHints();
     // Cutting the files cannot be undone: a batch under way keeps what it
     // has done from here on.
     batchStart_ = {};

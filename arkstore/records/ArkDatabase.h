@@ -109,6 +109,8 @@ public:
     uint32_t GetSaveCounter() override { return open_ && Format3() ? header_.saveCounter : 0; }
     int32_t DeferVerification(const uint16_t* kinds, int32_t count) override;
     int32_t VerifyDeferredRecords() override;
+    int32_t ExpectRecords(int32_t records, int64_t bytes) override;
+    int32_t Relocate(const char16_t* path) override;
 
 private:
     // The paths of one database's files.
@@ -166,6 +168,13 @@ private:
     void MirrorChecksum(const DatabaseHeader& copy, uint8_t checksum[8]);
     void SetDigest(int32_t index, const void* data, int32_t length);
     [[nodiscard]] int32_t FindEntry(uint32_t id);
+    // Maps every id of the index to its lowest entry (idMap_ complete).
+    void MapAllIds();
+    // Keeps a complete idMap_ complete when entry i takes id.
+    void NoteId(uint32_t id, int32_t i);
+    // Forgets what is known of the index's ids and free entries: after its
+    // entries were replaced wholesale.
+    void ForgetEntryHints();
     [[nodiscard]] int32_t AllocateEntry(bool newId, int32_t* index);
     [[nodiscard]] int32_t GrowIndex();
     void ResetEntry(IndexEntry* entry, uint32_t id);
@@ -384,6 +393,15 @@ private:
     // Record id -> entry, learnt by FindEntry (the lowest entry of an id
     // wins, as a scan from the start would find it); checked on every use.
     std::unordered_map<uint32_t, int32_t> idMap_;
+    // Whether idMap_ holds every id of the index: an id it lacks is then in
+    // no entry, which spares adding records of wanted ids a scan each.
+    bool idMapComplete_ = false;
+    // No entry below this one is reusable: AllocateEntry starts there, not
+    // at 0. Lowered by every change of an entry (Touch) and by a release.
+    int32_t reuseFrom_ = 0;
+    // The highest id at or above idBase in the index as loaded (format 3),
+    // or lastId: the first new id goes past it.
+    uint32_t idsAbove_ = 0;
     // Whether the check found every id in one entry only.
     bool idsUnique_ = false;
     // The blocks of the chain being read, to refuse a loop (reused).

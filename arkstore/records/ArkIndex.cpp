@@ -480,10 +480,18 @@ int32_t ArkDatabase::LoadIndex(uint32_t typeId) {
     } catch (const std::bad_alloc&) {
         return kArkNoMemory;
     }
-    lastFound_ = 0;
-    idMap_.clear();
+    ForgetEntryHints();
     if (int32_t r = source->Read(kHeaderSize, entries_.data(), EntryCount() * kEntrySize))
         return r;
+    // Safes written before AddRecord raised lastId past a chosen id may
+    // hold ids above it: new ids start past the highest (AllocateEntry), a
+    // deleted record's too, which a lookup would find before a new record
+    // of its id. Not here in the header: the check verifies it as stored.
+    idsAbove_ = header_.lastId;
+    for (int32_t i = 0; Format3() && i < EntryCount(); ++i) {
+        if (entries_[i].id >= header_.idBase && entries_[i].id > idsAbove_)
+            idsAbove_ = entries_[i].id;
+    }
     if (source == journalFile_.get()) {
         // Written to the index file by Settle, as it is: its code holds.
         header_.flags &= static_cast<uint16_t>(~kFlagJournalComplete);
@@ -518,19 +526,54 @@ int32_t ArkDatabase::FindEntry(uint32_t id) {
         lastFound_ = next;
         return next;
     }
-    if (auto it = idMap_.find(id);
-        it != idMap_.end() && it->second < EntryCount() && entries_[it->second].id == id) {
+    auto it = idMap_.find(id);
+    if (it != idMap_.end() && it->second < EntryCount() && entries_[it->second].id == id) {
         lastFound_ = it->second;
         return it->second;
     }
-    for (int32_t i = 0; i < EntryCount(); ++i) {
-        if (entries_[i].id == id) {
-            idMap_[id] = i;
-            lastFound_ = i;
-            return i;
-        }
+    if (it == idMap_.end() && idMapComplete_)
+        return -1;
+    // Not known, or its entry changed since (a release, an undo): one scan
+    // maps every id, and later misses cost nothing.
+    MapAllIds();
+    it = idMap_.find(id);
+    if (it == idMap_.end())
+        return -1;
+    lastFound_ = it->second;
+    return it->second;
+}
+
+void ArkDatabase::MapAllIds() {
+    idMap_.clear();
+    idMapComplete_ = false;
+    try {
+        idMap_.reserve(static_cast<size_t>(EntryCount()));
+        for (int32_t i = 0; i < EntryCount(); ++i)
+            if (entries_[i].id != 0)
+                idMap_.emplace(entries_[i].id, i);  // the lowest entry of an id
+        idMapComplete_ = true;
+    } catch (const std::bad_alloc&) {
+        idMap_.clear();  // FindEntry then scans
     }
-    return -1;
+}
+
+void ArkDatabase::NoteId(uint32_t id, int32_t i) {
+    if (!idMapComplete_ || id == 0)
+        return;
+    try {
+        auto [it, added] = idMap_.emplace(id, i);
+        if (!added && (i < it->second || entries_[it->second].id != id))
+            it->second = i;
+    } catch (const std::bad_alloc&) {
+        idMapComplete_ = false;
+    }
+}
+
+void ArkDatabase::ForgetEntryHints() {
+    lastFound_ = 0;
+    idMap_.clear();
+    idMapComplete_ = false;
+    reuseFrom_ = 0;
 }
 
 int32_t ArkDatabase::GrowIndex() {
@@ -566,11 +609,16 @@ int32_t ArkDatabase::CountFreeEntries() {
 
 int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
     int32_t found = -1;
-    for (int32_t i = 0; i < EntryCount(); ++i) {
+    for (int32_t i = std::min(reuseFrom_, EntryCount()); i < EntryCount(); ++i) {
         if (Reusable(entries_[i])) {
             found = i;
             break;
         }
+    }
+    // A full index is looked at whole before it is called full.
+    for (int32_t i = 0; found < 0 && EntryCount() >= kMaxEntries && i < EntryCount(); ++i) {
+        if (Reusable(entries_[i]))
+            found = i;
     }
     if (found < 0) {
         if (EntryCount() >= kMaxEntries)
@@ -582,10 +630,14 @@ int32_t ArkDatabase::AllocateEntry(bool newId, int32_t* index) {
         found = header_.entryCount++;
     }
     uint32_t id = 0;
-    if (newId)
+    if (newId) {
+        header_.lastId = std::max(header_.lastId, idsAbove_);
         id = ++header_.lastId;
+    }
     Touch(found);
+    reuseFrom_ = found + 1;
     ResetEntry(&entries_[found], id);
+    NoteId(id, found);
     *index = found;
     return 0;
 }

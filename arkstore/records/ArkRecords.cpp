@@ -285,6 +285,7 @@ void ArkDatabase::KeepUndo(int32_t i) {
 }
 
 void ArkDatabase::Touch(int32_t index) {
+    reuseFrom_ = std::min(reuseFrom_, index);
     if (!undoActive_)
         return;
     for (const UndoEntry& kept : undo_)
@@ -300,6 +301,9 @@ void ArkDatabase::Undo(int32_t i) {
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         entries_[static_cast<size_t>(it->index)] = it->entry;
     header_.entryCount = undoCount_;
+    // Ids and free entries may be back as they were: learnt again.
+    idMapComplete_ = false;
+    reuseFrom_ = 0;
     std::memcpy(digests_.data() + kDigestSize * i, undoDigest_, kDigestSize);
     undoActive_ = false;
 }
@@ -400,6 +404,7 @@ int32_t ArkDatabase::AddRecord(uint32_t parent, const void* data, int32_t length
         // be handed out again to another record.
         if (wanted > header_.lastId && wanted >= header_.idBase)
             header_.lastId = wanted;
+        NoteId(wanted, i);
     }
     const uint32_t used = e.id;
     if (id != nullptr)
@@ -469,6 +474,7 @@ int32_t ArkDatabase::ReleaseEntries(const uint32_t* ids, int32_t count) {
         ResetEntry(&entries_[i], 0);
         entries_[i].flags = kEntryDeleted;
         entries_[i].firstBlock = firstBlock;
+        reuseFrom_ = std::min(reuseFrom_, i);
     }
     return SaveIndex();
 }

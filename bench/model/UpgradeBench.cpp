@@ -5,7 +5,9 @@
 //   upgrade: open + the unlock that upgrades (check pass, new safe, switch)
 //   re-key:  open + the unlock + ChangePassword
 // Prints medians and the spread (10th and 90th percentile) in ms and the
-// ratio of the medians.
+// ratio of the medians. The program's next step, reading the folders and
+// cards (LoadFolders), is timed apart after each: a cost the operation only
+// put off would show there.
 //
 //   model_upgrade_bench [rounds] [cards]   (defaults 5 and 10000)
 //
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Series upgrade{"upgrade"}, rekey{"re-key"};
+    Series upgradeRead{"then read"}, rekeyRead{"then read"};
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool upgrading = (round + turn) % 2 == 0;
@@ -63,11 +66,18 @@ int main(int argc, char** argv) {
                 return 1;
             }
             (upgrading ? upgrade : rekey).ms.push_back(ms);
+            const auto read = Clock::now();
+            FolderList folders;
+            if (!safe->LoadFolders(folders)) {
+                std::fprintf(stderr, "round %d: reading the safe failed\n", round);
+                return 1;
+            }
+            (upgrading ? upgradeRead : rekeyRead).ms.push_back(Ms(read));
         }
     }
     std::printf("%d cards, %d rounds (ms: median [p10, p90])\n", cards, rounds);
-    for (const Series* s : {&upgrade, &rekey})
-        std::printf("  %-8s %8.1f [%8.1f, %8.1f]\n", s->name.c_str(), s->At(0.5), s->At(0.1),
+    for (const Series* s : {&upgrade, &upgradeRead, &rekey, &rekeyRead})
+        std::printf("  %-9s %8.1f [%8.1f, %8.1f]\n", s->name.c_str(), s->At(0.5), s->At(0.1),
                     s->At(0.9));
     std::printf("  upgrade / re-key = %.2f (goal <= 2.0)\n", upgrade.At(0.5) / rekey.At(0.5));
     std::filesystem::remove_all(dir);

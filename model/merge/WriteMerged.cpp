@@ -21,22 +21,16 @@ namespace {
 // Entries left free beyond what the batch counts: the engine may hand a
 // rewrite's surplus blocks to a holder of their own.
 constexpr int32_t kEntryMargin = 16;
-// A new safe's ids may meet the ids kept from the old one (both come from
-// a random base): each attempt draws a new base.
-constexpr int kSwitchAttempts = 3;
-
 // Writes the merged image into the new safe `to`, the ids of the records
 // the old safe had kept. Objects new to the old safe are added first, so
 // that every id the new safe hands out is known before a kept id is asked
-// for: a kept id that the new safe gave already is refused (kArkIdInUse,
-// which sets clash), never given twice.
+// for: a kept id that the new safe gave already is refused, never given
+// twice (SwitchToNewSafe then draws a fresh safe).
 class SuccessorWriter {
 public:
     SuccessorWriter(SafeDatabase& old, SafeDatabase& to, const SafeImage& ours,
                     const SafeImage& merged)
         : old_(old), to_(to), ours_(ours), merged_(merged) {}
-
-    bool clash = false;
 
     bool Write(const MetaRecord& meta) {
         for (const auto& [identity, folder] : merged_.folders)
@@ -60,14 +54,9 @@ private:
     }
 
     bool AddBytes(const void* data, size_t length, uint32_t parent, uint16_t kind, uint32_t& id) {
-        uint32_t used = id;
-        const int32_t result =
-            to_.Engine()->AddRecord(parent, data, static_cast<int32_t>(length), &used, kind);
-        clash = clash || result == kArkIdInUse;
-        if (result != 0)
+        if (!to_.AddRecordWithId(data, length, parent, kind, id))
             return false;
-        id = used;
-        present_.insert(used);
+        present_.insert(id);
         return true;
     }
 
@@ -172,26 +161,18 @@ WriteResult WriteBySwitch(SafeDatabase& safe, const SafeImage& ours, const SafeI
     const std::u16string beside = RepairedSafePath(safe.DevicePath());
     bool switched = false;
     try {
-        for (int attempt = 0; attempt < kSwitchAttempts && safe.Engine(); ++attempt) {
-            // Leftovers of a repair or merge that never reached its switch
-            // are set aside, as the repair does, never written over.
-            bool cleared = true;
-            for (const char16_t* ext : kSafeExtensions)
-                if (SafeFileExists(beside + ext))
-                    cleared = SetAsideFile(beside + ext) && cleared;
-            if (!cleared)
-                break;
-            bool clash = false;
-            switched = safe.SwitchToNewSafe(
-                beside, options.password, kPreMergeSuffix, [&](SafeDatabase& successor) {
-                    SuccessorWriter writer(safe, successor, ours, merged);
-                    const bool written = writer.Write(meta);
-                    clash = writer.clash;
-                    return written;
-                });
-            if (switched || !clash)
-                break;
-        }
+        // Leftovers of a repair or merge that never reached its switch are
+        // set aside, as the repair does, never written over.
+        bool cleared = true;
+        for (const char16_t* ext : kSafeExtensions)
+            if (SafeFileExists(beside + ext))
+                cleared = SetAsideFile(beside + ext) && cleared;
+        switched =
+            cleared && safe.SwitchToNewSafe(
+                           beside, options.password, kPreMergeSuffix, [&](SafeDatabase& successor) {
+                               SuccessorWriter writer(safe, successor, ours, merged);
+                               return writer.Write(meta);
+                           });
     } catch (const std::bad_alloc&) {
         switched = false;
     }

@@ -323,6 +323,94 @@ TEST_F(Format3, AnIdChosenAboveTheLastIsNeverHandedOutAgain) {
         EXPECT_EQ(ReadAll(db.get(), id), data) << id;
 }
 
+// Safes written before a chosen id raised lastId may hold ids above it, of
+// live records and of deleted ones not yet released (a lookup would find a
+// deleted entry before a new record of its id): none of them is handed out
+// again, and the raised lastId reaches the disk with the next new id.
+TEST_F(Format3, IdsAboveTheStoredLastIdAreNeverHandedOut) {
+    std::map<uint32_t, Bytes> live;
+    uint32_t first = 0, deleted = 0;
+    {
+        auto db = CreateDb(fs);
+        first = Add(db.get(), Pattern(10, 1));
+        live[first] = Pattern(10, 1);
+        for (const uint32_t ahead : {2u, 4u})
+            live[Add(db.get(), Pattern(20, ahead), 0, 0, first + ahead)] = Pattern(20, ahead);
+        deleted = Add(db.get(), Pattern(30, 6), 0, 0, first + 6);
+        ASSERT_EQ(db->DeleteRecord(deleted, 0), 0);
+    }
+    // As such a build left it: lastId at the first id, the codes sealed.
+    Bytes& index = fs.Contents(kInd);
+    ark::DatabaseHeader header = HeaderOf(index);
+    ASSERT_EQ(header.lastId, deleted);
+    header.lastId = first;
+    std::memcpy(index.data(), &header, sizeof header);
+    ASSERT_TRUE(Reseal(fs, u"pw"));
+    fs.Contents(kTmp).clear();
+
+    auto db = OpenDb(fs);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->IsReadOnly(), 0);
+    for (int k = 0; k < 8; ++k) {
+        const Bytes data = Pattern(40, 100 + k);
+        const uint32_t id = Add(db.get(), data);
+        ASSERT_NE(id, deleted);
+        ASSERT_TRUE(live.emplace(id, data).second) << "id " << id << " handed out twice";
+    }
+    uint16_t flags = 0;
+    ASSERT_EQ(db->GetRecordFlags(deleted, &flags), 0);
+    EXPECT_NE(flags & 1, 0) << "the deleted record's entry is still its own";
+    ReopenSound(fs, db, live.size());
+    ASSERT_NE(db, nullptr);
+    for (const auto& [id, data] : live)
+        EXPECT_EQ(ReadAll(db.get(), id), data) << id;
+    EXPECT_GT(HeaderOf(fs.Contents(kInd)).lastId, deleted);
+}
+
+// A database written whole (told the size first) keeps the pages it writes
+// in a cache sized for them and enciphers them at the save, on two threads:
+// told before the batch or inside it (pages waiting then go out first),
+// committed or left unfinished, the disk then holds the batch whole or
+// nothing of it.
+TEST_F(Format3, ADatabaseWrittenWholeReadsBackWholeOrWithoutItsUnfinishedBatch) {
+    struct Case {
+        const char* name;
+        int toldAt;  // before the record of this index; -1: before the batch
+        bool commits;
+    };
+    const Case cases[] = {{"told first, committed", -1, true},
+                          {"told inside, committed", 40, true},
+                          {"told first, left unfinished", -1, false},
+                          {"told inside, left unfinished", 40, false}};
+    constexpr int kRecords = 400;  // about 300 pages
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemFs files;
+        auto db = CreateDb(files);
+        std::map<uint32_t, Bytes> kept{{Add(db.get(), Pattern(100, 1)), Pattern(100, 1)}};
+        std::map<uint32_t, Bytes> batch;
+        if (c.toldAt < 0) {
+            ASSERT_EQ(db->ExpectRecords(kRecords, kRecords * 700), 0);
+        }
+        db->BeginBatch();
+        for (int k = 0; k < kRecords; ++k) {
+            if (k == c.toldAt) {
+                ASSERT_EQ(db->ExpectRecords(kRecords - k, (kRecords - k) * 700), 0);
+            }
+            const Bytes data = Pattern(300 + static_cast<size_t>(k * 37 % 800), k);
+            batch[Add(db.get(), data)] = data;
+        }
+        if (c.commits) {
+            ASSERT_EQ(db->EndBatch(), 0);
+            kept.merge(batch);
+        }
+        ReopenSound(files, db, kept.size());
+        ASSERT_NE(db, nullptr);
+        for (const auto& [id, data] : kept)
+            ASSERT_EQ(ReadAll(db.get(), id), data) << id;
+    }
+}
+
 // Whatever happened to an id's entry (a release, a batch left unfinished, a
 // reopen), a lookup never misses a record, finds one that is gone, or lets
 // an id in use be taken again.

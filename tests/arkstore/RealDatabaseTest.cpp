@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -99,6 +101,20 @@ std::map<uint32_t, std::string> Records(MArkDatabase* db) {
     return records;
 }
 
+// Opens the database at path under password: the check finds nothing wrong,
+// and the records are `expected`.
+void ExpectSoundAt(const std::u16string& path, const char16_t* password,
+                   const std::map<uint32_t, std::string>& expected) {
+    std::unique_ptr<MArkDatabase> db(ArkCreateDatabase());
+    ASSERT_EQ(db->Initialize(), 0);
+    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
+    ASSERT_EQ(db->CheckPassword(password), 1);
+    ArkCheckReport report{};
+    db->GetExtendedAccess()->GetCheckReport(&report);
+    EXPECT_EQ(report.problems, 0u);
+    EXPECT_EQ(Records(db.get()), expected);
+}
+
 TEST_F(RealDatabase, ANewDatabaseRecordsTheBuildsCostAndItsOwnSalt) {
     for (const char* name : {"/a", "/b"}) {
         std::string p = dir + name;
@@ -186,13 +202,54 @@ TEST_F(RealDatabase, SavesFinishedInTheBackgroundLeaveTheMirrorAndEveryRecord) {
     EXPECT_EQ(journal[0x4C] & 1, 0) << "the mark was cleared before the close returned";
     std::fill(journal.begin() + 0xE4, journal.begin() + 0xEC, 0);  // the copy's checksum
     EXPECT_EQ(journal, index);
+    ExpectSoundAt(path, u"pw", expected);
+}
+
+// A database written beside another and switched into its place goes on
+// under the new names: it takes their lock (refused while another holds
+// it, and then nothing changes), keeps writing, and what it leaves opens
+// there whole.
+TEST_F(RealDatabase, ARelocatedDatabaseWorksOnUnderItsNewNamesAndHoldsTheirLock) {
+    const std::string beside = dir + "/written";
     auto db = New();
-    ASSERT_EQ(db->Open(path.c_str(), kType), 0);
-    ASSERT_EQ(db->CheckPassword(u"pw"), 1);
-    ArkCheckReport report{};
-    db->GetExtendedAccess()->GetCheckReport(&report);
-    EXPECT_EQ(report.problems, 0u);
-    EXPECT_EQ(Records(db.get()), expected);
+    ASSERT_EQ(db->GetExtendedAccess()->SetKeyCost(1, 8), 0);
+    ASSERT_EQ(
+        db->Create(std::u16string(beside.begin(), beside.end()).c_str(), kType, u"Safe", 1, 256),
+        0);
+    ASSERT_EQ(db->SetPassword(u"pw"), 0);
+    const auto add = [&](const std::string& text) {
+        uint32_t id = 0;
+        ASSERT_EQ(db->AddRecord(0, text.data(), static_cast<int32_t>(text.size()), &id, 0), 0);
+    };
+    add("before the switch");
+    for (const char* ext : {".ind", ".tmp", ".dat"})
+        fs::rename(beside + ext, dir + "/safe" + ext);
+    MArkExtendedAccess* extended = db->GetExtendedAccess();
+
+    // Another object's lock on the new names: refused, and nothing changed.
+    const int other = ::open((dir + "/safe.lck").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(extended->Relocate(path.c_str()), kArkOpenFailed);
+    EXPECT_EQ(extended->LastFailure(), kArkInUse);
+    ::close(other);
+    db->BeginBatch();
+    EXPECT_EQ(extended->Relocate(path.c_str()), kArkOpenFailed) << "inside a batch";
+    ASSERT_EQ(db->EndBatch(), 0);
+
+    ASSERT_EQ(extended->Relocate(path.c_str()), 0);
+    auto second = New();
+    EXPECT_EQ(second->Open(path.c_str(), kType), kArkOpenFailed);
+    EXPECT_EQ(second->GetExtendedAccess()->LastFailure(), kArkInUse);
+    add("after the switch");
+    // The switch files of a password change are made beside the new names.
+    ASSERT_EQ(db->ChangePassword(u"pw", u"new pw"), 0);
+    const auto expected = Records(db.get());
+    ASSERT_EQ(expected.size(), 2u);
+    db.reset();
+    EXPECT_FALSE(fs::exists(beside + ".nid") || fs::exists(beside + ".ndt"));
+
+    ExpectSoundAt(path, u"new pw", expected);
 }
 
 TEST_F(RealDatabase, TheFilesAreNeverOpenedThroughASymbolicLink) {

@@ -193,7 +193,8 @@ inline bool ToFirstScheme(MemFs& fs, const char16_t* password, const std::u16str
 
 // Recomputes the index file's key checksum and integrity code as the engine
 // would have written them, after a test changed the index by hand (the data
-// key unwrapped with password; live records read along their chains).
+// key unwrapped with password; live records read along their chains: in
+// format 3 the code covers the tags stored after their content).
 inline bool Reseal(MemFs& fs, const char16_t* password) {
     Bytes& index = fs.Contents(kInd);
     ark::DatabaseHeader h = HeaderOf(index);
@@ -208,8 +209,15 @@ inline bool Reseal(MemFs& fs, const char16_t* password) {
     }
     ark::IntegrityKey(key, integrityKey);
     ark::EncryptedPageFile data(fs.NewFile(ark::FileRole::kData), CreateCryptAlgorithm(1, 1, 56));
+    const bool format3 = (h.flags & ark::kFlagFormat3) != 0;
+    if (format3) {
+        uint8_t pageKey[ark::kPageKeySize];
+        ark::PageKey(key, pageKey);
+        data.SetLayout(true, pageKey);
+    }
     if (!ark::SetSchemeKey(data.cipher(), scheme, key) || data.Open(kDat.c_str()) != 0)
         return false;
+    const int32_t tag = format3 ? ark::kTagSize : 0;
     const int32_t count = h.entryCount;
     std::vector<ark::IndexEntry> entries(static_cast<size_t>(count));
     std::vector<uint8_t> digests(static_cast<size_t>(count) * ark::kDigestSize);
@@ -219,14 +227,19 @@ inline bool Reseal(MemFs& fs, const char16_t* password) {
             continue;
         Bytes record;
         Bytes block(4 + static_cast<size_t>(h.payloadSize));
+        const int32_t stored = entries[i].length + tag;
         for (int32_t at = entries[i].firstBlock;
-             static_cast<int32_t>(record.size()) < entries[i].length && at >= 0;) {
+             static_cast<int32_t>(record.size()) < stored && at >= 0;) {
             data.Read(at, block.data(), static_cast<int32_t>(block.size()));
             record.insert(record.end(), block.begin() + 4, block.end());
             std::memcpy(&at, block.data(), 4);
         }
-        record.resize(static_cast<size_t>(entries[i].length));
-        ark::RecordDigest(record.data(), record.size(), digests.data() + ark::kDigestSize * i);
+        record.resize(static_cast<size_t>(stored));
+        if (format3)
+            std::memcpy(digests.data() + ark::kDigestSize * i, record.data() + entries[i].length,
+                        ark::kDigestSize);
+        else
+            ark::RecordDigest(record.data(), record.size(), digests.data() + ark::kDigestSize * i);
     }
     ark::KeyChecksum(h, h.keyChecksum);
     ark::IntegrityCode(integrityKey, h, entries.data(), count, digests.data(), h.integrity);

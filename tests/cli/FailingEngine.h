@@ -1,6 +1,7 @@
 // An engine object that passes every call to a real one, except that its
 // n-th record write (AddRecord, WriteRecord, DeleteRecord, SetRecordParent)
-// fails (for showing that a command is all or nothing) and, when given,
+// fails (for showing that a command is all or nothing; with kArkIoError
+// unless told otherwise) and, when given,
 // CountFreeEntries answers `freeEntries` (a safe near full without adding
 // 32767 records).
 #pragma once
@@ -13,8 +14,13 @@ namespace clitest {
 
 class FailingEngine : public MArkDatabase {
 public:
-    FailingEngine(MArkDatabase* real, int failingWrite, int32_t freeEntries = -1)
-        : real_(real), left_(failingWrite), extended_(real->GetExtendedAccess(), freeEntries) {}
+    // failure: what the failing write answers.
+    FailingEngine(MArkDatabase* real, int failingWrite, int32_t freeEntries = -1,
+                  int32_t failure = kArkIoError)
+        : real_(real),
+          left_(failingWrite),
+          failure_(failure),
+          extended_(real->GetExtendedAccess(), freeEntries) {}
 
     int32_t Initialize() override { return real_->Initialize(); }
     int32_t Open(const char16_t* p, uint32_t t) override { return real_->Open(p, t); }
@@ -49,22 +55,22 @@ public:
     int32_t ReadRecord(uint32_t id, void* b) override { return real_->ReadRecord(id, b); }
     int32_t WriteRecord(uint32_t id, const void* d, int32_t l) override {
         if (--left_ == 0)
-            return kArkIoError;
+            return failure_;
         return real_->WriteRecord(id, d, l);
     }
     int32_t AddRecord(uint32_t p, const void* d, int32_t l, uint32_t* id, uint16_t k) override {
         if (--left_ == 0)
-            return kArkIoError;
+            return failure_;
         return real_->AddRecord(p, d, l, id, k);
     }
     int32_t DeleteRecord(uint32_t id, int32_t c) override {
         if (--left_ == 0)
-            return kArkIoError;
+            return failure_;
         return real_->DeleteRecord(id, c);
     }
     int32_t SetRecordParent(uint32_t id, uint32_t p) override {
         if (--left_ == 0)
-            return kArkIoError;
+            return failure_;
         return real_->SetRecordParent(id, p);
     }
     int32_t SetRecordKind(uint32_t id, uint16_t k) override { return real_->SetRecordKind(id, k); }
@@ -115,6 +121,10 @@ private:
             return real_->DeferVerification(kinds, count);
         }
         int32_t VerifyDeferredRecords() override { return real_->VerifyDeferredRecords(); }
+        int32_t ExpectRecords(int32_t records, int64_t bytes) override {
+            return real_->ExpectRecords(records, bytes);
+        }
+        int32_t Relocate(const char16_t* path) override { return real_->Relocate(path); }
 
     private:
         MArkExtendedAccess* real_;
@@ -123,6 +133,7 @@ private:
 
     std::unique_ptr<MArkDatabase> real_;
     int left_;
+    int32_t failure_;
     Extended extended_;
 };
 

@@ -132,6 +132,9 @@ public:
     uint32_t GetSaveCounter() override { return 0; }
     int32_t DeferVerification(const uint16_t*, int32_t) override { return 0; }
     int32_t VerifyDeferredRecords() override { return 0; }
+    int32_t ExpectRecords(int32_t, int64_t) override { return 0; }
+    // The fake keeps no files: a switch of files reopens it.
+    int32_t Relocate(const char16_t*) override { return kArkNotOpen; }
 
 private:
     FakeRecord* Live(uint32_t id);

@@ -3,6 +3,7 @@
 // an interrupted switch of files completed at the next start.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/MetaRecord.h"
 #include "model/SafeFiles.h"
 #include "resources/ProgramResources.h"
+#include "tests/cli/FailingEngine.h"
 #include "tests/model/FailingFiles.h"
 #include "tests/model/ModelFixture.h"
 
@@ -85,6 +87,38 @@ protected:
         return opened;
     }
 
+    // The same at the cheapest stretch for every engine object (the new
+    // safe's too); wrap may put a stand-in around each.
+    std::unique_ptr<SafeDatabase> UnlockCheap(
+        const std::function<MArkDatabase*(MArkDatabase*)>& wrap = {}) {
+        auto opened = std::make_unique<SafeDatabase>([wrap]() -> MArkDatabase* {
+            auto* db = new ark::ArkDatabase();
+            db->SetKeyCost(1, 8);
+            return wrap ? wrap(db) : db;
+        });
+        opened->SetUpgradeAtUnlock(true);
+        EXPECT_TRUE(opened->Open(path.c_str()));
+        EXPECT_TRUE(opened->CheckPassword(kPassword));
+        return opened;
+    }
+
+    // A copy of the folder's files (the old safe as SetUp left it), which
+    // RestoreFiles puts back, alone, as often as a test needs.
+    void SaveFiles() {
+        savedFolder = folder + "/saved";
+        fs::create_directory(savedFolder);
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::copy_file(folder + "/" + name, savedFolder + "/" + name);
+    }
+    void RestoreFiles() {
+        for (const std::string& name : Files())
+            if (fs::is_regular_file(folder + "/" + name))
+                fs::remove(folder + "/" + name);
+        for (const auto& entry : fs::directory_iterator(savedFolder))
+            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    }
+
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -121,6 +155,7 @@ protected:
     }
 
     Content before;
+    std::string savedFolder;
 };
 
 TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
@@ -172,18 +207,7 @@ TEST_F(Upgrade, TheFirstUnlockUpgradesTheSafeWholeAndKeepsTheOldFiles) {
 // full disk does): the unlock still opens the safe, and every later start
 // finds the old safe or the upgraded one, whole, and upgrades it then.
 TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
-    const std::string saved = folder + "/saved";
-    fs::create_directory(saved);
-    for (const std::string& name : Files())
-        if (fs::is_regular_file(folder + "/" + name))
-            fs::copy_file(folder + "/" + name, saved + "/" + name);
-    const auto restore = [&] {
-        for (const std::string& name : Files())
-            if (fs::is_regular_file(folder + "/" + name))
-                fs::remove(folder + "/" + name);
-        for (const auto& entry : fs::directory_iterator(saved))
-            fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
-    };
+    SaveFiles();
     FailingFiles files;
     const auto open = [&](bool upgrade) {
         auto safe = std::make_unique<SafeDatabase>([&files]() -> MArkDatabase* {
@@ -197,7 +221,7 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
         return safe;
     };
 
-    restore();
+    RestoreFiles();
     files.Arm(0, false);
     ASSERT_EQ(open(true)->Format(), 3);
     const int64_t points = files.Count();
@@ -206,7 +230,7 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
         for (int64_t at = 1; at <= points; ++at) {
             SCOPED_TRACE((once ? "fails once at write " : "fails from write ") +
                          std::to_string(at));
-            restore();
+            RestoreFiles();
             files.Arm(at, once);
             // The old safe's own files are never written before the upgrade's
             // switch: a failure while the new one is written leaves it open.
@@ -239,6 +263,66 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
             ASSERT_TRUE(upgraded->LoadFolders(list));
             ExpectUpgradedContent(Read(list));
             EXPECT_FALSE(fs::exists(folder + "/SafeUpgraded.ind"));
+        }
+    }
+}
+
+// The engine that wrote the upgraded safe goes on as the unlocked safe's
+// (nothing read back): it holds the safe against a second writer, and what
+// it writes next opens whole.
+TEST_F(Upgrade, TheUnlockedSafeGoesOnWithTheEngineThatWroteIt) {
+    auto upgraded = UnlockCheap();
+    ASSERT_EQ(upgraded->Format(), 3);
+    SafeDatabase second;
+    EXPECT_FALSE(second.Open(path.c_str()));
+    EXPECT_EQ(second.LastFailure(), SafeFailure::kInUse);
+    FolderList list;
+    ASSERT_TRUE(upgraded->LoadFolders(list));
+    ASSERT_GT(list.Count(), 0u);
+    const std::u16string folderName = list.At(0)->Name();
+    ASSERT_TRUE(list.At(0)->AddCard(MakeCard({u"Added after the upgrade"})));
+    upgraded.reset();
+
+    auto again = UnlockCheap();
+    FolderList reread;
+    ASSERT_TRUE(again->LoadFolders(reread));
+    EXPECT_EQ(again->Damage().problems, 0u);
+    EXPECT_EQ(Read(reread)[folderName].count(u"Added after the upgrade"), 1u);
+}
+
+// A kept id that the new safe gave already (its random id base may be the
+// old one's) draws a fresh new safe, at most three in all; any other
+// failure draws none. When no safe could be written the old one stays open
+// as it was, and nothing of the attempts is left.
+TEST_F(Upgrade, AnIdClashDrawsAFreshSafeAtMostThreeTimes) {
+    SaveFiles();
+    struct Case {
+        int32_t failure;  // what the new safe's first kept id meets
+        int failing;      // in this many new safes in a row
+        int format;       // the safe's format after the unlock
+        int engines;      // engine objects made: the old safe's and one per new safe
+    };
+    const Case cases[] = {{kArkIdInUse, 1, 3, 3}, {kArkIdInUse, 3, 2, 4}, {kArkIoError, 1, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.failure) + " in " + std::to_string(c.failing));
+        RestoreFiles();
+        const auto files = Files();
+        int made = 0;
+        auto safe = UnlockCheap([&](MArkDatabase* db) -> MArkDatabase* {
+            // Write 1 of a new safe is its meta record, write 2 its first kept id.
+            if (++made >= 2 && made <= 1 + c.failing)
+                return new clitest::FailingEngine(db, 2, -1, c.failure);
+            return db;
+        });
+        EXPECT_EQ(safe->Format(), c.format);
+        EXPECT_EQ(made, c.engines);
+        FolderList list;
+        ASSERT_TRUE(safe->LoadFolders(list));
+        if (c.format == 3) {
+            ExpectUpgradedContent(Read(list));
+        } else {
+            EXPECT_EQ(Read(list), before);
+            EXPECT_EQ(Files(), files);
         }
     }
 }
