@@ -42,7 +42,10 @@ std::u16string UpgradedSafePath(const std::u16string& path);
 // Puts the repaired safe (all three files at repaired) in place of the one
 // at path, whose files are set aside: the old index first and the new index
 // last, so that an interruption leaves either the old safe or no index at
-// all, which FinishRepairSwitch completes. Nothing may hold the files open.
+// all, which FinishRepairSwitch completes. The old safe's files must be
+// closed; the repaired safe's may stay open (renaming an open file keeps it
+// open under its new name, as the engine that wrote it goes on after
+// SwitchToNewSafe).
 bool SwitchToRepairedSafe(const std::u16string& path, const std::u16string& repaired,
                           const char16_t* suffix = kBakSuffix);
 
