@@ -411,11 +411,8 @@ bool SafeDatabase::ReadRecord(uint32_t id, RecordReader& reader) {
 
 bool SafeDatabase::AddRecord(const void* data, size_t length, uint32_t parent, uint16_t kind,
                              uint32_t& id) {
-    ++changes_;
-    if (!engine_ || length > INT32_MAX)
-        return false;
     uint32_t wanted = 0;
-    if (engine_->AddRecord(parent, data, static_cast<int32_t>(length), &wanted, kind) != 0)
+    if (!AddRecordWithId(data, length, parent, kind, wanted))
         return false;
     id = wanted;
     return true;

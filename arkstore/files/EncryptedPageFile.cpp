@@ -87,11 +87,7 @@ int32_t EncryptedPageFile::StoredSizeOf(int32_t data) const {
 }
 
 void EncryptedPageFile::Forget() {
-    copyBytes_.Reset();
-    copies_.clear();
-    copyByKey_.clear();
-    copyPages_.clear();
-    copyPagesSorted_ = true;
+    DropAllCopies();
     cache_.Reset();
     slots_ = 0;
     cachedPage_.clear();
@@ -575,8 +571,10 @@ bool EncryptedPageFile::MapStored() {
 }
 
 void EncryptedPageFile::UnmapStored() {
-    if (mapped_ != nullptr)
+    if (mapped_ != nullptr) {
         file_->UnmapStored();
+        page_.Wipe();
+    }
     mapped_ = nullptr;
     mappedSize_ = 0;
 }
@@ -616,11 +614,23 @@ int32_t EncryptedPageFile::DecipherMapped(CAlgorithm* cipher, int32_t offset, in
     return 0;
 }
 
-uint8_t* EncryptedPageFile::ReserveCopies(size_t bytes) {
+void EncryptedPageFile::DropAllCopies() {
     copyBytes_.Reset();
     copies_.clear();
     copyByKey_.clear();
     copyPages_.clear();
+    copyPagesSorted_ = true;
+}
+
+int32_t EncryptedPageFile::ReadForCheck(int32_t offset, void* buffer, int32_t length) {
+    if (mapped_ == nullptr)
+        return Read(offset, buffer, length);
+    return DecipherMapped(cipher_.get(), offset, length, static_cast<uint8_t*>(buffer),
+                          page_.data());
+}
+
+uint8_t* EncryptedPageFile::ReserveCopies(size_t bytes) {
+    DropAllCopies();
     return bytes > 0 && copyBytes_.Allocate(bytes) ? copyBytes_.data() : nullptr;
 }
 

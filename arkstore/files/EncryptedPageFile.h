@@ -97,6 +97,10 @@ public:
     // past the stored bytes, kArkNotOpen without a mapping.
     int32_t DecipherMapped(CAlgorithm* cipher, int32_t offset, int32_t length, uint8_t* out,
                            uint8_t* scratch) const;
+    // Reads data bytes for the check on the calling thread: from the
+    // mapping with cipher() while there is one (the page buffer the
+    // scratch, wiped when the mapping goes), else through the cache (Read).
+    int32_t ReadForCheck(int32_t offset, void* buffer, int32_t length);
 
     // Clear copies of whole records, which the first pass has deciphered
     // anyway: later reads take them instead of deciphering whole pages
@@ -175,6 +179,8 @@ private:
     bool EnsureCache(int32_t size);
     // Drops the copies that came from data pages first .. last.
     void DropCopies(int32_t first, int32_t last);
+    // Drops every copy and frees their room (wiped).
+    void DropAllCopies();
     int32_t LoadInto(CAlgorithm* cipher, int32_t page, int32_t size);
 
     std::unique_ptr<StoreFile> file_;

@@ -69,9 +69,6 @@ void ArkDatabase::RunCheck() {
     // would overwrite it. (A free chain that leaves the file is cut where it
     // does when reused, and is no problem.)
     std::vector<int32_t> chain;
-    secure::SecureBuffer scratch;
-    if (mapped && !scratch.Allocate(EncryptedPageFile::kPageSize))
-        report_.problems |= kArkProblemStructure;
     for (int32_t i = 0; i < EntryCount(); ++i) {
         const IndexEntry& e = entries_[i];
         if (e.IsLive() && e.id != 0)
@@ -83,17 +80,11 @@ void ArkDatabase::RunCheck() {
             chain.push_back(block);
             used.emplace_back(block, i);
             int32_t next = -1;
-            const int32_t r = !mapped   ? dataFile_->Read(block, &next, 4)
-                              : scratch ? dataFile_->DecipherMapped(
-                                              dataFile_->cipher(), block, 4,
-                                              reinterpret_cast<uint8_t*>(&next), scratch.data())
-                                        : kArkNoMemory;
-            if (r != 0)
+            if (dataFile_->ReadForCheck(block, &next, 4) != 0)
                 break;
             block = next;
         }
     }
-    scratch.Wipe();
     dataFile_->UnmapStored();
     // A block in two chains: the first live owner in index order keeps it.
     std::sort(used.begin(), used.end());

@@ -215,13 +215,14 @@ private:
 
     // ArkCheck.cpp
     void RunCheck();
-    // ArkFirstPass.cpp: the check's walk over every live record, through the
-    // page cache or over the mapped file (format 3); each notes the blocks
-    // it followed (block, entry) and the records it read whole.
+    // ArkFirstPass.cpp
     // Counts the live record in entry slot i and adds it to the id map; the
     // bytes its chain holds, or -1 when its entry claims more than the
     // data file's size.
     [[nodiscard]] int32_t NoteLiveRecord(int32_t i, int32_t size);
+    // The check's walk over every live record, through the page cache or
+    // over the mapped file (format 3); each notes the blocks it followed
+    // (block, entry) and the records it read whole.
     void CachedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,
                     std::vector<bool>* whole);
     void MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,

@@ -101,16 +101,6 @@ struct WholeRecord {
 void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_t>>* used,
                              std::vector<bool>* whole) {
     const int32_t payloadSize = header_.payloadSize;
-    secure::SecureBuffer scratch;
-    if (!scratch.Allocate(EncryptedPageFile::kPageSize)) {
-        report_.problems |= kArkProblemStructure;
-        return;
-    }
-    CAlgorithm* cipher = dataFile_->cipher();
-    auto decipher = [&](int32_t offset, int32_t length, void* out) {
-        return dataFile_->DecipherMapped(cipher, offset, length, static_cast<uint8_t*>(out),
-                                         scratch.data());
-    };
     // The walk: only each block's `next` is deciphered (one cipher block).
     std::vector<int32_t> blocks;
     std::vector<WholeRecord> records;
@@ -132,7 +122,7 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
             }
             blocks.push_back(block);
             int32_t next = -1;
-            if (k + 1 < count && decipher(block, 4, &next) != 0)
+            if (k + 1 < count && dataFile_->ReadForCheck(block, &next, 4) != 0)
                 ok = false;
             block = next;
         }
@@ -149,8 +139,9 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
             for (int32_t at = e.length; ok && at < stored;) {
                 const int32_t within = at % payloadSize;
                 const int32_t n = std::min(stored - at, payloadSize - within);
-                ok = decipher(blocks[static_cast<size_t>(start + at / payloadSize)] + 4 + within, n,
-                              tag + (at - e.length)) == 0;
+                ok = dataFile_->ReadForCheck(
+                         blocks[static_cast<size_t>(start + at / payloadSize)] + 4 + within,
+                         tag + (at - e.length), n) == 0;
                 at += n;
             }
             if (ok) {
@@ -163,7 +154,6 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
         records.push_back({i, start, count, total, stored});
         total += static_cast<size_t>(stored);
     }
-    scratch.Wipe();
     // The records it verifies now, deciphered on two cores into copies that
     // later reads take.
     uint8_t* kept = dataFile_->ReserveCopies(total);
@@ -208,13 +198,13 @@ void ArkDatabase::MappedPass(int32_t size, std::vector<std::pair<int32_t, int32_
             bytes += static_cast<size_t>(records[half].stored);
     }
     if (half == records.size()) {
-        work(cipher, 0, records.size());
+        work(dataFile_->cipher(), 0, records.size());
     } else {
         std::thread second([&] {
             work(dataFile_->helperCipher(), half, records.size());
             secure::WipeUnusedStack();
         });
-        work(cipher, 0, half);
+        work(dataFile_->cipher(), 0, half);
         second.join();
     }
     for (size_t j = 0; j < records.size(); ++j) {

@@ -234,8 +234,9 @@ TEST_F(Upgrade, AFailedWriteLeavesTheOldSafeOrTheUpgradedOneWhole) {
             files.Arm(at, once);
             // The old safe's own files are never written before the upgrade's
             // switch: a failure while the new one is written leaves it open.
-            if (auto failed = open(true); !failed || failed->Format() != 3)
+            if (auto failed = open(true); !failed || failed->Format() != 3) {
                 EXPECT_NE(failed, nullptr);
+            }
             files.Arm(0, false);
             {
                 auto opened = open(false);
