@@ -7,6 +7,7 @@
 #include "platform/window/InstanceLink.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
+#include "secure/Wipe.h"
 
 using platform::Clock;
 using platform::Window;
@@ -149,6 +150,12 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     auto& wm = WindowManager::Instance();
     if (!msg)
         return -1;
+    // What the last message's handling left in its ended frames (a card's
+    // texts, read into short strings on the stack) goes before the next is
+    // taken. Frames of a later handling may cover those bytes without ever
+    // writing them, and then no wipe below that handling reaches them: the
+    // lock's own wipe, for one, starts below its caller's frame.
+    secure::WipeUnusedStack();
     for (;;) {
         if (wm.TakeMessage(msg, hwnd, filterMin, filterMax, true))
             break;
