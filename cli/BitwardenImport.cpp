@@ -1,5 +1,6 @@
 // Bitwarden's unencrypted JSON export: "folders" (id, name) and "items",
 // each of type 1 login, 2 secure note, 3 card or 4 identity.
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -120,12 +121,16 @@ ImportPlan ReadBitwardenJson(const ImportSource& source, const CardBuilder& buil
         if (!item.Is(Type::Object))
             r.Fail(item, "an item is not an object");
         const JsonValue& typeValue = r.Need(item, "type", Type::Number);
-        if (typeValue.number != static_cast<double>(static_cast<int>(typeValue.number)))
+        if (typeValue.number != std::trunc(typeValue.number))
             r.Fail(typeValue, "an item type that is not a whole number");
+        // A whole number far out of range is one more unknown type; converting
+        // it to int would be undefined.
+        const int type =
+            std::fabs(typeValue.number) <= 1000 ? static_cast<int>(typeValue.number) : 0;
         const std::u16string name = r.Text(item, "name");
         std::vector<ItemValue> values;
         ItemTemplate which = ItemTemplate::kNoteCard;
-        switch (static_cast<int>(typeValue.number)) {
+        switch (type) {
             case 1: {  // login -> Web site: Site, Login, Password, URL, Other
                 const JsonValue* login = r.Object(item, "login");
                 std::vector<std::u16string> uris;
